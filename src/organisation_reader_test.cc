@@ -1,0 +1,245 @@
+#include "organisation_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "test_support.h"
+
+namespace orglist {
+namespace {
+
+using testing::MemorySource;
+
+const std::string k49(49, 'n');
+
+// Every case runs with reads of these sizes, so that a CR LF pair, a count or
+// a name split across reads behaves as when it arrives whole.
+constexpr std::size_t kChunkSizes[] = {1, 2, 3, 4096};
+
+std::string stored_name(const NameBuffer& name) { return std::string(name.data()); }
+
+struct NameCase {
+  const char* what;
+  std::string file;
+  std::string name;
+  bool failed;
+  bool end_of_data;
+  std::string next_name;  // what a second read_name delivers
+};
+
+TEST(ReadNameTest, FollowsTheLineRules) {
+  const NameCase cases[] = {
+      {"plain line", "abc\nnext\n", "abc", false, false, "next"},
+      {"empty line", "\nnext\n", "", false, false, "next"},
+      {"spaces kept", "  a b  \n", "  a b  ", false, false, ""},
+      {"49 bytes", k49 + "\nnext\n", k49, false, false, "next"},
+      {"49 bytes then CR LF", k49 + "\r\nnext\n", k49, false, false, "next"},
+      {"50 bytes", k49 + "x\nnext\n", k49, true, false, ""},
+      {"49 bytes then lone CR", k49 + "\rx\nnext\n", k49, true, false, ""},
+      {"CR LF only", "\r\nnext\n", "", false, false, "next"},
+      {"CR CR LF", "A\r\r\nnext\n", "A\r", false, false, "next"},
+      {"CR inside", "A\rB\n", "A\rB", false, false, ""},
+      {"CR last byte", "A\r", "A\r", false, true, ""},
+      {"CR before 0x1A", "A\r\x1A\n", "A\r", false, true, ""},
+      {"last line without LF", "abc", "abc", false, true, ""},
+      {"at the end", "", "", true, true, ""},
+      {"0x1A mid line", "ab\x1A" "cd\nnext\n", "ab", false, true, ""},
+      {"0x1A first", "\x1A" "abc\n", "", true, true, ""},
+      {"Big5 bytes", "\xA4\xA4\xA4\xE5\n", "\xA4\xA4\xA4\xE5", false, false, ""},
+  };
+  for (std::size_t chunk : kChunkSizes) {
+    for (const NameCase& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", chunk " + std::to_string(chunk));
+      MemorySource source(c.file, chunk);
+      OrganisationReader reader(&source);
+      NameBuffer name;
+      reader.read_name(name);
+      EXPECT_EQ(stored_name(name), c.name);
+      EXPECT_EQ(reader.is_failed(), c.failed);
+      EXPECT_EQ(reader.is_end_of_data(), c.end_of_data);
+      reader.read_name(name);
+      EXPECT_EQ(stored_name(name), c.next_name);
+    }
+  }
+}
+
+TEST(ReadNameTest, NulIsStoredButEndsTheName) {
+  MemorySource source(std::string("a\0b\nnext\n", 9));
+  OrganisationReader reader(&source);
+  NameBuffer name;
+  reader.read_name(name);
+  EXPECT_EQ(std::memcmp(name.data(), "a\0b\0", 4), 0);
+  EXPECT_EQ(stored_name(name), "a");
+  reader.read_name(name);
+  EXPECT_EQ(stored_name(name), "next");
+  EXPECT_FALSE(reader.is_failed());
+}
+
+TEST(ReadNameTest, OverlongLineIsReadOnlyAsFarAsTheLimit) {
+  // A line that never ends: the read must stop after its 50th byte.
+  class EndlessLine final : public ByteSource {
+   public:
+    std::ptrdiff_t read(unsigned char* buffer, std::size_t capacity) override {
+      std::memset(buffer, 'x', capacity);
+      total += capacity;
+      return static_cast<std::ptrdiff_t>(capacity);
+    }
+    std::size_t total = 0;
+  } endless;
+  OrganisationReader reader(&endless);
+  NameBuffer name;
+  reader.read_name(name);
+  EXPECT_EQ(stored_name(name), std::string(49, 'x'));
+  EXPECT_TRUE(reader.is_failed());
+  EXPECT_LE(endless.total, 64u * 1024u);
+}
+
+struct CountCase {
+  const char* what;
+  std::string file;
+  Count expected;  // the count after the read; it starts at 42
+  bool failed;
+  bool end_of_data;
+};
+
+TEST(ReadCountTest, FollowsTheCountRules) {
+  const CountCase cases[] = {
+      {"with words after", "3 colleges\n", 3, false, false},
+      {"plus sign", "+7\n", 7, false, false},
+      {"minus sign", "-2\n", -2, false, false},
+      {"leading zeros", "007\n", 7, false, false},
+      {"zero is not octal", "010\n", 10, false, false},
+      {"comma ends it", "1,000\n", 1, false, false},
+      {"CR LF", "5\r\n", 5, false, false},
+      {"whitespace across lines", "\n\r\n \t\v\f 12\n", 12, false, false},
+      {"largest", "2147483647\n", 2147483647, false, false},
+      {"smallest", "-2147483648\n", -2147483647 - 1, false, false},
+      {"many zeros", std::string(100, '0') + "2147483647\n", 2147483647, false, false},
+      {"one past largest", "2147483648\n", 42, true, false},
+      {"one past smallest", "-2147483649\n", 42, true, false},
+      {"far too large", std::string(40, '9') + "\n", 42, true, false},
+      {"far too small", std::string(1, '-') + std::string(40, '9') + "\n", 42, true, false},
+      {"no digits", "x5\n", 42, true, false},
+      {"sign alone", "+\n", 42, true, false},
+      {"space after sign", "- 5\n", 42, true, false},
+      {"two signs", "+-5\n", 42, true, false},
+      {"full-width space", "\xA1\x40" "5\n", 42, true, false},
+      {"empty data", "", 42, true, true},
+      {"only whitespace", "  \n\t\n ", 42, true, true},
+      {"at the end", "5", 5, false, true},
+      {"before 0x1A", "12\x1A" "3\n", 12, false, true},
+  };
+  for (std::size_t chunk : kChunkSizes) {
+    for (const CountCase& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + ", chunk " + std::to_string(chunk));
+      MemorySource source(c.file, chunk);
+      OrganisationReader reader(&source);
+      Count count = 42;
+      reader.read_count(count);
+      EXPECT_EQ(count, c.expected);
+      EXPECT_EQ(reader.is_failed(), c.failed);
+      EXPECT_EQ(reader.is_end_of_data(), c.end_of_data);
+    }
+  }
+}
+
+TEST(ReadCountTest, ReadErrorAmongTheDigitsFailsTheCount) {
+  // "123\n": errors before the digits, among them and right after the last
+  // one all fail the count; an error after the line end does not touch it.
+  const struct {
+    std::size_t fail_at;
+    bool failed;
+    Count expected;
+  } cases[] = {{0, true, 42}, {1, true, 42}, {2, true, 42}, {3, true, 42}, {4, false, 123}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("read error at " + std::to_string(c.fail_at));
+    MemorySource source("123\n", 4096, c.fail_at);
+    OrganisationReader reader(&source);
+    Count count = 42;
+    reader.read_count(count);
+    EXPECT_EQ(count, c.expected);
+    EXPECT_EQ(reader.is_failed(), c.failed);
+  }
+}
+
+TEST(ReadCountTest, CountOnTheLastLineIsReadButTheRestOfItsLineFails) {
+  MemorySource source("7");
+  OrganisationReader reader(&source);
+  Count count = 0;
+  reader.read_count(count);
+  EXPECT_EQ(count, 7);
+  EXPECT_FALSE(reader.is_failed());
+  reader.skip_rest_of_line();
+  EXPECT_TRUE(reader.is_failed());
+}
+
+TEST(SkipRestOfLineTest, AllowsAtMost49BytesAfterTheNumber) {
+  for (std::size_t tail : {std::size_t{0}, std::size_t{49}, std::size_t{50}}) {
+    SCOPED_TRACE(tail);
+    MemorySource source(std::string(1, '5') + std::string(tail, ' ') + "\nnext\n");
+    OrganisationReader reader(&source);
+    Count count = 0;
+    reader.read_count(count);
+    reader.skip_rest_of_line();
+    NameBuffer name;
+    reader.read_name(name);
+    EXPECT_EQ(count, 5);
+    EXPECT_EQ(reader.is_failed(), tail == 50);
+    EXPECT_EQ(stored_name(name), tail == 50 ? "" : "next");
+  }
+}
+
+TEST(FailedReaderTest, StaysFailedAndReadsNothingMore) {
+  MemorySource source("x\n5\nname\n");
+  OrganisationReader reader(&source);
+  Count count = 3;
+  reader.read_count(count);  // "x" has no digits
+  ASSERT_TRUE(reader.is_failed());
+  const std::size_t position = source.position();
+  const std::size_t reads = source.reads();
+  NameBuffer name;
+  name[0] = 'z';
+  reader.read_name(name);
+  reader.read_count(count);
+  reader.skip_rest_of_line();
+  EXPECT_EQ(stored_name(name), "");
+  EXPECT_EQ(count, 3);
+  EXPECT_TRUE(reader.is_failed());
+  EXPECT_EQ(source.position(), position);
+  EXPECT_EQ(source.reads(), reads);
+}
+
+TEST(FailedReaderTest, EndOfDataAloneFailsTheNextRead) {
+  MemorySource source("last");
+  OrganisationReader reader(&source);
+  NameBuffer name;
+  reader.read_name(name);
+  ASSERT_FALSE(reader.is_failed());
+  Count count = 9;
+  reader.read_count(count);
+  EXPECT_TRUE(reader.is_failed());
+  EXPECT_EQ(count, 9);
+}
+
+TEST(FailedReaderTest, UnopenedFileStartsFailed) {
+  OrganisationReader reader(nullptr);
+  EXPECT_TRUE(reader.is_failed());
+  NameBuffer name;
+  reader.read_name(name);
+  EXPECT_EQ(stored_name(name), "");
+}
+
+TEST(ReaderTest, ReadErrorOutsideACountEndsTheData) {
+  MemorySource source("school\nmore\n", 4096, 3);
+  OrganisationReader reader(&source);
+  NameBuffer name;
+  reader.read_name(name);
+  EXPECT_EQ(stored_name(name), "sch");
+  EXPECT_TRUE(reader.is_end_of_data());
+  EXPECT_FALSE(reader.is_failed());
+}
+
+}  // namespace
+}  // namespace orglist

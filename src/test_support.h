@@ -1,0 +1,75 @@
+// In-memory stand-ins for the platform, for tests.
+#ifndef ORGLIST_TEST_SUPPORT_H_
+#define ORGLIST_TEST_SUPPORT_H_
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+
+namespace orglist::testing {
+
+// Serves `data` in reads of at most `chunk` bytes. With `fail_at` set, the
+// read that would deliver the byte at that offset fails instead (the bytes
+// before it are delivered first), and so does every read after it.
+class MemorySource final : public ByteSource {
+ public:
+  static constexpr std::size_t kNever = static_cast<std::size_t>(-1);
+
+  explicit MemorySource(std::string data, std::size_t chunk = 4096, std::size_t fail_at = kNever)
+      : data_(std::move(data)), chunk_(chunk), fail_at_(fail_at) {}
+
+  std::ptrdiff_t read(unsigned char* buffer, std::size_t capacity) override {
+    ++reads_;
+    if (pos_ >= fail_at_) return -1;
+    std::size_t n = std::min({capacity, chunk_, data_.size() - pos_});
+    if (fail_at_ != kNever) n = std::min(n, fail_at_ - pos_);
+    std::memcpy(buffer, data_.data() + pos_, n);
+    pos_ += n;
+    return static_cast<std::ptrdiff_t>(n);
+  }
+
+  std::size_t position() const { return pos_; }
+  std::size_t reads() const { return reads_; }
+
+ private:
+  std::string data_;
+  std::size_t chunk_;
+  std::size_t fail_at_;
+  std::size_t pos_ = 0;
+  std::size_t reads_ = 0;
+};
+
+// Records every write; with `fail_from` set, that write and all later ones fail.
+class RecordingSink final : public ByteSink {
+ public:
+  explicit RecordingSink(std::size_t fail_from = static_cast<std::size_t>(-1))
+      : fail_from_(fail_from) {}
+
+  bool write(const char* data, std::size_t size) override {
+    if (writes.size() >= fail_from_) {
+      ++failed_writes;
+      return false;
+    }
+    writes.emplace_back(data, size);
+    return true;
+  }
+
+  std::string all() const {
+    std::string joined;
+    for (const std::string& w : writes) joined += w;
+    return joined;
+  }
+
+  std::vector<std::string> writes;
+  std::size_t failed_writes = 0;
+
+ private:
+  std::size_t fail_from_;
+};
+
+}  // namespace orglist::testing
+
+#endif  // ORGLIST_TEST_SUPPORT_H_
