@@ -7,7 +7,7 @@ namespace orglist {
 namespace {
 
 // Big5 (code page 950) labels, byte for byte.
-constexpr std::string_view kSchoolLabel = "\xBE\xC7\xAE\xD5\xA6\x57\xBA\xD9: ";  // 學校名稱:
+constexpr std::string_view kSchoolLabel = "\xBE\xC7\xAE\xD5\xA6\x57\xBA\xD9: ";     // 學校名稱:
 constexpr std::string_view kCollegeLabel = "  \xBE\xC7\xB0\x7C\xA6\x57\xBA\xD9: ";  // 學院名稱:
 constexpr std::string_view kDepartmentLabel =
     "    \xBE\xC7\xA8\x74\xA6\x57\xBA\xD9: ";  // 學系名稱:

@@ -45,8 +45,14 @@ TEST(ReadNameTest, FollowsTheLineRules) {
       {"CR before 0x1A", "A\r\x1A\n", "A\r", false, true, ""},
       {"last line without LF", "abc", "abc", false, true, ""},
       {"at the end", "", "", true, true, ""},
-      {"0x1A mid line", "ab\x1A" "cd\nnext\n", "ab", false, true, ""},
-      {"0x1A first", "\x1A" "abc\n", "", true, true, ""},
+      {"0x1A mid line",
+       "ab\x1A"
+       "cd\nnext\n",
+       "ab", false, true, ""},
+      {"0x1A first",
+       "\x1A"
+       "abc\n",
+       "", true, true, ""},
       {"Big5 bytes", "\xA4\xA4\xA4\xE5\n", "\xA4\xA4\xA4\xE5", false, false, ""},
   };
   for (std::size_t chunk : kChunkSizes) {
@@ -125,11 +131,17 @@ TEST(ReadCountTest, FollowsTheCountRules) {
       {"sign alone", "+\n", 42, true, false},
       {"space after sign", "- 5\n", 42, true, false},
       {"two signs", "+-5\n", 42, true, false},
-      {"full-width space", "\xA1\x40" "5\n", 42, true, false},
+      {"full-width space",
+       "\xA1\x40"
+       "5\n",
+       42, true, false},
       {"empty data", "", 42, true, true},
       {"only whitespace", "  \n\t\n ", 42, true, true},
       {"at the end", "5", 5, false, true},
-      {"before 0x1A", "12\x1A" "3\n", 12, false, true},
+      {"before 0x1A",
+       "12\x1A"
+       "3\n",
+       12, false, true},
   };
   for (std::size_t chunk : kChunkSizes) {
     for (const CountCase& c : cases) {

@@ -95,7 +95,10 @@ TEST(WaitForEnterTest, ReadsOneLineAndNothingBeyondIt) {
       {"50th byte looked at, rest left", k49 + "xyz\nrest", MemorySource::kNever, 50},
       {"at the end", "", MemorySource::kNever, 0},
       {"line without LF", "abc", MemorySource::kNever, 3},
-      {"0x1A ends it", "ab\x1A" "cd\nrest", MemorySource::kNever, 3},
+      {"0x1A ends it",
+       "ab\x1A"
+       "cd\nrest",
+       MemorySource::kNever, 3},
       {"read error", "abc\nrest", 2, 2},
   };
   for (const auto& c : cases) {

@@ -10,14 +10,13 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -53,7 +52,7 @@ const std::string kTypicalListing = kSchool + kSchoolName + "\r\n" + kCollege + 
                                     "\r\n" + kCollege + kScience + "\r\n";
 
 enum class File {
-  kRegular,      // holds file_bytes, mode 0644
+  kRegular,  // holds file_bytes, mode 0644
   kMissing,
   kDirectory,
   kDanglingLink,
@@ -84,59 +83,109 @@ struct Case {
   std::string expected_stdout{};
   int expected_status = 0;
   std::optional<std::string> stdin_left{};  // what the run must leave unread
-  bool as_other_user = false;             // needs root; the program runs as nobody
+  bool as_other_user = false;               // needs root; the program runs as nobody
   bool posix_only = false;
 };
 
 const Case kCases[] = {
-    {.name = "typical_file", .file_bytes = kTypicalFile,
+    {.name = "typical_file",
+     .file_bytes = kTypicalFile,
      .expected_stdout = kTypicalListing + kPrompt},
-    {.name = "lf_line_ends", .file_bytes = "S\n2\nC1\n1\nD1\nC2\n0\n",
-     .expected_stdout =
-         kSchool + "S\r\n" + kCollege + "C1\r\n" + kDepartment + "D1\r\n" + kCollege + "C2\r\n" +
-         kPrompt},
-    {.name = "short_file_lists_empty_names", .file_bytes = "S\n2\nC1\n1\nD1\n",
+    {.name = "lf_line_ends",
+     .file_bytes = "S\n2\nC1\n1\nD1\nC2\n0\n",
+     .expected_stdout = kSchool + "S\r\n" + kCollege + "C1\r\n" + kDepartment + "D1\r\n" +
+                        kCollege + "C2\r\n" + kPrompt},
+    {.name = "short_file_lists_empty_names",
+     .file_bytes = "S\n2\nC1\n1\nD1\n",
      .expected_stdout = kSchool + "S\r\n" + kCollege + "C1\r\n" + kDepartment + "D1\r\n" +
                         kCollege + "\r\n" + kDepartment + "\r\n" + kPrompt},
     {.name = "empty_file", .file_bytes = "", .expected_stdout = kSchool + "\r\n" + kPrompt},
-    {.name = "eof_byte_ends_the_data", .file_bytes = "S\n1\nC1\x1A\n0\nignored\n",
+    {.name = "eof_byte_ends_the_data",
+     .file_bytes = "S\n1\nC1\x1A\n0\nignored\n",
      .expected_stdout = kSchool + "S\r\n" + kCollege + "C1\r\n" + kPrompt},
-    {.name = "missing_file", .file = File::kMissing,
-     .expected_stdout = kCannotOpen + kPrompt, .expected_status = 1},
-    {.name = "directory", .file = File::kDirectory,
-     .expected_stdout = kCannotOpen + kPrompt, .expected_status = 1},
-    {.name = "dangling_link", .file = File::kDanglingLink,
-     .expected_stdout = kCannotOpen + kPrompt, .expected_status = 1, .posix_only = true},
-    {.name = "read_only_file", .file = File::kReadOnly, .file_bytes = kTypicalFile,
-     .expected_stdout = kCannotOpen + kPrompt, .expected_status = 1},
-    {.name = "read_only_file_other_user", .file = File::kReadOnly, .file_bytes = kTypicalFile,
-     .expected_stdout = kCannotOpen + kPrompt, .expected_status = 1, .as_other_user = true,
+    {.name = "missing_file",
+     .file = File::kMissing,
+     .expected_stdout = kCannotOpen + kPrompt,
+     .expected_status = 1},
+    {.name = "directory",
+     .file = File::kDirectory,
+     .expected_stdout = kCannotOpen + kPrompt,
+     .expected_status = 1},
+    {.name = "dangling_link",
+     .file = File::kDanglingLink,
+     .expected_stdout = kCannotOpen + kPrompt,
+     .expected_status = 1,
      .posix_only = true},
-    {.name = "no_write_permission", .file = File::kNotWritable, .file_bytes = kTypicalFile,
-     .expected_stdout = kCannotOpen + kPrompt, .expected_status = 1, .as_other_user = true,
+    {.name = "read_only_file",
+     .file = File::kReadOnly,
+     .file_bytes = kTypicalFile,
+     .expected_stdout = kCannotOpen + kPrompt,
+     .expected_status = 1},
+    {.name = "read_only_file_other_user",
+     .file = File::kReadOnly,
+     .file_bytes = kTypicalFile,
+     .expected_stdout = kCannotOpen + kPrompt,
+     .expected_status = 1,
+     .as_other_user = true,
      .posix_only = true},
-    {.name = "pause_reads_only_its_line", .file_bytes = "S\n0\n",
-     .stdin_bytes = "typed\r\nleft for others\n", .expected_stdout = kSchool + "S\r\n" + kPrompt,
+    {.name = "no_write_permission",
+     .file = File::kNotWritable,
+     .file_bytes = kTypicalFile,
+     .expected_stdout = kCannotOpen + kPrompt,
+     .expected_status = 1,
+     .as_other_user = true,
+     .posix_only = true},
+    {.name = "pause_reads_only_its_line",
+     .file_bytes = "S\n0\n",
+     .stdin_bytes = "typed\r\nleft for others\n",
+     .expected_stdout = kSchool + "S\r\n" + kPrompt,
      .stdin_left = "left for others\n"},
-    {.name = "pause_keeps_49_bytes", .file_bytes = "S\n0\n",
+    {.name = "pause_keeps_49_bytes",
+     .file_bytes = "S\n0\n",
      .stdin_bytes = std::string(49, 'k') + "xyz\nnext\n",
-     .expected_stdout = kSchool + "S\r\n" + kPrompt, .stdin_left = "yz\nnext\n"},
-    {.name = "pause_waits_for_enter", .file_bytes = "S\n0\n", .input = Input::kAfterPrompt,
-     .expected_stdout = kSchool + "S\r\n" + kPrompt, .stdin_left = ""},
-    {.name = "stdin_at_its_end", .file_bytes = "S\n0\n", .stdin_bytes = "",
+     .expected_stdout = kSchool + "S\r\n" + kPrompt,
+     .stdin_left = "yz\nnext\n"},
+    {.name = "pause_waits_for_enter",
+     .file_bytes = "S\n0\n",
+     .input = Input::kAfterPrompt,
+     .expected_stdout = kSchool + "S\r\n" + kPrompt,
+     .stdin_left = ""},
+    {.name = "stdin_at_its_end",
+     .file_bytes = "S\n0\n",
+     .stdin_bytes = "",
      .expected_stdout = kSchool + "S\r\n" + kPrompt},
-    {.name = "stdin_closed", .file_bytes = "S\n0\n", .input = Input::kClosed,
-     .expected_stdout = kSchool + "S\r\n" + kPrompt, .posix_only = true},
-    {.name = "stdin_closed_missing_file", .file = File::kMissing, .input = Input::kClosed,
-     .expected_stdout = kCannotOpen + kPrompt, .expected_status = 1, .posix_only = true},
-    {.name = "stdout_closed", .file_bytes = kTypicalFile, .output = Output::kClosed,
-     .expected_status = 2, .posix_only = true},
-    {.name = "stdout_full", .file_bytes = kTypicalFile, .output = Output::kDevFull,
-     .expected_status = 2, .posix_only = true},
-    {.name = "stdout_broken_pipe", .file_bytes = kTypicalFile, .output = Output::kBrokenPipe,
-     .expected_status = 2, .stdin_left = "", .posix_only = true},
-    {.name = "stdout_full_missing_file", .file = File::kMissing, .output = Output::kDevFull,
-     .expected_status = 1, .posix_only = true},
+    {.name = "stdin_closed",
+     .file_bytes = "S\n0\n",
+     .input = Input::kClosed,
+     .expected_stdout = kSchool + "S\r\n" + kPrompt,
+     .posix_only = true},
+    {.name = "stdin_closed_missing_file",
+     .file = File::kMissing,
+     .input = Input::kClosed,
+     .expected_stdout = kCannotOpen + kPrompt,
+     .expected_status = 1,
+     .posix_only = true},
+    {.name = "stdout_closed",
+     .file_bytes = kTypicalFile,
+     .output = Output::kClosed,
+     .expected_status = 2,
+     .posix_only = true},
+    {.name = "stdout_full",
+     .file_bytes = kTypicalFile,
+     .output = Output::kDevFull,
+     .expected_status = 2,
+     .posix_only = true},
+    {.name = "stdout_broken_pipe",
+     .file_bytes = kTypicalFile,
+     .output = Output::kBrokenPipe,
+     .expected_status = 2,
+     .stdin_left = "",
+     .posix_only = true},
+    {.name = "stdout_full_missing_file",
+     .file = File::kMissing,
+     .output = Output::kDevFull,
+     .expected_status = 1,
+     .posix_only = true},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
