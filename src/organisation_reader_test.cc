@@ -190,7 +190,9 @@ TEST(ReadCountTest, CountOnTheLastLineIsReadButTheRestOfItsLineFails) {
 TEST(SkipRestOfLineTest, AllowsAtMost49BytesAfterTheNumber) {
   for (std::size_t tail : {std::size_t{0}, std::size_t{49}, std::size_t{50}}) {
     SCOPED_TRACE(tail);
-    MemorySource source(std::string(1, '5') + std::string(tail, ' ') + "\nnext\n");
+    std::string file = "5";
+    file.append(tail, ' ').append("\nnext\n");
+    MemorySource source(file);
     OrganisationReader reader(&source);
     Count count = 0;
     reader.read_count(count);
