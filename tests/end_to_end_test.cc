@@ -6,7 +6,9 @@
 // ORGLIST_PROGRAM names the program to run. ORGLIST_LAUNCHER, if set, is a
 // command (words separated by spaces) that the program is run through, and
 // ORGLIST_TARGET=windows skips the cases that only make sense on POSIX
-// systems (file modes, users, descriptors, /dev/full, SIGPIPE).
+// systems (file modes, users, descriptors, /dev/full, SIGPIPE) and runs the
+// ones that only make sense on Windows (share modes), with ORGLIST_HELPER
+// naming the helper program that opens or deletes the file beside it.
 #include <errno.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -85,9 +87,24 @@ struct Case {
   std::optional<std::string> stdin_left{};  // what the run must leave unread
   bool as_other_user = false;               // needs root; the program runs as nobody
   bool posix_only = false;
+  bool windows_only = false;
+  bool held_elsewhere = false;   // another process holds the file, sharing nothing
+  bool delete_at_pause = false;  // another process tries to delete the file at the pause
 };
 
 const Case kCases[] = {
+    {.name = "held_elsewhere_without_sharing",
+     .file_bytes = kTypicalFile,
+     .expected_stdout = kCannotOpen + kPrompt,
+     .expected_status = 1,
+     .windows_only = true,
+     .held_elsewhere = true},
+    {.name = "cannot_be_deleted_while_open",
+     .file_bytes = kTypicalFile,
+     .input = Input::kAfterPrompt,
+     .expected_stdout = kTypicalListing + kPrompt,
+     .windows_only = true,
+     .delete_at_pause = true},
     {.name = "typical_file",
      .file_bytes = kTypicalFile,
      .expected_stdout = kTypicalListing + kPrompt},
@@ -179,8 +196,7 @@ const Case kCases[] = {
      .file_bytes = kTypicalFile,
      .output = Output::kBrokenPipe,
      .expected_status = 2,
-     .stdin_left = "",
-     .posix_only = true},
+     .stdin_left = ""},
     {.name = "stdout_full_missing_file",
      .file = File::kMissing,
      .output = Output::kDevFull,
@@ -270,6 +286,24 @@ bool read_available(int fd, std::string& into, std::chrono::milliseconds timeout
   return true;
 }
 
+// How long a run may take before it counts as hung.
+constexpr std::chrono::seconds kRunLimit(60);
+
+// Waits for `pid` to end, killing it at `deadline`; returns its wait status.
+int wait_for_end(pid_t pid, std::chrono::steady_clock::time_point deadline) {
+  int status = 0;
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() >= deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      ADD_FAILURE() << "a run did not end";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return status;
+}
+
 class EndToEndTest : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
@@ -321,37 +355,22 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
     return copy.string();
   }
 
-  fs::path program_;
-  fs::path dir_;
-};
-
-TEST_P(EndToEndTest, Run) {
-  const Case& c = GetParam();
-  if (c.posix_only && windows_target()) GTEST_SKIP() << "POSIX only";
-  if (c.as_other_user && !is_root()) GTEST_SKIP() << "needs root to run as another user";
-  make_file(c);
-  const FileSnapshot before = snapshot(dir_ / "zirk1.txt");
-  const std::string program = program_for(c);
-
-  Pipe in;
-  Pipe out;
-  int out_target = out.write;
-  if (c.output == Output::kDevFull) out_target = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-  if (c.output == Output::kBrokenPipe) close_fd(out.read);
-
-  std::vector<std::string> words = launcher_words();
-  words.push_back(program);
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-
-  const pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
+  // Starts `program` (through the launcher) in the temporary folder with
+  // `in` and `out` as its standard input and output, -1 for a closed one.
+  pid_t spawn(const std::string& program, const std::vector<std::string>& args, int in, int out,
+              const Case& c) {
+    std::vector<std::string> words = launcher_words();
+    words.push_back(program);
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
     if (::chdir(dir_.c_str()) != 0) ::_exit(126);
     ::signal(SIGPIPE, SIG_DFL);
-    ::dup2(in.read, 0);
-    ::dup2(out_target, 1);
+    ::dup2(in, 0);
+    ::dup2(out, 1);
     if (c.input == Input::kClosed) ::close(0);
     if (c.output == Output::kClosed) ::close(1);
     if (c.as_other_user) {
@@ -362,6 +381,68 @@ TEST_P(EndToEndTest, Run) {
     ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
+
+  // A second process that acts on zirk1.txt beside the program.
+  struct Helper {
+    pid_t pid = -1;
+    int in = -1;
+    int out = -1;
+
+    std::string read_line() {
+      std::string line;
+      const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+      while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline &&
+             read_available(out, line, std::chrono::milliseconds(100))) {
+      }
+      return line;
+    }
+    int wait() {
+      close_fd(in);
+      close_fd(out);
+      const int status = wait_for_end(pid, std::chrono::steady_clock::now() + kRunLimit);
+      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+  };
+
+  Helper start_helper(const char* action) {
+    const char* helper = std::getenv("ORGLIST_HELPER");
+    if (helper == nullptr) ADD_FAILURE() << "ORGLIST_HELPER is not set";
+    Pipe in;
+    Pipe out;
+    Helper h;
+    h.pid = spawn(fs::absolute(helper != nullptr ? helper : "").string(), {action, "zirk1.txt"},
+                  in.read, out.write, Case{});
+    close_fd(in.read);
+    close_fd(out.write);
+    h.in = in.write;
+    h.out = out.read;
+    return h;
+  }
+
+  fs::path program_;
+  fs::path dir_;
+};
+
+TEST_P(EndToEndTest, Run) {
+  const Case& c = GetParam();
+  if (c.posix_only && windows_target()) GTEST_SKIP() << "POSIX only";
+  if (c.windows_only && !windows_target()) GTEST_SKIP() << "Windows only";
+  if (c.as_other_user && !is_root()) GTEST_SKIP() << "needs root to run as another user";
+  make_file(c);
+  const FileSnapshot before = snapshot(dir_ / "zirk1.txt");
+
+  std::optional<Helper> holder;
+  if (c.held_elsewhere) {
+    holder.emplace(start_helper("hold"));
+    ASSERT_EQ(holder->read_line(), "held\n") << "the helper could not hold the file";
+  }
+
+  Pipe in;
+  Pipe out;
+  int out_target = out.write;
+  if (c.output == Output::kDevFull) out_target = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (c.output == Output::kBrokenPipe) close_fd(out.read);
+  const pid_t pid = spawn(program_for(c), {}, in.read, out_target, c);
   if (out_target != out.write) close_fd(out_target);
   close_fd(out.write);
   if (c.input != Input::kAfterPrompt) {
@@ -370,7 +451,7 @@ TEST_P(EndToEndTest, Run) {
   }
 
   std::string stdout_bytes;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
   bool open = out.read >= 0;
   while (open && std::chrono::steady_clock::now() < deadline) {
     open = read_available(out.read, stdout_bytes, std::chrono::milliseconds(100));
@@ -379,29 +460,27 @@ TEST_P(EndToEndTest, Run) {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       int ignored;
       EXPECT_EQ(::waitpid(pid, &ignored, WNOHANG), 0) << "the run did not wait for Enter";
+      if (c.delete_at_pause) {
+        Helper deleter = start_helper("delete");
+        EXPECT_EQ(deleter.wait(), 3) << "zirk1.txt could be deleted while the program held it";
+      }
       write_all(in.write, c.stdin_bytes);
       close_fd(in.write);
     }
   }
-  int status = 0;
-  while (std::chrono::steady_clock::now() < deadline && ::waitpid(pid, &status, WNOHANG) == 0) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (::waitpid(pid, &status, WNOHANG) == 0) {
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, &status, 0);
-    ADD_FAILURE() << "the run did not end";
-  }
+  const int status = wait_for_end(pid, deadline);
   close_fd(in.write);
+  if (holder) {
+    write_all(holder->in, "\n");
+    EXPECT_EQ(holder->wait(), 0);
+  }
 
   EXPECT_EQ(stdout_bytes, c.expected_stdout);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), c.expected_status);
   if (c.stdin_left) {
     std::string left;
-    ::fcntl(in.read, F_SETFL, O_NONBLOCK);
-    while (read_available(in.read, left, std::chrono::milliseconds(0)) && !left.empty() &&
-           left.size() < c.stdin_left->size()) {
+    while (read_available(in.read, left, std::chrono::milliseconds(1000))) {
     }
     EXPECT_EQ(left, *c.stdin_left);
   }
