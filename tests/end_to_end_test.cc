@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -58,8 +59,9 @@ enum class File {
   kMissing,
   kDirectory,
   kDanglingLink,
-  kReadOnly,     // holds file_bytes, mode 0444
-  kNotWritable,  // holds file_bytes, mode 0644, run as another user (needs root)
+  kReadOnly,              // holds file_bytes, mode 0444
+  kNotWritable,           // holds file_bytes, mode 0644, run as another user (needs root)
+  kOnReadOnlyFilesystem,  // holds file_bytes, mode 0644, folder mounted read-only (needs root)
 };
 
 enum class Input {
@@ -145,6 +147,11 @@ const Case kCases[] = {
      .expected_status = 1,
      .as_other_user = true,
      .posix_only = true},
+    {.name = "read_only_filesystem",
+     .file = File::kOnReadOnlyFilesystem,
+     .file_bytes = kTypicalFile,
+     .expected_stdout = kCannotOpen + kPrompt,
+     .expected_status = 1},
     {.name = "no_write_permission",
      .file = File::kNotWritable,
      .file_bytes = kTypicalFile,
@@ -316,6 +323,7 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
     fs::permissions(dir_, fs::perms::all, fs::perm_options::replace);
   }
   void TearDown() override {
+    if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
     std::error_code ignored;
     if (!dir_.empty()) fs::remove_all(dir_, ignored);
   }
@@ -333,12 +341,14 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
         break;
       case File::kRegular:
       case File::kReadOnly:
-      case File::kNotWritable: {
+      case File::kNotWritable:
+      case File::kOnReadOnlyFilesystem: {
         std::ofstream(file, std::ios::binary) << c.file_bytes;
         ::chmod(file.c_str(), c.file == File::kReadOnly ? 0444 : 0644);
         // An mtime in the past, so that a write during the run would show.
         const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
         ::utimensat(AT_FDCWD, file.c_str(), times, 0);
+        if (c.file == File::kOnReadOnlyFilesystem) mount_read_only();
         break;
       }
     }
@@ -419,8 +429,19 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
     return h;
   }
 
+  // Mounts the temporary folder over itself, read-only.
+  void mount_read_only() {
+    if (::mount(dir_.c_str(), dir_.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      GTEST_SKIP() << "cannot mount here: " << std::strerror(errno);
+    }
+    mounted_ = true;
+    ASSERT_EQ(::mount(nullptr, dir_.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr), 0)
+        << std::strerror(errno);
+  }
+
   fs::path program_;
   fs::path dir_;
+  bool mounted_ = false;
 };
 
 TEST_P(EndToEndTest, Run) {
@@ -429,6 +450,7 @@ TEST_P(EndToEndTest, Run) {
   if (c.windows_only && !windows_target()) GTEST_SKIP() << "Windows only";
   if (c.as_other_user && !is_root()) GTEST_SKIP() << "needs root to run as another user";
   make_file(c);
+  if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) return;
   const FileSnapshot before = snapshot(dir_ / "zirk1.txt");
 
   std::optional<Helper> holder;
