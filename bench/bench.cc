@@ -1,0 +1,251 @@
+// Measures the program against the floor (one write per line and nothing
+// else) and against a plain standard-streams baseline, on a generated school
+// of 500 colleges with 400 departments each, and measures its start-up and
+// peak memory. Every program runs with standard output and input on
+// /dev/null; the programs take turns, round after round, and the medians are
+// compared.
+//
+//   orglist_bench [--rounds N] [--startup-runs N]
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kColleges = 500;
+constexpr int kDepartments = 400;
+constexpr long kListingLines = 1 + kColleges + static_cast<long>(kColleges) * kDepartments;
+
+const std::string kSchoolLabel = "\xBE\xC7\xAE\xD5\xA6\x57\xBA\xD9: ";
+const std::string kCollegeLabel = "  \xBE\xC7\xB0\x7C\xA6\x57\xBA\xD9: ";
+const std::string kDepartmentLabel = "    \xBE\xC7\xA8\x74\xA6\x57\xBA\xD9: ";
+const std::string kPrompt = "Press <enter> to continue ...\r\n";
+
+// A fixed-seed generator, so that every run measures the same file.
+struct Random {
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  std::uint32_t next(std::uint32_t bound) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return static_cast<std::uint32_t>(state % bound);
+  }
+};
+
+// 3 to 12 Big5 characters from the frequent range (lead 0xA4-0xC5).
+std::string big5_name(Random& random) {
+  std::string name;
+  const std::uint32_t characters = 3 + random.next(10);
+  for (std::uint32_t i = 0; i < characters; ++i) {
+    name += static_cast<char>(0xA4 + random.next(0xC5 - 0xA4 + 1));
+    const std::uint32_t trail = random.next(63 + 94);
+    name += static_cast<char>(trail < 63 ? 0x40 + trail : 0xA1 + (trail - 63));
+  }
+  return name;
+}
+
+// Writes the organisation file and the listing it must give.
+void generate(const fs::path& dir) {
+  Random random;
+  std::string file;
+  std::string listing;
+  auto add = [&](const std::string& label, const std::string& name) {
+    file += name + "\r\n";
+    listing += label + name + "\r\n";
+  };
+  add(kSchoolLabel, big5_name(random));
+  file += std::to_string(kColleges) + "\r\n";
+  for (int c = 0; c < kColleges; ++c) {
+    add(kCollegeLabel, big5_name(random));
+    file += std::to_string(kDepartments) + "\r\n";
+    for (int d = 0; d < kDepartments; ++d) add(kDepartmentLabel, big5_name(random));
+  }
+  std::ofstream(dir / "zirk1.txt", std::ios::binary) << file;
+  std::ofstream(dir / "listing.txt", std::ios::binary) << listing;
+}
+
+double now_ns() {
+  timespec t;
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
+}
+
+struct Result {
+  double ns;
+};
+
+// Runs `argv` in `dir`, standard input from /dev/null and standard output to
+// `out` (/dev/null unless given).
+Result run(const std::vector<std::string>& argv, const fs::path& dir, const char* out = "/dev/null",
+           const char* err = nullptr) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  const double start = now_ns();
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int in = ::open("/dev/null", O_RDONLY);
+    const int sink = ::open(out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || sink < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
+    ::dup2(in, 0);
+    ::dup2(sink, 1);
+    if (err != nullptr) {
+      const int errors = ::open(err, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (errors < 0) ::_exit(126);
+      ::dup2(errors, 2);
+    }
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  const double elapsed = now_ns() - start;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "orglist_bench: %s failed (status %d)\n", argv[0].c_str(), status);
+    std::exit(1);
+  }
+  return {elapsed};
+}
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// The peak resident memory of one run of the program, in KiB.
+long peak_memory_kib(const std::string& program, const fs::path& dir, const fs::path& scratch) {
+  run({ORGLIST_PEAK_MEMORY_PROGRAM, program}, dir, "/dev/null", scratch.c_str());
+  return std::atol(read_file(scratch).c_str());
+}
+
+// User-space instructions of one run under callgrind, or 0 without valgrind.
+double instructions(const std::vector<std::string>& argv, const fs::path& dir,
+                    const fs::path& scratch) {
+  if (std::system("valgrind --version >/dev/null 2>&1") != 0) return 0;
+  std::vector<std::string> command = {"/usr/bin/env", "valgrind", "--tool=callgrind",
+                                      "--callgrind-out-file=/dev/null"};
+  command.insert(command.end(), argv.begin(), argv.end());
+  run(command, dir, "/dev/null", scratch.c_str());
+  const std::string log = read_file(scratch);
+  const std::size_t at = log.find("Collected : ");
+  if (at == std::string::npos) return 0;
+  std::string digits;
+  for (char c : log.substr(at + 12)) {
+    if (c >= '0' && c <= '9')
+      digits += c;
+    else if (c != ',')
+      break;
+  }
+  return std::atof(digits.c_str());
+}
+
+int parse_flag(int argc, char** argv, const char* flag, int fallback) {
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], flag) == 0) return std::max(1, std::atoi(argv[i + 1]));
+  }
+  return fallback;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = parse_flag(argc, argv, "--rounds", 11);
+  const int startup_runs = parse_flag(argc, argv, "--startup-runs", 200);
+  const std::string orglist = ORGLIST_PROGRAM;
+  const std::string floor = ORGLIST_FLOOR_PROGRAM;
+  const std::string baseline = ORGLIST_BASELINE_PROGRAM;
+
+  char folder[] = "/tmp/orglist-bench-XXXXXX";
+  if (::mkdtemp(folder) == nullptr) return 1;
+  const fs::path big = fs::path(folder) / "big";
+  const fs::path small = fs::path(folder) / "small";
+  fs::create_directories(big);
+  fs::create_directories(small);
+  generate(big);
+  std::ofstream(small / "zirk1.txt", std::ios::binary) << "S\r\n1\r\nC\r\n";
+  const std::string listing = (big / "listing.txt").string();
+
+  // The three must write the same bytes, or the comparison means nothing.
+  const fs::path check = fs::path(folder) / "check.txt";
+  const std::string expected = read_file(listing) + kPrompt;
+  run({orglist}, big, check.c_str());
+  const bool orglist_ok = read_file(check) == expected;
+  run({baseline}, big, check.c_str());
+  const bool baseline_ok = read_file(check) == expected;
+  if (!orglist_ok || !baseline_ok) {
+    std::fprintf(stderr, "orglist_bench: %s does not give the expected listing\n",
+                 orglist_ok ? "the baseline" : "orglist");
+    return 1;
+  }
+
+  // Warm-up, then rounds in turn.
+  run({orglist}, big);
+  run({floor, listing}, big);
+  run({baseline}, big);
+  std::vector<double> orglist_ns, floor_ns, baseline_ns;
+  for (int r = 0; r < rounds; ++r) {
+    orglist_ns.push_back(run({orglist}, big).ns);
+    floor_ns.push_back(run({floor, listing}, big).ns);
+    baseline_ns.push_back(run({baseline}, big).ns);
+  }
+
+  std::vector<double> startup_ns, true_ns;
+  for (int r = 0; r < startup_runs; ++r) {
+    startup_ns.push_back(run({orglist}, small).ns);
+    true_ns.push_back(run({"/bin/true"}, small).ns);
+  }
+
+  const fs::path scratch = fs::path(folder) / "scratch.txt";
+  const long big_rss = peak_memory_kib(orglist, big, scratch);
+  const long small_rss = peak_memory_kib(orglist, small, scratch);
+  const double orglist_instructions = instructions({orglist}, big, scratch);
+  const double floor_instructions = instructions({floor, listing}, big, scratch);
+  const double baseline_instructions = instructions({baseline}, big, scratch);
+  fs::remove_all(folder);
+
+  const double o = median(orglist_ns), f = median(floor_ns), b = median(baseline_ns);
+  const double s = median(startup_ns), t = median(true_ns);
+  std::printf("listing of %ld lines, %d rounds, medians (%ld cores)\n", kListingLines, rounds,
+              ::sysconf(_SC_NPROCESSORS_ONLN));
+  std::printf("  %-9s %9.2f ms  %6.1f ns/line\n", "orglist", o / 1e6, o / kListingLines);
+  std::printf("  %-9s %9.2f ms  %6.1f ns/line\n", "floor", f / 1e6, f / kListingLines);
+  std::printf("  %-9s %9.2f ms  %6.1f ns/line\n", "baseline", b / 1e6, b / kListingLines);
+  std::printf("  orglist/floor    %.3f  (target <= 1.15)\n", o / f);
+  std::printf("  orglist/baseline %.3f  (target <= 0.60)\n", o / b);
+  std::printf("peak memory of orglist: %ld KiB on the big file, %ld KiB on a 3-line file\n",
+              big_rss, small_rss);
+  std::printf("  difference %ld KiB  (target <= 256, and both < 4096)\n", big_rss - small_rss);
+  if (orglist_instructions > 0) {
+    std::printf("user-space instructions per line (callgrind; system calls not counted)\n");
+    std::printf("  orglist %.0f, floor %.0f, baseline %.0f; orglist/baseline %.3f\n",
+                orglist_instructions / kListingLines, floor_instructions / kListingLines,
+                baseline_instructions / kListingLines,
+                orglist_instructions / baseline_instructions);
+  }
+  std::printf("start-up, 3-line file, %d runs, medians: orglist %.1f us, /bin/true %.1f us\n",
+              startup_runs, s / 1e3, t / 1e3);
+  std::printf("  orglist/true     %.3f  (target <= 1.10)\n", s / t);
+  return 0;
+}
