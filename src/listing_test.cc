@@ -102,3 +102,54 @@ TEST(ListingTest, FailedOutputDoesNotStopTheWalk) {
 
 }  // namespace
 }  // namespace orglist
+
+namespace orglist {
+namespace {
+
+Lines listing_of_source(MemorySource& source) {
+  OrganisationReader reader(&source);
+  RecordingSink sink;
+  TextOutput out(sink);
+  print_listing(reader, out);
+  return sink.writes;
+}
+
+TEST(ListingFaultTest, ReadErrorListsAsTheFileCutThere) {
+  // Counts of several digits, CR LF line ends and a line past the end.
+  struct Line {
+    std::string text;
+    bool is_count;
+  };
+  const Line lines[] = {{"School", false}, {" 02", true}, {"C1", false}, {"+002 deps", true},
+                        {"D1", false},     {"D2", false}, {"C2", false}, {"-0", true},
+                        {"tail", false}};
+  std::string file;
+  // [first digit, just past the last digit) of each count.
+  std::vector<std::pair<std::size_t, std::size_t>> digit_spans;
+  for (const Line& line : lines) {
+    if (line.is_count) {
+      const std::size_t first = line.text.find_first_of("0123456789");
+      const std::size_t past_last = line.text.find_last_of("0123456789") + 1;
+      digit_spans.emplace_back(file.size() + first, file.size() + past_last);
+    }
+    file += line.text + "\r\n";
+  }
+  ASSERT_EQ(listing_of(file).size(), 5u);
+  for (std::size_t chunk : {std::size_t{1}, std::size_t{5}, std::size_t{4096}}) {
+    for (std::size_t at = 0; at <= file.size(); ++at) {
+      SCOPED_TRACE("read error at " + std::to_string(at) + ", chunk " + std::to_string(chunk));
+      // An error after a count's first digit fails that count, as a file cut
+      // before the digits would.
+      std::size_t cut = at;
+      for (const auto& [first, past_last] : digit_spans) {
+        if (at > first && at <= past_last) cut = first;
+      }
+      MemorySource failing(file, chunk, at);
+      MemorySource cut_short(file.substr(0, cut), chunk);
+      EXPECT_EQ(listing_of_source(failing), listing_of_source(cut_short));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orglist
