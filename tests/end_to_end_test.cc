@@ -16,6 +16,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
@@ -62,6 +63,23 @@ enum class File {
   kReadOnly,              // holds file_bytes, mode 0444
   kNotWritable,           // holds file_bytes, mode 0644, run as another user (needs root)
   kOnReadOnlyFilesystem,  // holds file_bytes, mode 0644, folder mounted read-only (needs root)
+  kSparse1GiB,            // file_bytes, then zero bytes up to 1 GiB, never written to disk
+  kFifo,                  // a FIFO; the bytes come from `feed`, one step at a time
+};
+
+// What happens to zirk1.txt while the run waits at the pause.
+enum class AtPause {
+  kNothing,
+  kDelete,
+  kReplace,        // another file is renamed over it
+  kHelperDeletes,  // a second Windows process tries to delete it
+};
+
+// One step of feeding a FIFO: these bytes are written, and then standard
+// output must have become `output` before the next step.
+struct FeedStep {
+  std::string bytes;
+  std::string output;
 };
 
 enum class Input {
@@ -90,8 +108,10 @@ struct Case {
   bool as_other_user = false;               // needs root; the program runs as nobody
   bool posix_only = false;
   bool windows_only = false;
-  bool held_elsewhere = false;   // another process holds the file, sharing nothing
-  bool delete_at_pause = false;  // another process tries to delete the file at the pause
+  bool held_elsewhere = false;           // another process holds the file, sharing nothing
+  AtPause at_pause = AtPause::kNothing;  // needs Input::kAfterPrompt
+  std::vector<FeedStep> feed{};          // for File::kFifo
+  bool close_output_after_first_step = false;
 };
 
 const Case kCases[] = {
@@ -106,7 +126,7 @@ const Case kCases[] = {
      .input = Input::kAfterPrompt,
      .expected_stdout = kTypicalListing + kPrompt,
      .windows_only = true,
-     .delete_at_pause = true},
+     .at_pause = AtPause::kHelperDeletes},
     {.name = "typical_file",
      .file_bytes = kTypicalFile,
      .expected_stdout = kTypicalListing + kPrompt},
@@ -204,6 +224,47 @@ const Case kCases[] = {
      .output = Output::kBrokenPipe,
      .expected_status = 2,
      .stdin_left = ""},
+    {.name = "sparse_1gib_file_without_line_end",
+     .file = File::kSparse1GiB,
+     .file_bytes = "S\n1\n",
+     .expected_stdout = kSchool + "S\r\n" + kCollege + "\r\n" + kPrompt},
+    {.name = "fifo_fed_line_by_line",
+     .file = File::kFifo,
+     .expected_stdout = kSchool + "S\r\n" + kCollege + "C1\r\n" + kDepartment + "D1\r\n" +
+                        kCollege + "C2\r\n" + kPrompt,
+     .posix_only = true,
+     .feed = {{"S\r\n", kSchool + "S\r\n"},
+              {"2\r\n", kSchool + "S\r\n"},
+              {"C1\r\n", kSchool + "S\r\n" + kCollege + "C1\r\n"},
+              {"1\r\nD1\r\n", kSchool + "S\r\n" + kCollege + "C1\r\n" + kDepartment + "D1\r\n"},
+              {"C2\r\n", kSchool + "S\r\n" + kCollege + "C1\r\n" + kDepartment + "D1\r\n" +
+                             kCollege + "C2\r\n"},
+              {"0\r\n", kSchool + "S\r\n" + kCollege + "C1\r\n" + kDepartment + "D1\r\n" +
+                            kCollege + "C2\r\n" + kPrompt}}},
+    {.name = "fifo_short_ends_at_writer_close",
+     .file = File::kFifo,
+     .expected_stdout = kSchool + "S\r\n" + kCollege + "\r\n" + kCollege + "\r\n" + kPrompt,
+     .posix_only = true,
+     .feed = {{"S\n2\n", kSchool + "S\r\n"}}},
+    {.name = "stdout_closed_after_first_line",
+     .file = File::kFifo,
+     .expected_stdout = kSchool + "S\r\n",
+     .expected_status = 2,
+     .posix_only = true,
+     .feed = {{"S\n", kSchool + "S\r\n"}, {"1\nC1\n0\n", ""}},
+     .close_output_after_first_step = true},
+    {.name = "file_deleted_at_pause",
+     .file_bytes = kTypicalFile,
+     .input = Input::kAfterPrompt,
+     .expected_stdout = kTypicalListing + kPrompt,
+     .posix_only = true,
+     .at_pause = AtPause::kDelete},
+    {.name = "file_replaced_at_pause",
+     .file_bytes = kTypicalFile,
+     .input = Input::kAfterPrompt,
+     .expected_stdout = kTypicalListing + kPrompt,
+     .posix_only = true,
+     .at_pause = AtPause::kReplace},
     {.name = "stdout_full_missing_file",
      .file = File::kMissing,
      .output = Output::kDevFull,
@@ -216,13 +277,19 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 // The state of "zirk1.txt" that a run must leave as it found it.
 struct FileSnapshot {
   bool exists = false;
+  ino_t inode = 0;
   mode_t mode = 0;
+  off_t size = 0;
   timespec mtime{};
-  std::string content;
+  timespec ctime{};     // changes with any write, even one that restores the mtime
+  std::string content;  // for files small enough to compare whole
 
   bool operator==(const FileSnapshot& o) const {
-    return exists == o.exists && mode == o.mode && mtime.tv_sec == o.mtime.tv_sec &&
-           mtime.tv_nsec == o.mtime.tv_nsec && content == o.content;
+    auto same = [](const timespec& a, const timespec& b) {
+      return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+    };
+    return exists == o.exists && inode == o.inode && mode == o.mode && size == o.size &&
+           same(mtime, o.mtime) && same(ctime, o.ctime) && content == o.content;
   }
 };
 
@@ -231,9 +298,12 @@ FileSnapshot snapshot(const fs::path& path) {
   struct stat st;
   if (::lstat(path.c_str(), &st) != 0) return s;
   s.exists = true;
+  s.inode = st.st_ino;
   s.mode = st.st_mode;
+  s.size = st.st_size;
   s.mtime = st.st_mtim;
-  if (S_ISREG(st.st_mode)) {
+  s.ctime = st.st_ctim;
+  if (S_ISREG(st.st_mode) && st.st_size <= (1 << 20)) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
@@ -296,10 +366,13 @@ bool read_available(int fd, std::string& into, std::chrono::milliseconds timeout
 // How long a run may take before it counts as hung.
 constexpr std::chrono::seconds kRunLimit(60);
 
-// Waits for `pid` to end, killing it at `deadline`; returns its wait status.
-int wait_for_end(pid_t pid, std::chrono::steady_clock::time_point deadline) {
+// Waits for `pid` to end, killing it at `deadline`; returns its wait status
+// and, if asked, its resource usage.
+int wait_for_end(pid_t pid, std::chrono::steady_clock::time_point deadline,
+                 rusage* usage = nullptr) {
   int status = 0;
-  while (::waitpid(pid, &status, WNOHANG) == 0) {
+  rusage ignored;
+  while (::wait4(pid, &status, WNOHANG, usage != nullptr ? usage : &ignored) == 0) {
     if (std::chrono::steady_clock::now() >= deadline) {
       ::kill(pid, SIGKILL);
       ::waitpid(pid, &status, 0);
@@ -339,11 +412,18 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
       case File::kDanglingLink:
         fs::create_symlink(dir_ / "nowhere.txt", file);
         break;
+      case File::kFifo:
+        ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0) << std::strerror(errno);
+        break;
       case File::kRegular:
       case File::kReadOnly:
       case File::kNotWritable:
-      case File::kOnReadOnlyFilesystem: {
+      case File::kOnReadOnlyFilesystem:
+      case File::kSparse1GiB: {
         std::ofstream(file, std::ios::binary) << c.file_bytes;
+        if (c.file == File::kSparse1GiB) {
+          ASSERT_EQ(::truncate(file.c_str(), off_t{1} << 30), 0);
+        }
         ::chmod(file.c_str(), c.file == File::kReadOnly ? 0444 : 0644);
         // An mtime in the past, so that a write during the run would show.
         const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
@@ -429,6 +509,58 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
     return h;
   }
 
+  // Writes the steps of `c.feed` into the FIFO `file` one at a time, waiting
+  // after each for standard output to show what the step must bring out.
+  void feed_fifo(const Case& c, const fs::path& file, int& out, std::string& stdout_bytes,
+                 std::chrono::steady_clock::time_point deadline) {
+    // Opening without blocking fails until the program has opened its end.
+    int fifo = -1;
+    while (fifo < 0 && std::chrono::steady_clock::now() < deadline) {
+      fifo = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (fifo < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_GE(fifo, 0) << "the program never opened the FIFO";
+    ::fcntl(fifo, F_SETFL, 0);
+    ::signal(SIGPIPE, SIG_IGN);
+    for (std::size_t i = 0; i < c.feed.size(); ++i) {
+      write_all(fifo, c.feed[i].bytes);
+      while (out >= 0 && stdout_bytes != c.feed[i].output &&
+             std::chrono::steady_clock::now() < deadline &&
+             read_available(out, stdout_bytes, std::chrono::milliseconds(100))) {
+      }
+      if (out >= 0) {
+        EXPECT_EQ(stdout_bytes, c.feed[i].output) << "after feeding step " << i;
+      }
+      if (i == 0 && c.close_output_after_first_step) close_fd(out);
+    }
+    ::close(fifo);
+  }
+
+  // Does to zirk1.txt what the case asks while the run waits at the pause;
+  // `expected` becomes what must be found there after the run.
+  void act_at_pause(AtPause action, const fs::path& file, FileSnapshot& expected) {
+    switch (action) {
+      case AtPause::kNothing:
+        break;
+      case AtPause::kDelete:
+        ASSERT_EQ(::unlink(file.c_str()), 0) << std::strerror(errno);
+        expected = FileSnapshot{};
+        break;
+      case AtPause::kReplace: {
+        const fs::path replacement = dir_ / "replacement.txt";
+        std::ofstream(replacement, std::ios::binary) << "Replacement\n0\n";
+        ASSERT_EQ(::rename(replacement.c_str(), file.c_str()), 0) << std::strerror(errno);
+        expected = snapshot(file);
+        break;
+      }
+      case AtPause::kHelperDeletes: {
+        Helper deleter = start_helper("delete");
+        EXPECT_EQ(deleter.wait(), 3) << "zirk1.txt could be deleted while the program held it";
+        break;
+      }
+    }
+  }
+
   // Mounts the temporary folder over itself, read-only.
   void mount_read_only() {
     if (::mount(dir_.c_str(), dir_.c_str(), nullptr, MS_BIND, nullptr) != 0) {
@@ -451,7 +583,8 @@ TEST_P(EndToEndTest, Run) {
   if (c.as_other_user && !is_root()) GTEST_SKIP() << "needs root to run as another user";
   make_file(c);
   if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) return;
-  const FileSnapshot before = snapshot(dir_ / "zirk1.txt");
+  const fs::path file = dir_ / "zirk1.txt";
+  FileSnapshot before = snapshot(file);
 
   std::optional<Helper> holder;
   if (c.held_elsewhere) {
@@ -464,6 +597,8 @@ TEST_P(EndToEndTest, Run) {
   int out_target = out.write;
   if (c.output == Output::kDevFull) out_target = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   if (c.output == Output::kBrokenPipe) close_fd(out.read);
+  const auto started = std::chrono::steady_clock::now();
+  const auto deadline = started + kRunLimit;
   const pid_t pid = spawn(program_for(c), {}, in.read, out_target, c);
   if (out_target != out.write) close_fd(out_target);
   close_fd(out.write);
@@ -473,7 +608,8 @@ TEST_P(EndToEndTest, Run) {
   }
 
   std::string stdout_bytes;
-  const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
+  if (c.file == File::kFifo) feed_fifo(c, file, out.read, stdout_bytes, deadline);
+
   bool open = out.read >= 0;
   while (open && std::chrono::steady_clock::now() < deadline) {
     open = read_available(out.read, stdout_bytes, std::chrono::milliseconds(100));
@@ -482,15 +618,14 @@ TEST_P(EndToEndTest, Run) {
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       int ignored;
       EXPECT_EQ(::waitpid(pid, &ignored, WNOHANG), 0) << "the run did not wait for Enter";
-      if (c.delete_at_pause) {
-        Helper deleter = start_helper("delete");
-        EXPECT_EQ(deleter.wait(), 3) << "zirk1.txt could be deleted while the program held it";
-      }
+      act_at_pause(c.at_pause, file, before);
       write_all(in.write, c.stdin_bytes);
       close_fd(in.write);
     }
   }
-  const int status = wait_for_end(pid, deadline);
+  rusage usage{};
+  const int status = wait_for_end(pid, deadline, &usage);
+  const auto elapsed = std::chrono::steady_clock::now() - started;
   close_fd(in.write);
   if (holder) {
     write_all(holder->in, "\n");
@@ -506,7 +641,19 @@ TEST_P(EndToEndTest, Run) {
     }
     EXPECT_EQ(left, *c.stdin_left);
   }
-  EXPECT_TRUE(snapshot(dir_ / "zirk1.txt") == before) << "zirk1.txt was changed";
+  if (c.file == File::kSparse1GiB) {
+    // Only the first line's 50 bytes are needed: no reading through the file.
+    EXPECT_LT(elapsed, std::chrono::seconds(10));
+    if (launcher_words().empty()) {
+      EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "KiB at peak";
+    }
+  }
+  FileSnapshot after = snapshot(file);
+  if (c.file == File::kFifo) {
+    // Feeding a FIFO updates its times; only the feeding wrote to it.
+    before.mtime = after.mtime = before.ctime = after.ctime = timespec{};
+  }
+  EXPECT_TRUE(after == before) << "zirk1.txt was changed";
   close_fd(in.read);
   close_fd(out.read);
 }
