@@ -4,6 +4,9 @@
 #              UndefinedBehaviorSanitizer
 #   windows    the Windows program, cross-built with mingw-w64, through the
 #              end-to-end cases under Wine
+#   fuzz       the reader and listing under libFuzzer (clang): the seed corpus,
+#              then a bounded run (ORGLIST_FUZZ_SECONDS, default 60)
+#   memcheck   the end-to-end cases with the program under valgrind memcheck
 # Pass suite names to run only those; with none, all of them run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -42,13 +45,31 @@ suite_windows() {
     build/orglist_end_to_end_tests --gtest_brief=1 </dev/null
 }
 
+suite_fuzz() {
+  CXX=${ORGLIST_FUZZ_CXX:-clang++} cmake -S . -B build-fuzz -DORGLIST_FUZZ=ON \
+    -DORGLIST_FUZZ_SECONDS="${ORGLIST_FUZZ_SECONDS:-60}"
+  cmake --build build-fuzz -j "$jobs"
+  ctest --test-dir build-fuzz --output-on-failure
+}
+
+suite_memcheck() {
+  # Dynamically linked, so that memcheck sees every allocation.
+  cmake -S . -B build-memcheck -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORGLIST_STATIC=OFF
+  cmake --build build-memcheck -j "$jobs" --target orglist orglist_end_to_end_tests
+  ORGLIST_PROGRAM=build-memcheck/orglist \
+    ORGLIST_LAUNCHER="valgrind --quiet --error-exitcode=99 --leak-check=full --show-leak-kinds=all --errors-for-leak-kinds=all" \
+    build-memcheck/orglist_end_to_end_tests --gtest_brief=1 </dev/null
+}
+
 suites=("$@")
-[ ${#suites[@]} -gt 0 ] || suites=(linux windows)
+[ ${#suites[@]} -gt 0 ] || suites=(linux windows fuzz memcheck)
 for suite in "${suites[@]}"; do
   case $suite in
     linux) suite_linux ;;
     windows) suite_windows ;;
-    *) echo "run_tests.sh: unknown suite '$suite' (known: linux windows)" >&2; exit 2 ;;
+    fuzz) suite_fuzz ;;
+    memcheck) suite_memcheck ;;
+    *) echo "run_tests.sh: unknown suite '$suite' (known: linux windows fuzz memcheck)" >&2; exit 2 ;;
   esac
 done
 echo "run_tests.sh: all suites passed: ${suites[*]}"
