@@ -7,7 +7,8 @@
 #   fuzz       the reader and listing under libFuzzer (clang): the seed corpus,
 #              then a bounded run (ORGLIST_FUZZ_SECONDS, default 60)
 #   memcheck   the end-to-end cases with the program under valgrind memcheck
-# Pass suite names to run only those; with none, all of them run.
+# Pass suite names to run only those; with none, all of them run. Packages a
+# suite needs are installed first where they are missing (tools/install_packages.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -63,6 +64,7 @@ suite_memcheck() {
 
 suites=("$@")
 [ ${#suites[@]} -gt 0 ] || suites=(linux windows fuzz memcheck)
+tools/install_packages.sh "${suites[@]}"
 for suite in "${suites[@]}"; do
   case $suite in
     linux) suite_linux ;;

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs, from Debian's archive, the packages that the named test suites
+# need and that are not installed yet (all suites when none is named).
+set -euo pipefail
+
+packages_for() {
+  case $1 in
+    linux) echo cmake make g++ libgtest-dev ;;
+    windows) echo cmake make g++ libgtest-dev g++-mingw-w64-x86-64-posix wine wine64 ;;
+    fuzz) echo cmake make clang libclang-rt-14-dev ;;
+    memcheck) echo cmake make g++ libgtest-dev valgrind ;;
+    *) echo "install_packages.sh: unknown suite '$1'" >&2; exit 2 ;;
+  esac
+}
+
+suites=("$@")
+[ ${#suites[@]} -gt 0 ] || suites=(linux windows fuzz memcheck)
+missing=()
+for suite in "${suites[@]}"; do
+  for p in $(packages_for "$suite"); do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" &&
+      [[ " ${missing[*]} " != *" $p "* ]]; then
+      missing+=("$p")
+    fi
+  done
+done
+[ ${#missing[@]} -gt 0 ] || exit 0
+
+if [ "$(id -u)" -ne 0 ] || ! command -v apt-get >/dev/null; then
+  echo "missing packages: ${missing[*]} (install them as root with apt-get)" >&2
+  exit 1
+fi
+echo "installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update
+apt-get install -y --no-install-recommends "${missing[@]}"
