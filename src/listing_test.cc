@@ -120,9 +120,9 @@ TEST(ListingFaultTest, ReadErrorListsAsTheFileCutThere) {
     std::string text;
     bool is_count;
   };
-  const Line lines[] = {{"School", false}, {" 02", true}, {"C1", false}, {"+002 deps", true},
-                        {"D1", false},     {"D2", false}, {"C2", false}, {"-0", true},
-                        {"tail", false}};
+  const Line lines[] = {{"School", false},   {" 02", true}, {"C1", false},
+                        {"+002 deps", true}, {"D1", false}, {"D2", false},
+                        {"C2", false},       {"-0", true},  {"tail", false}};
   std::string file;
   // [first digit, just past the last digit) of each count.
   std::vector<std::pair<std::size_t, std::size_t>> digit_spans;
