@@ -106,6 +106,12 @@ class PosixPlatform final : public Platform {
   ByteSource* open_file_for_update(const char* name) override {
     const int fd = open_for_update(name);
     if (fd < 0) return nullptr;
+    if (fd <= STDERR_FILENO) {
+      // A standard stream was closed and could not be filled: the file
+      // would receive what is meant for that stream.
+      ::close(fd);
+      return nullptr;
+    }
     file_.set_fd(fd);
     return &file_;
   }
