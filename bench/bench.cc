@@ -84,13 +84,10 @@ double now_ns() {
   return static_cast<double>(t.tv_sec) * 1e9 + static_cast<double>(t.tv_nsec);
 }
 
-struct Result {
-  double ns;
-};
-
 // Runs `argv` in `dir`, standard input from /dev/null and standard output to
-// `out` (/dev/null unless given).
-Result run(const std::vector<std::string>& argv, const fs::path& dir, const char* out = "/dev/null",
+// `out` (/dev/null unless given) and standard error to `err` if given;
+// returns the nanoseconds from start to end.
+double run(const std::vector<std::string>& argv, const fs::path& dir, const char* out = "/dev/null",
            const char* err = nullptr) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
@@ -118,7 +115,7 @@ Result run(const std::vector<std::string>& argv, const fs::path& dir, const char
     std::fprintf(stderr, "orglist_bench: %s failed (status %d)\n", argv[0].c_str(), status);
     std::exit(1);
   }
-  return {elapsed};
+  return elapsed;
 }
 
 double median(std::vector<double> values) {
@@ -206,15 +203,15 @@ int main(int argc, char** argv) {
   run({baseline}, big);
   std::vector<double> orglist_ns, floor_ns, baseline_ns;
   for (int r = 0; r < rounds; ++r) {
-    orglist_ns.push_back(run({orglist}, big).ns);
-    floor_ns.push_back(run({floor, listing}, big).ns);
-    baseline_ns.push_back(run({baseline}, big).ns);
+    orglist_ns.push_back(run({orglist}, big));
+    floor_ns.push_back(run({floor, listing}, big));
+    baseline_ns.push_back(run({baseline}, big));
   }
 
   std::vector<double> startup_ns, true_ns;
   for (int r = 0; r < startup_runs; ++r) {
-    startup_ns.push_back(run({orglist}, small).ns);
-    true_ns.push_back(run({"/bin/true"}, small).ns);
+    startup_ns.push_back(run({orglist}, small));
+    true_ns.push_back(run({"/bin/true"}, small));
   }
 
   const fs::path scratch = fs::path(folder) / "scratch.txt";

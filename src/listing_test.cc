@@ -25,14 +25,18 @@ std::string department(const std::string& name) {
   return "\x20\x20\x20\x20\xBE\xC7\xA8\x74\xA6\x57\xBA\xD9\x3A\x20" + name + "\r\n";
 }
 
-// The writes that the listing of `file` makes: one per line.
-Lines listing_of(const std::string& file) {
-  MemorySource source(file);
+// The writes that the listing of what `source` serves makes: one per line.
+Lines listing_of_source(MemorySource& source) {
   OrganisationReader reader(&source);
   RecordingSink sink;
   TextOutput out(sink);
   print_listing(reader, out);
   return sink.writes;
+}
+
+Lines listing_of(const std::string& file) {
+  MemorySource source(file);
+  return listing_of_source(source);
 }
 
 TEST(ListingTest, WritesEachLevelWithItsLabelOneWritePerLine) {
@@ -98,20 +102,6 @@ TEST(ListingTest, FailedOutputDoesNotStopTheWalk) {
   // The walk read everything the counts call for and nothing more.
   EXPECT_EQ(source.position(), called_for.size());
   EXPECT_FALSE(reader.is_failed());
-}
-
-}  // namespace
-}  // namespace orglist
-
-namespace orglist {
-namespace {
-
-Lines listing_of_source(MemorySource& source) {
-  OrganisationReader reader(&source);
-  RecordingSink sink;
-  TextOutput out(sink);
-  print_listing(reader, out);
-  return sink.writes;
 }
 
 TEST(ListingFaultTest, ReadErrorListsAsTheFileCutThere) {
