@@ -13,9 +13,9 @@ constexpr std::string_view kDepartmentLabel =
     "    \xBE\xC7\xA8\x74\xA6\x57\xBA\xD9: ";  // 學系名稱:
 
 void write_line(TextOutput& out, std::string_view label, const NameBuffer& name) {
-  out.write(label);
-  out.write(std::string_view(name.data(), std::strlen(name.data())));
-  out.write("\n");
+  out.write_plain(label);
+  out.write_plain(std::string_view(name.data(), std::strlen(name.data())));
+  out.end_line();
   out.flush();
 }
 

@@ -1,5 +1,7 @@
 #include "organisation_reader.h"
 
+#include <cstdlib>
+
 namespace orglist {
 namespace {
 
@@ -8,20 +10,28 @@ bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-OrganisationReader::OrganisationReader(ByteSource* source, Platform* owner)
-    : source_(source),
-      owner_(owner),
-      failed_(source == nullptr),
-      text_(source, buffer_, sizeof buffer_) {}
+unsigned char OrganisationReader::block_[kBlockBytes];
+bool OrganisationReader::block_in_use_ = false;
 
-OrganisationReader::~OrganisationReader() {
-  if (owner_ != nullptr && source_ != nullptr) owner_->close_file(source_);
+OrganisationReader::OrganisationReader(ByteSource* source)
+    : failed_(source == nullptr), text_(source, block_, kBlockBytes) {
+  // Two readers at once would share the block.
+  if (block_in_use_) std::abort();
+  block_in_use_ = true;
 }
+
+OrganisationReader::OrganisationReader(std::unique_ptr<ByteSource> file)
+    : OrganisationReader(file.get()) {
+  owned_file_ = std::move(file);
+}
+
+OrganisationReader::~OrganisationReader() { block_in_use_ = false; }
 
 void OrganisationReader::read_name(NameBuffer& name) {
   name[0] = '\0';
   if (!is_good()) {
     failed_ = true;
+    last_stop_ = ReadStop::kNotGood;
     return;
   }
   auto* out = reinterpret_cast<unsigned char*>(name.data());
@@ -34,20 +44,21 @@ void OrganisationReader::read_name(NameBuffer& name) {
     const int c = text_.peek();
     if (c == TextReader::kEnd) {
       end_of_data_ = true;
+      last_stop_ = ReadStop::kEndOfData;
       break;
     }
     if (c == '\n') {
-      text_.advance();
+      consume_byte(c);
       consumed = true;
+      last_stop_ = ReadStop::kLineEnd;
       break;
     }
     if (stored == kMaxNameBytes) {
       failed_ = true;  // the 50th byte and the rest of the line stay unread
+      last_stop_ = ReadStop::kTooLong;
       break;
     }
-    out[stored++] = static_cast<unsigned char>(c);
-    text_.advance();
-    consumed = true;
+    // The block ended inside the line; the next take_plain goes on in the next.
   }
   out[stored] = '\0';
   if (!consumed) failed_ = true;
@@ -56,17 +67,18 @@ void OrganisationReader::read_name(NameBuffer& name) {
 void OrganisationReader::read_count(Count& count) {
   if (!is_good()) {
     failed_ = true;
+    last_stop_ = ReadStop::kNotGood;
     return;
   }
   int c = text_.peek();
   while (c != TextReader::kEnd && is_count_space(c)) {
-    text_.advance();
+    consume_byte(c);
     c = text_.peek();
   }
   bool negative = false;
   if (c == '+' || c == '-') {
     negative = c == '-';
-    text_.advance();
+    consume_byte(c);
     c = text_.peek();
   }
   // The magnitude saturates just past the largest one allowed, so any number
@@ -77,18 +89,30 @@ void OrganisationReader::read_count(Count& count) {
   while (c != TextReader::kEnd && is_digit(c)) {
     any_digit = true;
     if (magnitude <= kLimit) magnitude = magnitude * 10 + (c - '0');
-    text_.advance();
+    consume_byte(c);
     c = text_.peek();
   }
+  last_stop_ = ReadStop::kLineEnd;
   if (c == TextReader::kEnd) {
     end_of_data_ = true;
+    last_stop_ = ReadStop::kEndOfData;
+    // The digits ran into the end of the data itself, so a read error that
+    // ended it was met while they were read, and the number may be cut
+    // short. An error behind a non-digit (even a lone CR) is met later.
     if (text_.read_failed() && any_digit) {
       failed_ = true;
+      last_stop_ = ReadStop::kReadError;
       return;
     }
   }
-  if (!any_digit || magnitude > (negative ? kLimit : kLimit - 1)) {
+  if (!any_digit) {
     failed_ = true;
+    if (c != TextReader::kEnd) last_stop_ = ReadStop::kNoNumber;
+    return;
+  }
+  if (magnitude > (negative ? kLimit : kLimit - 1)) {
+    failed_ = true;
+    last_stop_ = ReadStop::kOutOfRange;
     return;
   }
   count = static_cast<Count>(negative ? -magnitude : magnitude);
@@ -99,8 +123,20 @@ void OrganisationReader::skip_rest_of_line() {
   read_name(scratch);
 }
 
-OrganisationReader open_organisation_file(Platform& platform) {
-  return OrganisationReader(platform.open_file_for_update(kOrganisationFileName), &platform);
+long OrganisationReader::read_rest_for_report(unsigned char* out, std::size_t capacity) {
+  if (text_.peek() == TextReader::kEnd) return -1;
+  long length = 0;
+  for (int c = text_.peek(); c != TextReader::kEnd; c = text_.peek()) {
+    consume_byte(c);
+    if (c == '\n') break;
+    if (static_cast<std::size_t>(length) < capacity) out[length] = static_cast<unsigned char>(c);
+    ++length;
+  }
+  return length;
+}
+
+OpenResult open_organisation_file(Platform& platform, const char* name) {
+  return platform.open_for_update(name);
 }
 
 }  // namespace orglist

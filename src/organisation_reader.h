@@ -11,7 +11,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
+#include "byte_stream.h"
 #include "platform.h"
 #include "text_reader.h"
 
@@ -28,13 +30,27 @@ using NameBuffer = std::array<char, kMaxNameBytes + 1>;
 
 using Count = std::int32_t;
 
+// Why the last read stopped where it did.
+enum class ReadStop {
+  kLineEnd,     // at the end of its line, which was consumed (or, for a count, at a non-digit)
+  kEndOfData,   // the data ended
+  kTooLong,     // the line held more than 49 bytes; the rest stays unread
+  kNoNumber,    // a count line without a digit
+  kOutOfRange,  // a count outside the range of Count
+  kReadError,   // the data ended in a read error among the digits of a count
+  kNotGood,     // the reader had already failed or met the end, and read nothing
+};
+
 class OrganisationReader {
  public:
   // Reads from `source`, which stays owned by the caller; a null source is a
-  // file that could not be opened, and the reader starts failed. If `owner`
-  // is given, the source came from it and is closed through it when the
-  // reader is destroyed.
-  explicit OrganisationReader(ByteSource* source, Platform* owner = nullptr);
+  // file that could not be opened, and the reader starts failed.
+  explicit OrganisationReader(ByteSource* source);
+
+  // Reads from `file` and closes it when the reader is destroyed; a null file
+  // could not be opened, and the reader starts failed.
+  explicit OrganisationReader(std::unique_ptr<ByteSource> file);
+
   ~OrganisationReader();
 
   OrganisationReader(const OrganisationReader&) = delete;
@@ -59,24 +75,43 @@ class OrganisationReader {
   // Reads and drops the rest of a count line, under the rules of read_name.
   void skip_rest_of_line();
 
+  // For a check of the file, never for the listing:
+  // The line, counted from 1, that the next byte read belongs to.
+  long line_number() const { return line_; }
+  // Why the last read_name, read_count or skip_rest_of_line stopped.
+  ReadStop last_stop() const { return last_stop_; }
+  // Consumes the rest of the current line and its line end whatever the
+  // reader's state, copies up to `capacity` of its bytes to `out`, and
+  // returns how many bytes the rest held. Returns -1 at the end of the data.
+  long read_rest_for_report(unsigned char* out, std::size_t capacity);
+  bool ended_at_eof_byte() const { return text_.ended_at_eof_byte(); }
+  bool has_bytes_after_eof_byte() { return text_.has_bytes_after_eof_byte(); }
+
  private:
   bool is_good() const { return !failed_ && !end_of_data_; }
+  void consume_byte(int c) {
+    text_.advance();
+    if (c == '\n') ++line_;
+  }
 
   // Big enough that a read costs little beside the line that is written for
-  // it; small enough to sit on the stack.
-  static constexpr std::size_t kBufferBytes = 64 * 1024;
+  // it. The block is static, as there is one reader at a time, so that a
+  // small stack cannot overflow.
+  static constexpr std::size_t kBlockBytes = 64 * 1024;
+  static unsigned char block_[kBlockBytes];
+  static bool block_in_use_;
 
-  ByteSource* source_;
-  Platform* owner_;
+  std::unique_ptr<ByteSource> owned_file_;
   bool failed_;
   bool end_of_data_ = false;
+  ReadStop last_stop_ = ReadStop::kLineEnd;
+  long line_ = 1;
   TextReader text_;
-  unsigned char buffer_[kBufferBytes];
 };
 
-// Opens the organisation file through `platform`; the reader closes it when
-// it is destroyed. When the file cannot be opened the reader starts failed.
-OrganisationReader open_organisation_file(Platform& platform);
+// Opens the organisation file `name` through `platform`. A reader made from
+// the result's file owns it; a failed result says why there is none.
+OpenResult open_organisation_file(Platform& platform, const char* name = kOrganisationFileName);
 
 }  // namespace orglist
 

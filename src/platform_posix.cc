@@ -6,67 +6,126 @@
 // is left as it is.
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <stdio.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform.h"
+#include "terminal_posix.h"
 
 namespace orglist {
 namespace {
 
-std::ptrdiff_t read_retrying(int fd, unsigned char* buffer, std::size_t capacity) {
+// Waits until `fd` is ready for `events`; false if it cannot be waited on.
+bool wait_until_ready(int fd, short events) {
+  pollfd p{fd, events, 0};
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, capacity);
-    if (n >= 0) return n;
-    if (errno != EINTR) return -1;
+    if (::poll(&p, 1, -1) > 0) return true;
+    if (errno != EINTR && errno != EAGAIN) return false;
   }
 }
 
-class FdSource final : public ByteSource {
- public:
-  explicit FdSource(int fd) : fd_(fd) {}
-  std::ptrdiff_t read(unsigned char* buffer, std::size_t capacity) override {
-    return read_retrying(fd_, buffer, capacity);
+bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
+
+// A stream handed over with O_NONBLOCK set is waited on, not given up.
+std::ptrdiff_t read_fd(int fd, unsigned char* buffer, std::size_t capacity) {
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, capacity);
+    if (n >= 0) return n;
+    if (errno == EINTR || (would_block(errno) && wait_until_ready(fd, POLLIN))) continue;
+    return -1;
   }
-  int fd() const { return fd_; }
-  void set_fd(int fd) { fd_ = fd; }
+}
+
+bool write_fd(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR || (would_block(errno) && wait_until_ready(fd, POLLOUT))) continue;
+      return false;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// An open file that owns its descriptor.
+class FdFile final : public ByteSource {
+ public:
+  explicit FdFile(int fd) : fd_(fd) {}
+  ~FdFile() override { ::close(fd_); }
+  FdFile(const FdFile&) = delete;
+  FdFile& operator=(const FdFile&) = delete;
+
+  std::ptrdiff_t read(unsigned char* buffer, std::size_t capacity) override {
+    return read_fd(fd_, buffer, capacity);
+  }
 
  private:
   int fd_;
+};
+
+// Closes a descriptor on every way out unless it is released.
+class FdGuard {
+ public:
+  explicit FdGuard(int fd) : fd_(fd) {}
+  ~FdGuard() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FdGuard(const FdGuard&) = delete;
+  FdGuard& operator=(const FdGuard&) = delete;
+  int get() const { return fd_; }
+  int release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
+class StandardInput final : public ByteSource {
+ public:
+  std::ptrdiff_t read(unsigned char* buffer, std::size_t capacity) override {
+    return read_fd(STDIN_FILENO, buffer, capacity);
+  }
+  bool give_back(std::size_t bytes) override {
+    struct stat st;
+    if (::fstat(STDIN_FILENO, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    return ::lseek(STDIN_FILENO, -static_cast<off_t>(bytes), SEEK_CUR) != -1;
+  }
+  bool is_interactive() const override { return ::isatty(STDIN_FILENO) == 1; }
 };
 
 class FdSink final : public ByteSink {
  public:
   explicit FdSink(int fd) : fd_(fd) {}
   bool write(const char* data, std::size_t size) override {
-    while (size > 0) {
-      const ssize_t n = ::write(fd_, data, size);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      data += n;
-      size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return !silenced_ && write_fd(fd_, data, size);
   }
+  // From now on nothing is written, and every write counts as done.
+  void silence() { silenced_ = true; }
 
  private:
   int fd_;
+  bool silenced_ = false;
 };
 
 // A closed standard stream gets /dev/null opened the wrong way round on it,
 // so the stream stays unusable (writes and reads fail as they would have)
 // while the descriptor cannot be taken by the organisation file, which is
-// open for writing and must never receive output.
+// open for writing and must never receive output. Descriptors are filled
+// from 0 up, and open takes the lowest free one, so each lands where it
+// belongs.
 void occupy_closed_standard_streams() {
   for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    const int opened = ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
-    if (opened != fd && opened >= 0) {
-      // A lower descriptor was free after all; give this one up again.
-      ::close(opened);
+    if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
     }
   }
 }
@@ -75,61 +134,157 @@ void occupy_closed_standard_streams() {
 // included, who could otherwise open it for writing.
 bool is_marked_read_only(const struct stat& st) { return (st.st_mode & 0222) == 0; }
 
-int open_for_update(const char* name) {
-  struct stat st;
-  if (::stat(name, &st) == 0 && S_ISFIFO(st.st_mode)) {
-    // Holding a FIFO open for writing would keep it from ever reaching its
-    // end, so it is checked for write access and read through a read-only
-    // open, which waits for a writer as any reader of a FIFO does.
-    if (is_marked_read_only(st) || ::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0) return -1;
-    return ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+bool same_object(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// An open descriptor, or why there is none.
+struct Opened {
+  int fd = -1;
+  OpenFailure failure = OpenFailure::kNone;
+  const char* text = "";
+
+  static Opened failed(OpenFailure why, const char* text = "") { return {-1, why, text}; }
+};
+
+Opened failure_from_errno(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+      return Opened::failed(OpenFailure::kMissing);
+    case EISDIR:
+    case ENXIO:
+    case ENODEV:
+      return Opened::failed(OpenFailure::kNotRegularFile);
+    case EACCES:
+    case EPERM:
+      return Opened::failed(OpenFailure::kPermissionDenied);
+    case EROFS:
+      return Opened::failed(OpenFailure::kReadOnlyFilesystem);
+    default:
+      return Opened::failed(OpenFailure::kOther, ::strerror(error));
   }
-  // O_NONBLOCK keeps the open from waiting on a device; it is cleared after.
-  const int fd = ::open(name, O_RDWR | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) return -1;
-  if (::fstat(fd, &st) != 0 || is_marked_read_only(st)) {
-    ::close(fd);
-    return -1;
+}
+
+constexpr char kReplaced[] = "the file was replaced while it was being opened";
+
+// The name through which the object behind `fd` itself is reached again,
+// whatever has become of the name it was opened by.
+struct FdPath {
+  explicit FdPath(int fd) { ::snprintf(text, sizeof text, "/proc/self/fd/%d", fd); }
+  char text[32];
+};
+
+bool have_fd_paths() { return ::access("/proc/self/fd", F_OK) == 0; }
+
+// A FIFO is read through the read-only descriptor already open on it:
+// holding it open for writing as well would keep it from ever reaching its
+// end. Its write permission is checked on that very object.
+Opened take_fifo(FdGuard& fd, const char* name, const struct stat& st) {
+  int access_error = 0;
+  if (have_fd_paths()) {
+    if (::faccessat(AT_FDCWD, FdPath(fd.get()).text, W_OK, AT_EACCESS) != 0) access_error = errno;
+  } else {
+    // Without descriptor paths, the name is checked and must still lead here.
+    struct stat again;
+    if (::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0) {
+      access_error = errno;
+    } else if (::stat(name, &again) != 0 || !same_object(st, again)) {
+      return Opened::failed(OpenFailure::kOther, kReplaced);
+    }
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  if (access_error != 0) return failure_from_errno(access_error);
+  // Like any reader of a FIFO, wait for a writer: until one has come, a read
+  // would find the end at once.
+  ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
+  wait_until_ready(fd.get(), POLLIN);
+  return {fd.release()};
+}
+
+// Opens the object behind the read-only `probe` again for reading and
+// writing. A regular file is opened as any opener would, waiting while the
+// holder of a lease on it lets go; anything else without waiting, as a
+// device may wait indefinitely.
+int reopen_for_update(const FdGuard& probe, const char* name, const struct stat& st) {
+  const int flags = O_RDWR | O_CLOEXEC | O_NOCTTY | (S_ISREG(st.st_mode) ? 0 : O_NONBLOCK);
+  int fd = -1;
+  do {
+    fd = have_fd_paths() ? ::open(FdPath(probe.get()).text, flags) : ::open(name, flags);
+  } while (fd < 0 && errno == EINTR);
   return fd;
+}
+
+Opened open_checked(const char* name) {
+  // The first open only reads and never waits: neither on a FIFO without a
+  // writer nor on a device. Every decision below comes from what it opened.
+  int first = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (first < 0 && would_block(errno)) {
+    // A lease that only the holder's letting go can clear: wait for it.
+    first = ::open(name, O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  }
+  if (first < 0) return failure_from_errno(errno);
+  FdGuard probe(first);
+  struct stat st;
+  if (::fstat(probe.get(), &st) != 0) return failure_from_errno(errno);
+  if (S_ISDIR(st.st_mode)) return Opened::failed(OpenFailure::kNotRegularFile);
+  if (is_marked_read_only(st)) return Opened::failed(OpenFailure::kReadOnly);
+  if (S_ISFIFO(st.st_mode)) return take_fifo(probe, name, st);
+
+  FdGuard file(reopen_for_update(probe, name, st));
+  if (file.get() < 0) return failure_from_errno(errno);
+  struct stat reopened;
+  if (::fstat(file.get(), &reopened) != 0 || !same_object(st, reopened)) {
+    return Opened::failed(OpenFailure::kOther, kReplaced);
+  }
+  ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
+  return {file.release()};
+}
+
+bool is_same_object_as_fd(int fd, const struct stat& st) {
+  struct stat other;
+  return ::fstat(fd, &other) == 0 && same_object(st, other);
 }
 
 class PosixPlatform final : public Platform {
  public:
   PosixPlatform() {
-    // A closed output pipe must fail the write, not end the program.
+    // A closed output pipe, or a file grown to its size limit, must fail the
+    // write, not end the program.
     ::signal(SIGPIPE, SIG_IGN);
+    ::signal(SIGXFSZ, SIG_IGN);
     occupy_closed_standard_streams();
   }
 
-  ByteSource* open_file_for_update(const char* name) override {
-    const int fd = open_for_update(name);
-    if (fd < 0) return nullptr;
-    if (fd <= STDERR_FILENO) {
-      // A standard stream was closed and could not be filled: the file
-      // would receive what is meant for that stream.
-      ::close(fd);
-      return nullptr;
+  OpenResult open_for_update(const char* name) override {
+    const Opened opened = open_checked(name);
+    if (opened.fd < 0) return OpenResult::failed(opened.failure, opened.text);
+    FdGuard fd(opened.fd);
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0)
+      return OpenResult::failed(OpenFailure::kOther, ::strerror(errno));
+    if (is_same_object_as_fd(STDOUT_FILENO, st)) {
+      return OpenResult::failed(OpenFailure::kIsStandardOutput);
     }
-    file_.set_fd(fd);
-    return &file_;
+    // Below 3 only if a standard stream was closed and could not be filled:
+    // the file would receive what is meant for that stream.
+    if (fd.get() <= STDERR_FILENO) {
+      return OpenResult::failed(OpenFailure::kOther, "a standard stream is closed");
+    }
+    if (is_same_object_as_fd(STDERR_FILENO, st)) stderr_.silence();
+    return OpenResult::opened(std::make_unique<FdFile>(fd.release()));
   }
 
-  void close_file(ByteSource* file) override {
-    if (file == &file_ && file_.fd() >= 0) {
-      ::close(file_.fd());
-      file_.set_fd(-1);
-    }
-  }
-
-  ByteSink& standard_output() override { return stdout_; }
+  ByteSink& standard_output() override { return terminal_; }
+  void choose_output_encoding(OutputEncoding encoding) override { terminal_.choose(encoding); }
+  ByteSink& standard_error() override { return stderr_; }
   ByteSource& standard_input() override { return stdin_; }
 
  private:
-  FdSource file_{-1};
   FdSink stdout_{STDOUT_FILENO};
-  FdSource stdin_{STDIN_FILENO};
+  FdSink stderr_{STDERR_FILENO};
+  StandardInput stdin_;
+  TerminalOutput terminal_{stdout_, STDOUT_FILENO};
 };
 
 }  // namespace

@@ -1,63 +1,86 @@
 #include "run_sequence.h"
 
+#include <cstring>
 #include <string_view>
 
 #include "listing.h"
-#include "organisation_reader.h"
-#include "text_reader.h"
 
 namespace orglist {
 namespace {
 
-// 無法開啟 zirk1.txt, in Big5 (code page 950).
-constexpr std::string_view kCannotOpenMessage = "\xB5\x4C\xAA\x6B\xB6\x7D\xB1\xD2 zirk1.txt\n";
+// 無法開啟 (cannot open) in Big5 (code page 950), followed by a space and the
+// file's name.
+constexpr std::string_view kCannotOpen = "\xB5\x4C\xAA\x6B\xB6\x7D\xB1\xD2 ";
 constexpr std::string_view kPrompt = "Press <enter> to continue ...\n";
 
-// Hands the text reader one byte per read, so that reading a line of
-// standard input never takes bytes beyond it.
-class OneByteAtATime final : public ByteSource {
- public:
-  explicit OneByteAtATime(ByteSource& source) : source_(source) {}
-  std::ptrdiff_t read(unsigned char* buffer, std::size_t) override {
-    return source_.read(buffer, 1);
-  }
+constexpr int kCr = 0x0D;
+constexpr int kLf = 0x0A;
+constexpr int kEndOfFile = 0x1A;
+constexpr int kNoByte = -1;
 
- private:
-  ByteSource& source_;
-};
+int read_one_byte(ByteSource& input) {
+  unsigned char byte;
+  return input.read(&byte, 1) == 1 ? byte : kNoByte;
+}
+
+void write_to_error(Platform& platform, std::string_view text) {
+  static_cast<void>(platform.standard_error().write(text.data(), text.size()));
+}
 
 }  // namespace
 
 void wait_for_enter(TextOutput& out, ByteSource& input) {
   out.flush();
-  OneByteAtATime one_by_one(input);
-  unsigned char buffer[2];
-  TextReader line(&one_by_one, buffer, sizeof buffer);
   constexpr std::size_t kKeptBytes = 49;
-  for (std::size_t kept = 0;; ++kept) {
-    const int c = line.peek();
-    if (c == TextReader::kEnd) return;
-    if (c == '\n') {
-      line.advance();
+  const bool whole_line = input.is_interactive();
+  std::size_t kept = 0;
+  int pending = kNoByte;  // a byte read after a lone CR, not yet looked at
+  for (;;) {
+    int c = pending != kNoByte ? pending : read_one_byte(input);
+    pending = kNoByte;
+    if (c == kNoByte || c == kEndOfFile) return;
+    std::size_t unkept = 1;  // raw bytes read for this text byte
+    if (c == kCr) {
+      const int next = read_one_byte(input);
+      if (next == kLf) return;  // CR LF reads as the LF that ends the line
+      if (next != kNoByte) {
+        pending = next;
+        unkept = 2;
+      }
+    }
+    if (c == kLf) return;
+    if (kept == kKeptBytes && !whole_line) {
+      // The 50th text byte: left for the next reader, with any byte read
+      // behind it, wherever the input can take them back.
+      static_cast<void>(input.give_back(unkept));
       return;
     }
-    if (kept == kKeptBytes) return;
-    line.advance();
+    if (kept < kKeptBytes) ++kept;
   }
 }
 
-int run_organisation_listing(Platform& platform) {
+int run_organisation_listing(Platform& platform, const ListingOptions& options) {
   TextOutput out(platform.standard_output());
-  OrganisationReader reader = open_organisation_file(platform);
-  const bool opened = !reader.is_failed();
-  if (opened) {
+  OpenResult opened = open_organisation_file(platform, options.file_name);
+  OrganisationReader reader(opened.take_file());
+  if (opened.failure() == OpenFailure::kIsStandardOutput) {
+    // Not a word on standard output: it would be written into the file.
+    write_to_error(platform, "orglist: ");
+    write_to_error(platform, options.file_name);
+    write_to_error(platform, ": standard output is this very file; nothing was written\n");
+  } else if (opened.ok()) {
     print_listing(reader, out);
   } else {
-    out.write(kCannotOpenMessage);
+    out.write(kCannotOpen);
+    out.write(options.file_name);
+    out.write("\n");
   }
-  out.write(kPrompt);
-  wait_for_enter(out, platform.standard_input());
-  if (!opened) return kExitCannotOpen;
+  if (options.pause) {
+    if (opened.failure() != OpenFailure::kIsStandardOutput) out.write(kPrompt);
+    wait_for_enter(out, platform.standard_input());
+  }
+  out.flush();
+  if (!opened.ok()) return kExitCannotOpen;
   return out.failed() ? kExitWriteFailed : kExitOk;
 }
 

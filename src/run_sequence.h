@@ -3,6 +3,7 @@
 #ifndef ORGLIST_RUN_SEQUENCE_H_
 #define ORGLIST_RUN_SEQUENCE_H_
 
+#include "organisation_reader.h"
 #include "platform.h"
 #include "text_output.h"
 
@@ -13,14 +14,23 @@ inline constexpr int kExitOk = 0;
 inline constexpr int kExitCannotOpen = 1;   // wins over kExitWriteFailed
 inline constexpr int kExitWriteFailed = 2;  // some output was lost
 
-// Runs the program once on `platform` and returns its exit status.
-int run_organisation_listing(Platform& platform);
+// What a listing run does; the defaults are the program run without arguments.
+struct ListingOptions {
+  const char* file_name = kOrganisationFileName;
+  bool pause = true;  // write the prompt and wait for Enter at the end
+};
+
+// Lists the organisation file on `platform` and returns the exit status.
+int run_organisation_listing(Platform& platform, const ListingOptions& options = {});
 
 // The closing pause: flushes `out`, then reads one line of `input` as text,
-// up to and including its first LF, keeping at most 49 bytes (a 50th byte
-// other than LF is looked at but the rest of its line is left unread). Ends
-// at once at the end of the input or when it cannot be read. Reads one byte
-// at a time, so nothing beyond what the line needs is taken from `input`.
+// up to and including its first LF, keeping at most 49 bytes. A 50th byte
+// other than LF, and the rest of its line, are left unread: a byte looked at
+// beyond what is kept is given back where the input can take it back. On an
+// interactive input the whole line is read instead and what is not kept is
+// dropped, so that nothing typed reaches whoever reads the terminal next.
+// Ends at once at the end of the input or when it cannot be read. Reads one
+// byte at a time, so nothing beyond the line is taken from `input`.
 void wait_for_enter(TextOutput& out, ByteSource& input);
 
 }  // namespace orglist

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -17,34 +18,51 @@ const std::string kCannotOpen = "\xB5\x4C\xAA\x6B\xB6\x7D\xB1\xD2 zirk1.txt\r\n"
 const std::string kPrompt = "Press <enter> to continue ...\r\n";
 const std::string kSchoolS = "\xBE\xC7\xAE\xD5\xA6\x57\xBA\xD9: S\r\n";
 
-class FakePlatform final : public Platform {
+// A file that counts how often it was closed, that is destroyed.
+class CountedFile final : public ByteSource {
  public:
-  FakePlatform(std::optional<std::string> file, std::string input,
-               std::size_t fail_writes_from = static_cast<std::size_t>(-1))
-      : stdout_(fail_writes_from), stdin_(std::move(input), 1) {
-    if (file) file_.emplace(*file);
+  CountedFile(const std::string& bytes, int& closes) : bytes_(bytes), closes_(closes) {}
+  ~CountedFile() override { ++closes_; }
+  std::ptrdiff_t read(unsigned char* buffer, std::size_t capacity) override {
+    return bytes_.read(buffer, capacity);
   }
 
-  ByteSource* open_file_for_update(const char* name) override {
+ private:
+  MemorySource bytes_;
+  int& closes_;
+};
+
+class FakePlatform final : public Platform {
+ public:
+  // No `file` means the open fails for `why`.
+  FakePlatform(std::optional<std::string> file, std::string input,
+               std::size_t fail_writes_from = static_cast<std::size_t>(-1),
+               OpenFailure why = OpenFailure::kMissing)
+      : file_(std::move(file)), why_(why), stdout_(fail_writes_from), stdin_(std::move(input), 1) {}
+
+  OpenResult open_for_update(const char* name) override {
     opened_name = name;
-    return file_ ? &*file_ : nullptr;
-  }
-  void close_file(ByteSource* file) override {
-    EXPECT_EQ(file, &*file_);
-    ++closes;
+    if (!file_) return OpenResult::failed(why_);
+    return OpenResult::opened(std::make_unique<CountedFile>(*file_, closes));
   }
   ByteSink& standard_output() override { return stdout_; }
+  void choose_output_encoding(OutputEncoding encoding) override { chosen = encoding; }
+  ByteSink& standard_error() override { return stderr_; }
   ByteSource& standard_input() override { return stdin_; }
 
   RecordingSink& out() { return stdout_; }
+  RecordingSink& err() { return stderr_; }
   MemorySource& in() { return stdin_; }
 
   std::string opened_name;
   int closes = 0;
+  OutputEncoding chosen = OutputEncoding::kAuto;
 
  private:
-  std::optional<MemorySource> file_;
+  std::optional<std::string> file_;
+  OpenFailure why_;
   RecordingSink stdout_;
+  RecordingSink stderr_;
   MemorySource stdin_;
 };
 
@@ -78,38 +96,70 @@ TEST(RunSequenceTest, CannotOpenWinsOverFailedWrite) {
   EXPECT_EQ(run_organisation_listing(platform), kExitCannotOpen);
 }
 
-TEST(WaitForEnterTest, ReadsOneLineAndNothingBeyondIt) {
+TEST(RunSequenceTest, StandardOutputThatIsTheFileGetsNothingAndTheRunStillPauses) {
+  FakePlatform platform(std::nullopt, "\nmore\n", static_cast<std::size_t>(-1),
+                        OpenFailure::kIsStandardOutput);
+  EXPECT_EQ(run_organisation_listing(platform), kExitCannotOpen);
+  EXPECT_EQ(platform.out().all(), "");
+  EXPECT_EQ(platform.err().all(),
+            "orglist: zirk1.txt: standard output is this very file; nothing was written\n");
+  EXPECT_EQ(platform.in().position(), 1u);
+}
+
+TEST(WaitForEnterTest, ReadsOneLineAndLeavesTheRest) {
+  const std::string k48(48, 'k');
   const std::string k49(49, 'k');
+  const std::size_t kNever = MemorySource::kNever;
   const struct {
     const char* what;
     std::string input;
     std::size_t fail_at;
-    std::size_t bytes_read;
+    std::size_t left_at_seekable;  // where the next reader starts, input seekable
+    std::size_t left_at_pipe;      // the same, input a pipe
   } cases[] = {
-      {"empty line", "\nrest", MemorySource::kNever, 1},
-      {"short line", "abc\nrest", MemorySource::kNever, 4},
-      {"CR LF", "abc\r\nrest", MemorySource::kNever, 5},
-      {"lone CR", "a\rb\nrest", MemorySource::kNever, 4},
-      {"49 bytes", k49 + "\nrest", MemorySource::kNever, 50},
-      {"49 bytes, CR LF", k49 + "\r\nrest", MemorySource::kNever, 51},
-      {"50th byte looked at, rest left", k49 + "xyz\nrest", MemorySource::kNever, 50},
-      {"at the end", "", MemorySource::kNever, 0},
-      {"line without LF", "abc", MemorySource::kNever, 3},
+      {"empty line", "\nrest", kNever, 1, 1},
+      {"short line", "abc\nrest", kNever, 4, 4},
+      {"CR LF", "abc\r\nrest", kNever, 5, 5},
+      {"lone CR", "a\rb\nrest", kNever, 4, 4},
+      {"CR CR LF", "a\r\r\nrest", kNever, 4, 4},
+      {"49 bytes", k49 + "\nrest", kNever, 50, 50},
+      {"49 bytes, CR LF", k49 + "\r\nrest", kNever, 51, 51},
+      {"50th byte left", k49 + "xyz\nrest", kNever, 49, 50},
+      {"CR as the 49th byte", k48 + "\rxyz\nrest", kNever, 49, 50},
+      {"CR as the 50th byte", k49 + "\rxyz\nrest", kNever, 49, 51},
+      {"CR as the 50th byte, last", k49 + "\r", kNever, 49, 50},
+      {"at the end", "", kNever, 0, 0},
+      {"line without LF", "abc", kNever, 3, 3},
       {"0x1A ends it",
        "ab\x1A"
        "cd\nrest",
-       MemorySource::kNever, 3},
-      {"read error", "abc\nrest", 2, 2},
+       kNever, 3, 3},
+      {"read error", "abc\nrest", 2, 2, 2},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.what);
-    MemorySource input(c.input, 4096, c.fail_at);
+    for (const bool seekable : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (seekable ? ", seekable" : ", pipe"));
+      MemorySource input(c.input, 4096, c.fail_at);
+      input.seekable = seekable;
+      RecordingSink sink;
+      TextOutput out(sink);
+      out.write("prompt\n");
+      wait_for_enter(out, input);
+      EXPECT_EQ(sink.all(), "prompt\r\n");  // flushed before the wait
+      EXPECT_EQ(input.position(), seekable ? c.left_at_seekable : c.left_at_pipe);
+    }
+  }
+}
+
+TEST(WaitForEnterTest, TakesTheWholeTypedLineFromATerminal) {
+  for (const std::string& line : {std::string(60, 'x'), std::string(49, 'x') + "\r\r"}) {
+    MemorySource input(line + "\nnext\n");
+    input.seekable = false;
+    input.interactive = true;
     RecordingSink sink;
     TextOutput out(sink);
-    out.write("prompt\n");
     wait_for_enter(out, input);
-    EXPECT_EQ(sink.all(), "prompt\r\n");  // flushed before the wait
-    EXPECT_EQ(input.position(), c.bytes_read);
+    EXPECT_EQ(input.position(), line.size() + 1);
   }
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform.h"
+#include "byte_stream.h"
 
 namespace orglist::testing {
 
@@ -30,6 +30,17 @@ class MemorySource final : public ByteSource {
     pos_ += n;
     return static_cast<std::ptrdiff_t>(n);
   }
+
+  // Seekable, as a file is, unless made otherwise.
+  bool give_back(std::size_t bytes) override {
+    if (!seekable || bytes > pos_) return false;
+    pos_ -= bytes;
+    return true;
+  }
+  bool is_interactive() const override { return interactive; }
+
+  bool seekable = true;
+  bool interactive = false;
 
   std::size_t position() const { return pos_; }
   std::size_t reads() const { return reads_; }

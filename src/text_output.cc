@@ -1,7 +1,5 @@
 #include "text_output.h"
 
-#include <cstring>
-
 namespace orglist {
 
 void TextOutput::write(std::string_view text) {
@@ -17,7 +15,7 @@ void TextOutput::write(std::string_view text) {
   }
 }
 
-void TextOutput::put(const char* data, std::size_t size) {
+void TextOutput::put_in_pieces(const char* data, std::size_t size) {
   while (size > 0) {
     if (used_ == kBufferBytes) flush();
     const std::size_t room = kBufferBytes - used_;

@@ -5,6 +5,7 @@
 #define ORGLIST_TEXT_OUTPUT_H_
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "platform.h"
@@ -22,6 +23,13 @@ class TextOutput {
   // passed on in pieces as the buffer fills.
   void write(std::string_view text);
 
+  // Adds `text`, which holds no LF, as it is: the quick way for the parts of
+  // a line.
+  void write_plain(std::string_view text) { put(text.data(), text.size()); }
+
+  // Adds a line end, CR LF.
+  void end_line() { put("\r\n", 2); }
+
   // Hands everything gathered to the sink.
   void flush();
 
@@ -32,7 +40,15 @@ class TextOutput {
  private:
   static constexpr std::size_t kBufferBytes = 256;
 
-  void put(const char* data, std::size_t size);
+  void put(const char* data, std::size_t size) {
+    if (size <= kBufferBytes - used_) {
+      std::memcpy(buffer_ + used_, data, size);
+      used_ += size;
+    } else {
+      put_in_pieces(data, size);
+    }
+  }
+  void put_in_pieces(const char* data, std::size_t size);
 
   ByteSink& sink_;
   bool failed_ = false;

@@ -1,13 +1,14 @@
 // Text-mode reading over a raw byte source, the same on every platform: a CR
 // LF pair reads as a single LF, any other CR is an ordinary byte, a byte 0x1A
-// ends the data, and a failed read also ends it.
+// ends the data, and a failed read also ends it. The translation is made as
+// each block arrives, so everything above sees plain text bytes.
 #ifndef ORGLIST_TEXT_READER_H_
 #define ORGLIST_TEXT_READER_H_
 
 #include <cstddef>
 #include <cstring>
 
-#include "platform.h"
+#include "byte_stream.h"
 
 namespace orglist {
 
@@ -19,7 +20,7 @@ class TextReader {
   // and the byte after it). `source` may be null: the data is then empty.
   // Neither is owned. Raw bytes are read only when the next text byte is
   // asked for and none is buffered, so nothing is read ahead of need except
-  // the one byte after a CR.
+  // the one byte after a CR that ends a block.
   TextReader(ByteSource* source, unsigned char* buffer, std::size_t capacity)
       : source_(source), buffer_(buffer), capacity_(capacity), source_done_(source == nullptr) {}
 
@@ -29,24 +30,21 @@ class TextReader {
   // The next text byte (0..255), left in place, or kEnd at the end of the data.
   int peek() {
     if (pos_ == len_ && !fill()) return kEnd;
-    const unsigned char byte = buffer_[pos_];
-    if (byte == kCr) return peek_after_cr();
-    if (byte == kEndOfFile) return end_at_eof_byte();
-    return byte;
+    return buffer_[pos_];
   }
 
-  // Consumes the byte that the last peek() returned; it must not have been kEnd.
-  void advance() { pos_ += (buffer_[pos_] == kCr && cr_pairs_with_lf_) ? 2 : 1; }
+  // Consumes the next text byte, which peek() must have shown to be there.
+  void advance() { ++pos_; }
 
-  // Copies up to `max` buffered ordinary bytes (neither CR, LF nor 0x1A) to
-  // `out` and consumes them; stops before the first other byte. Returns how
-  // many were copied. Reads the source only when nothing is buffered.
+  // Copies up to `max` buffered text bytes other than LF to `out` and
+  // consumes them; stops before the first LF. Returns how many were copied.
+  // Reads the source only when nothing is buffered.
   std::size_t take_plain(unsigned char* out, std::size_t max) {
     if (max == 0 || (pos_ == len_ && !fill())) return 0;
     const std::size_t limit = (len_ - pos_ < max) ? len_ - pos_ : max;
     const unsigned char* start = buffer_ + pos_;
-    std::size_t n = 0;
-    while (n < limit && !is_special(start[n])) ++n;
+    const void* lf = std::memchr(start, '\n', limit);
+    const std::size_t n = lf != nullptr ? static_cast<const unsigned char*>(lf) - start : limit;
     std::memcpy(out, start, n);
     pos_ += n;
     return n;
@@ -55,18 +53,21 @@ class TextReader {
   // True once the data has ended because the source failed to read.
   bool read_failed() const { return source_failed_; }
 
+  // True once the data has ended at a byte 0x1A.
+  bool ended_at_eof_byte() const { return eof_byte_; }
+
+  // After the data ended at a byte 0x1A: whether any byte stands behind it.
+  // Reads the source once more if that is not known yet; only a check of the
+  // file asks this, never the listing.
+  bool has_bytes_after_eof_byte();
+
  private:
   static constexpr unsigned char kCr = 0x0D;
   static constexpr unsigned char kLf = 0x0A;
   static constexpr unsigned char kEndOfFile = 0x1A;
 
-  static bool is_special(unsigned char byte) {
-    return byte == kLf || byte == kCr || byte == kEndOfFile;
-  }
-
   bool fill();
-  int peek_after_cr();
-  int end_at_eof_byte();
+  std::size_t translate(std::size_t raw_length);
 
   ByteSource* source_;
   unsigned char* buffer_;
@@ -75,7 +76,9 @@ class TextReader {
   std::size_t len_ = 0;
   bool source_done_;
   bool source_failed_ = false;
-  bool cr_pairs_with_lf_ = false;  // for the CR at pos_, as found by the last peek
+  bool held_cr_ = false;  // a CR that ended the last block, waiting for the byte after it
+  bool eof_byte_ = false;
+  bool bytes_after_eof_byte_ = false;  // seen in the same block as the 0x1A
 };
 
 }  // namespace orglist

@@ -83,8 +83,10 @@ struct FeedStep {
 };
 
 enum class Input {
-  kPipe,         // stdin_bytes, then the end of the data
-  kAfterPrompt,  // stdin_bytes arrive only once the prompt is out and the run waits
+  kPipe,                    // stdin_bytes, then the end of the data
+  kAfterPrompt,             // stdin_bytes arrive only once the prompt is out and the run waits
+  kNonBlockingAfterPrompt,  // the same, through a pipe handed over with O_NONBLOCK set
+  kSeekableFile,            // a regular file holding stdin_bytes
   kClosed,
 };
 
@@ -92,7 +94,10 @@ enum class Output {
   kPipe,
   kClosed,
   kDevFull,
-  kBrokenPipe,  // a pipe whose reading end is closed before the run
+  kBrokenPipe,         // a pipe whose reading end is closed before the run
+  kFileSizeLimitZero,  // a file, with the file size limit at 0
+  kAppendToTheFile,    // zirk1.txt itself, opened for appending
+  kNonBlockingSlow,    // a pipe with O_NONBLOCK set, read only after a while, slowly
 };
 
 struct Case {
@@ -112,7 +117,23 @@ struct Case {
   AtPause at_pause = AtPause::kNothing;  // needs Input::kAfterPrompt
   std::vector<FeedStep> feed{};          // for File::kFifo
   bool close_output_after_first_step = false;
+  std::optional<std::string> expected_stderr{};
+  bool leased = false;            // another process holds a read lease on the file until it breaks
+  long stack_limit_kib = 0;       // the program's stack size limit, if set
+  bool without_launcher = false;  // the limits would hit a launcher's own start-up
 };
+
+// A school of one college with `departments` departments named D.
+std::string big_file(int departments) {
+  std::string file = "S\n1\nC\n" + std::to_string(departments) + "\n";
+  for (int i = 0; i < departments; ++i) file += "D\n";
+  return file;
+}
+std::string big_listing(int departments) {
+  std::string listing = kSchool + "S\r\n" + kCollege + "C\r\n";
+  for (int i = 0; i < departments; ++i) listing += kDepartment + "D\r\n";
+  return listing;
+}
 
 const Case kCases[] = {
     {.name = "held_elsewhere_without_sharing",
@@ -270,6 +291,51 @@ const Case kCases[] = {
      .output = Output::kDevFull,
      .expected_status = 1,
      .posix_only = true},
+    {.name = "file_size_limit_fails_the_write",
+     .file_bytes = "S\n1\nC\n0\n",
+     .stdin_bytes = "a\nb\n",
+     .output = Output::kFileSizeLimitZero,
+     .expected_status = 2,
+     .stdin_left = "b\n",
+     .posix_only = true,
+     .without_launcher = true},
+    {.name = "leased_file_is_listed_after_the_break",
+     .file_bytes = kTypicalFile,
+     .expected_stdout = kTypicalListing + kPrompt,
+     .posix_only = true,
+     .leased = true},
+    {.name = "nonblocking_stdout_with_a_slow_reader",
+     .file_bytes = big_file(20000),
+     .output = Output::kNonBlockingSlow,
+     .expected_stdout = big_listing(20000) + kPrompt,
+     .posix_only = true},
+    {.name = "nonblocking_stdin_line_arrives_later",
+     .file_bytes = "S\n0\n",
+     .input = Input::kNonBlockingAfterPrompt,
+     .stdin_bytes = "typed\nleft\n",
+     .expected_stdout = kSchool + "S\r\n" + kPrompt,
+     .stdin_left = "left\n",
+     .posix_only = true},
+    {.name = "stdout_appended_to_the_file",
+     .file_bytes = kTypicalFile,
+     .stdin_bytes = "\nleft\n",
+     .output = Output::kAppendToTheFile,
+     .expected_status = 1,
+     .stdin_left = "left\n",
+     .expected_stderr =
+         "orglist: zirk1.txt: standard output is this very file; nothing was written\n"},
+    {.name = "small_stack",
+     .file_bytes = kTypicalFile,
+     .expected_stdout = kTypicalListing + kPrompt,
+     .posix_only = true,
+     .stack_limit_kib = 64,
+     .without_launcher = true},
+    {.name = "pause_gives_back_the_50th_byte_of_a_file",
+     .file_bytes = "S\n0\n",
+     .input = Input::kSeekableFile,
+     .stdin_bytes = std::string(49, 'k') + "xyz\nnext\n",
+     .expected_stdout = kSchool + "S\r\n" + kPrompt,
+     .stdin_left = "xyz\nnext\n"},
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -394,11 +460,15 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
     ASSERT_NE(::mkdtemp(folder), nullptr);
     dir_ = folder;
     fs::permissions(dir_, fs::perms::all, fs::perm_options::replace);
+    char aside[] = "/tmp/orglist-e2e-aside-XXXXXX";
+    ASSERT_NE(::mkdtemp(aside), nullptr);
+    aside_ = aside;
   }
   void TearDown() override {
     if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
     std::error_code ignored;
     if (!dir_.empty()) fs::remove_all(dir_, ignored);
+    if (!aside_.empty()) fs::remove_all(aside_, ignored);
   }
 
   void make_file(const Case& c) {
@@ -448,7 +518,7 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
   // Starts `program` (through the launcher) in the temporary folder with
   // `in` and `out` as its standard input and output, -1 for a closed one.
   pid_t spawn(const std::string& program, const std::vector<std::string>& args, int in, int out,
-              const Case& c) {
+              const Case& c, int err = -1) {
     std::vector<std::string> words = launcher_words();
     words.push_back(program);
     words.insert(words.end(), args.begin(), args.end());
@@ -461,8 +531,18 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
     ::signal(SIGPIPE, SIG_DFL);
     ::dup2(in, 0);
     ::dup2(out, 1);
+    if (err >= 0) ::dup2(err, 2);
     if (c.input == Input::kClosed) ::close(0);
     if (c.output == Output::kClosed) ::close(1);
+    if (c.stack_limit_kib > 0) {
+      const rlimit stack{static_cast<rlim_t>(c.stack_limit_kib) * 1024,
+                         static_cast<rlim_t>(c.stack_limit_kib) * 1024};
+      if (::setrlimit(RLIMIT_STACK, &stack) != 0) ::_exit(124);
+    }
+    if (c.output == Output::kFileSizeLimitZero) {
+      const rlimit none{0, 0};
+      if (::setrlimit(RLIMIT_FSIZE, &none) != 0) ::_exit(124);
+    }
     if (c.as_other_user) {
       if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
         ::_exit(125);
@@ -561,6 +641,45 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
     }
   }
 
+  // A file outside the program's folder holding `bytes`, opened as `flags` asks.
+  int file_aside(const char* name, const std::string& bytes, int flags) {
+    const fs::path path = aside_ / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return ::open(path.c_str(), flags | O_CLOEXEC);
+  }
+
+  // Holds a read lease on `file` from a second process, as a file server
+  // does, and lets go 200 ms after the lease is broken. Returns that
+  // process, or -1 where no lease can be taken.
+  pid_t hold_lease(const fs::path& file) {
+    Pipe ready;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      sigset_t broken;
+      sigemptyset(&broken);
+      sigaddset(&broken, SIGIO);
+      ::sigprocmask(SIG_BLOCK, &broken, nullptr);
+      const int fd = ::open(file.c_str(), O_RDONLY);
+      const char ok = fd >= 0 && ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0 ? 'y' : 'n';
+      if (::write(ready.write, &ok, 1) != 1 || ok != 'y') ::_exit(2);
+      const timespec limit{30, 0};
+      if (::sigtimedwait(&broken, nullptr, &limit) != SIGIO) ::_exit(3);
+      ::usleep(200000);
+      ::fcntl(fd, F_SETLEASE, F_UNLCK);
+      ::_exit(0);
+    }
+    close_fd(ready.write);
+    char ok = 'n';
+    if (::read(ready.read, &ok, 1) != 1 || ok != 'y') {
+      int ignored;
+      ::waitpid(pid, &ignored, 0);
+      close_fd(ready.read);
+      return -1;
+    }
+    close_fd(ready.read);
+    return pid;
+  }
+
   // Mounts the temporary folder over itself, read-only.
   void mount_read_only() {
     if (::mount(dir_.c_str(), dir_.c_str(), nullptr, MS_BIND, nullptr) != 0) {
@@ -573,6 +692,7 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
 
   fs::path program_;
   fs::path dir_;
+  fs::path aside_;  // files of the test's own, outside the program's folder
   bool mounted_ = false;
 };
 
@@ -581,6 +701,7 @@ TEST_P(EndToEndTest, Run) {
   if (c.posix_only && windows_target()) GTEST_SKIP() << "POSIX only";
   if (c.windows_only && !windows_target()) GTEST_SKIP() << "Windows only";
   if (c.as_other_user && !is_root()) GTEST_SKIP() << "needs root to run as another user";
+  if (c.without_launcher && !launcher_words().empty()) GTEST_SKIP() << "not through a launcher";
   make_file(c);
   if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) return;
   const fs::path file = dir_ / "zirk1.txt";
@@ -592,28 +713,51 @@ TEST_P(EndToEndTest, Run) {
     ASSERT_EQ(holder->read_line(), "held\n") << "the helper could not hold the file";
   }
 
+  pid_t lease_holder = -1;
+  if (c.leased) {
+    lease_holder = hold_lease(file);
+    if (lease_holder < 0) GTEST_SKIP() << "no lease can be taken here";
+  }
+
   Pipe in;
   Pipe out;
+  int in_source = in.read;
+  if (c.input == Input::kSeekableFile) in_source = file_aside("stdin", c.stdin_bytes, O_RDONLY);
+  if (c.input == Input::kNonBlockingAfterPrompt) ::fcntl(in.read, F_SETFL, O_NONBLOCK);
+  const bool enter_after_prompt =
+      c.input == Input::kAfterPrompt || c.input == Input::kNonBlockingAfterPrompt;
   int out_target = out.write;
+  int stdout_file = -1;
   if (c.output == Output::kDevFull) out_target = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
   if (c.output == Output::kBrokenPipe) close_fd(out.read);
+  if (c.output == Output::kFileSizeLimitZero) {
+    stdout_file = file_aside("stdout", "", O_RDWR);
+    out_target = ::dup(stdout_file);
+  }
+  if (c.output == Output::kAppendToTheFile) {
+    out_target = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+  }
+  if (c.output == Output::kNonBlockingSlow) ::fcntl(out.write, F_SETFL, O_NONBLOCK);
+  int stderr_file = c.expected_stderr ? file_aside("stderr", "", O_RDWR) : -1;
   const auto started = std::chrono::steady_clock::now();
   const auto deadline = started + kRunLimit;
-  const pid_t pid = spawn(program_for(c), {}, in.read, out_target, c);
+  const pid_t pid = spawn(program_for(c), {}, in_source, out_target, c, stderr_file);
   if (out_target != out.write) close_fd(out_target);
   close_fd(out.write);
-  if (c.input != Input::kAfterPrompt) {
+  if (!enter_after_prompt) {
     write_all(in.write, c.stdin_bytes);
     close_fd(in.write);
   }
 
   std::string stdout_bytes;
   if (c.file == File::kFifo) feed_fifo(c, file, out.read, stdout_bytes, deadline);
+  // A slow reader: the pipe fills up and stays full for a while.
+  if (c.output == Output::kNonBlockingSlow) std::this_thread::sleep_for(std::chrono::seconds(1));
 
   bool open = out.read >= 0;
   while (open && std::chrono::steady_clock::now() < deadline) {
     open = read_available(out.read, stdout_bytes, std::chrono::milliseconds(100));
-    if (c.input == Input::kAfterPrompt && in.write >= 0 && stdout_bytes == c.expected_stdout) {
+    if (enter_after_prompt && in.write >= 0 && stdout_bytes == c.expected_stdout) {
       // Everything is out: the run must now be waiting for Enter.
       std::this_thread::sleep_for(std::chrono::milliseconds(300));
       int ignored;
@@ -631,16 +775,37 @@ TEST_P(EndToEndTest, Run) {
     write_all(holder->in, "\n");
     EXPECT_EQ(holder->wait(), 0);
   }
+  if (lease_holder >= 0) {
+    const int holder_status = wait_for_end(lease_holder, deadline);
+    EXPECT_TRUE(WIFEXITED(holder_status) && WEXITSTATUS(holder_status) == 0)
+        << "the lease was never broken";
+  }
+  if (stdout_file >= 0) {
+    ::lseek(stdout_file, 0, SEEK_SET);
+    while (read_available(stdout_file, stdout_bytes, std::chrono::milliseconds(100))) {
+    }
+    close_fd(stdout_file);
+  }
+  if (c.expected_stderr) {
+    std::string stderr_bytes;
+    ::lseek(stderr_file, 0, SEEK_SET);
+    while (read_available(stderr_file, stderr_bytes, std::chrono::milliseconds(100))) {
+    }
+    close_fd(stderr_file);
+    EXPECT_EQ(stderr_bytes, *c.expected_stderr);
+  }
 
   EXPECT_EQ(stdout_bytes, c.expected_stdout);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), c.expected_status);
   if (c.stdin_left) {
     std::string left;
-    while (read_available(in.read, left, std::chrono::milliseconds(1000))) {
+    if (c.input == Input::kNonBlockingAfterPrompt) ::fcntl(in.read, F_SETFL, 0);
+    while (read_available(in_source, left, std::chrono::milliseconds(1000))) {
     }
     EXPECT_EQ(left, *c.stdin_left);
   }
+  if (in_source != in.read) close_fd(in_source);
   if (c.file == File::kSparse1GiB) {
     // Only the first line's 50 bytes are needed: no reading through the file.
     EXPECT_LT(elapsed, std::chrono::seconds(10));

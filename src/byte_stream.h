@@ -1,0 +1,48 @@
+// Byte streams: what the program reads from and writes to, in memory or
+// through the operating system.
+#ifndef ORGLIST_BYTE_STREAM_H_
+#define ORGLIST_BYTE_STREAM_H_
+
+#include <cstddef>
+
+namespace orglist {
+
+// A stream of bytes read front to back, with no text-mode translation.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+
+  // Reads at most `capacity` (> 0) bytes into `buffer`. Returns how many were
+  // read (1..capacity), 0 at the end of the data, or -1 when the read failed.
+  // May return fewer bytes than are available; never blocks to fill the
+  // buffer once at least one byte has arrived. An interrupted read is retried,
+  // and a source that is not ready yet is waited for.
+  virtual std::ptrdiff_t read(unsigned char* buffer, std::size_t capacity) = 0;
+
+  // Moves the read position back over the last `bytes` bytes read, so that
+  // whoever reads next gets them again. Only a seekable source can; for the
+  // others (pipes, terminals) this returns false and changes nothing.
+  virtual bool give_back(std::size_t bytes) {
+    static_cast<void>(bytes);
+    return false;
+  }
+
+  // True when a person types the bytes at a terminal or console, which hands
+  // over whatever the reader leaves of a line to whoever reads next.
+  virtual bool is_interactive() const { return false; }
+};
+
+// A stream of bytes written front to back, with no text-mode translation.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+
+  // Writes all `size` bytes, continuing after short and interrupted writes and
+  // waiting while the stream is not ready. Returns false if the bytes could
+  // not all be written; how many of them got out is then unknown.
+  virtual bool write(const char* data, std::size_t size) = 0;
+};
+
+}  // namespace orglist
+
+#endif  // ORGLIST_BYTE_STREAM_H_
