@@ -31,7 +31,7 @@ suite_windows() {
   cmake -S . -B build-win -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake
   cmake --build build-win -j "$jobs"
   cmake -S . -B build
-  cmake --build build -j "$jobs" --target orglist_end_to_end_tests
+  cmake --build build -j "$jobs" --target orglist_end_to_end_tests orglist_terminal_tests
 
   # A private Wine prefix, with one server kept up for all the runs.
   local prefix
@@ -44,6 +44,9 @@ suite_windows() {
   ORGLIST_PROGRAM=build-win/orglist.exe ORGLIST_LAUNCHER=wine ORGLIST_TARGET=windows \
     ORGLIST_HELPER=build-win/windows_file_helper.exe \
     build/orglist_end_to_end_tests --gtest_brief=1 </dev/null
+  # Wine gives the program a console on the terminal it runs in.
+  ORGLIST_PROGRAM=build-win/orglist.exe ORGLIST_LAUNCHER=wine ORGLIST_TARGET=windows \
+    build/orglist_terminal_tests --gtest_brief=1 </dev/null
 }
 
 suite_fuzz() {

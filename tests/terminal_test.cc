@@ -1,0 +1,256 @@
+// The program as a person at a terminal sees it: each case runs the built
+// program on a pseudo-terminal in a fresh temporary folder, with the locale
+// C.UTF-8, types at it as a person would, and checks what the screen shows.
+//
+// ORGLIST_PROGRAM, ORGLIST_LAUNCHER and ORGLIST_TARGET=windows mean what they
+// mean for the end-to-end cases. A Windows program gets a console on the
+// terminal from its launcher.
+#include <errno.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::steady_clock;
+
+const std::string kPrompt = "Press <enter> to continue ...";
+
+bool windows_target() {
+  const char* target = std::getenv("ORGLIST_TARGET");
+  return target != nullptr && std::string(target) == "windows";
+}
+
+std::vector<std::string> launcher_words() {
+  std::vector<std::string> words;
+  if (const char* launcher = std::getenv("ORGLIST_LAUNCHER")) {
+    std::istringstream in(launcher);
+    for (std::string w; in >> w;) words.push_back(w);
+  }
+  return words;
+}
+
+// What the screen shows, as lines: control sequences (cursor, title) and
+// carriage returns are dropped, as they move the cursor but write nothing.
+std::string screen_text(const std::string& raw) {
+  static const std::regex kControl(
+      "\x1b\\[[0-9;?]*[A-Za-z]|\x1b\\][^\x07]*\x07|\x1b[()][A-Z0-9]|\r");
+  return std::regex_replace(raw, kControl, "");
+}
+
+bool ends_with(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+class TerminalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const char* program = std::getenv("ORGLIST_PROGRAM");
+    ASSERT_NE(program, nullptr) << "ORGLIST_PROGRAM is not set";
+    program_ = fs::absolute(program);
+    char folder[] = "/tmp/orglist-pty-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    dir_ = folder;
+  }
+  void TearDown() override {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGKILL);
+      int ignored;
+      ::waitpid(pid_, &ignored, 0);
+    }
+    if (master_ >= 0) ::close(master_);
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  void write_file(const std::string& bytes) {
+    std::ofstream(dir_ / "zirk1.txt", std::ios::binary) << bytes;
+  }
+
+  // Starts `words` on a new terminal of 120 columns, in the temporary folder.
+  void start(std::vector<std::string> words) {
+    winsize size{};
+    size.ws_row = 40;
+    size.ws_col = 120;
+    pid_ = ::forkpty(&master_, nullptr, nullptr, &size);
+    ASSERT_GE(pid_, 0) << std::strerror(errno);
+    if (pid_ == 0) {
+      std::vector<char*> argv;
+      for (std::string& w : words) argv.push_back(w.data());
+      argv.push_back(nullptr);
+      if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+      ::setenv("LC_ALL", "C.UTF-8", 1);
+      ::setenv("TERM", "xterm", 1);
+      ::execvp(argv[0], argv.data());
+      ::_exit(127);
+    }
+  }
+
+  // Starts the program itself, through the launcher.
+  void start_program() {
+    std::vector<std::string> words = launcher_words();
+    words.push_back(program_.string());
+    start(words);
+  }
+
+  // Reads the terminal until its screen text holds `text`; false if it never
+  // does within the time limit or the terminal closes first.
+  bool wait_for(const std::string& text) {
+    const auto deadline = steady_clock::now() + std::chrono::seconds(30);
+    while (screen_text(raw_).find(text) == std::string::npos) {
+      if (steady_clock::now() >= deadline || !read_some(std::chrono::milliseconds(100))) {
+        return screen_text(raw_).find(text) != std::string::npos;
+      }
+    }
+    return true;
+  }
+
+  bool read_some(std::chrono::milliseconds timeout) {
+    pollfd p{master_, POLLIN, 0};
+    if (::poll(&p, 1, static_cast<int>(timeout.count())) <= 0) return true;
+    char buffer[4096];
+    const ssize_t n = ::read(master_, buffer, sizeof buffer);
+    if (n <= 0) return false;  // the terminal closed: everyone on it is gone
+    raw_.append(buffer, static_cast<std::size_t>(n));
+    return true;
+  }
+
+  void type(const std::string& keys) {
+    ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
+  }
+
+  // Waits for the run to end, reading what it still shows; its exit status,
+  // or -1 if it did not end on its own.
+  int finish() {
+    const auto deadline = steady_clock::now() + std::chrono::seconds(30);
+    int status = 0;
+    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+      if (steady_clock::now() >= deadline) return -1;
+      read_some(std::chrono::milliseconds(50));
+    }
+    while (read_some(std::chrono::milliseconds(50)) && !drained()) {
+    }
+    pid_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  // Presses Enter, as a terminal sends it: CR. A console that the launcher
+  // sets up may still be taking over the terminal when the prompt shows, and
+  // drops what was typed before; Enter is then pressed again until the run
+  // ends. Returns its exit status as finish() does.
+  int press_enter() {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      type("\r");
+      const auto until = steady_clock::now() + std::chrono::milliseconds(500);
+      int status = 0;
+      while (steady_clock::now() < until) {
+        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+          pid_ = -1;
+          while (read_some(std::chrono::milliseconds(50)) && !drained()) {
+          }
+          return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        read_some(std::chrono::milliseconds(20));
+      }
+      if (!windows_target()) break;
+    }
+    return finish();
+  }
+
+  bool drained() {
+    pollfd p{master_, POLLIN, 0};
+    return ::poll(&p, 1, 0) <= 0;
+  }
+
+  std::string screen() const { return screen_text(raw_); }
+
+  fs::path program_;
+  fs::path dir_;
+  pid_t pid_ = -1;
+  int master_ = -1;
+  std::string raw_;
+};
+
+TEST_F(TerminalTest, ExampleSchoolShowsAsChineseBeforeTheWait) {
+  std::ifstream example(ORGLIST_EXAMPLE_FILE, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << example.rdbuf();
+  write_file(bytes.str());
+  start_program();
+  ASSERT_TRUE(wait_for(kPrompt)) << screen();
+  // The listing is all the screen shows, apart from what a launcher may have
+  // said ahead of it.
+  EXPECT_PRED2(ends_with, screen(),
+               "學校名稱: 國立山海大學\n"
+               "  學院名稱: 文學院\n"
+               "    學系名稱: 中國文學系\n"
+               "    學系名稱: 歷史學系\n"
+               "    學系名稱: 哲學系\n"
+               "  學院名稱: 理學院\n"
+               "    學系名稱: 數學系\n"
+               "    學系名稱: 物理學系\n"
+               "  學院名稱: 海洋學院\n"
+               "    學系名稱: 海洋生物學系\n"
+               "Press <enter> to continue ...\n");
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(::waitpid(pid_, nullptr, WNOHANG), 0) << "the run did not wait for Enter";
+  EXPECT_EQ(press_enter(), 0);
+}
+
+TEST_F(TerminalTest, LoneLeadByteShowsAsOneReplacementCharacter) {
+  // A 49-byte name whose last byte starts a character that the line cut off.
+  write_file("S\n2\n" + std::string(48, 'n') + "\xA4\n0\nC2\n0\n");
+  start_program();
+  ASSERT_TRUE(wait_for(kPrompt)) << screen();
+  EXPECT_NE(screen().find("學校名稱: S\n"
+                          "  學院名稱: " +
+                          std::string(48, 'n') +
+                          "\xEF\xBF\xBD\n"
+                          "  學院名稱: C2\n"
+                          "Press <enter> to continue ...\n"),
+            std::string::npos)
+      << screen();
+  EXPECT_EQ(press_enter(), 0);
+}
+
+TEST_F(TerminalTest, FailureMessageShowsAsChinese) {
+  start_program();
+  ASSERT_TRUE(wait_for(kPrompt)) << screen();
+  EXPECT_NE(screen().find("無法開啟 zirk1.txt\nPress <enter> to continue ...\n"), std::string::npos)
+      << screen();
+  EXPECT_EQ(press_enter(), 1);
+}
+
+TEST_F(TerminalTest, LongLineTypedAtThePauseReachesNoOneElse) {
+  if (windows_target()) GTEST_SKIP() << "the shell that reads next is a POSIX one";
+  write_file("S\n0\n");
+  // After the program, the shell reads the next line from the terminal and
+  // shows what it got.
+  std::vector<std::string> words = {"/bin/sh", "-c",
+                                    "\"$@\"; IFS= read -r next; echo \"next: [$next]\"", "sh"};
+  for (const std::string& w : launcher_words()) words.push_back(w);
+  words.push_back(program_.string());
+  start(words);
+  ASSERT_TRUE(wait_for(kPrompt)) << screen();
+  type(std::string(60, 'x') + "\rtouch pwned\r");
+  EXPECT_EQ(finish(), 0);
+  EXPECT_NE(screen().find("next: [touch pwned]"), std::string::npos) << screen();
+}
+
+}  // namespace
