@@ -131,10 +131,15 @@ std::string read_file(const fs::path& path) {
   return bytes.str();
 }
 
-// The peak resident memory of one run of the program, in KiB.
+// The peak resident memory of the program, in KiB: the median of 9 runs, as
+// the shared libraries' pages that a run touches vary with where they land.
 long peak_memory_kib(const std::string& program, const fs::path& dir, const fs::path& scratch) {
-  run({ORGLIST_PEAK_MEMORY_PROGRAM, program}, dir, "/dev/null", scratch.c_str());
-  return std::atol(read_file(scratch).c_str());
+  std::vector<double> kib;
+  for (int i = 0; i < 9; ++i) {
+    run({ORGLIST_PEAK_MEMORY_PROGRAM, program}, dir, "/dev/null", scratch.c_str());
+    kib.push_back(std::atof(read_file(scratch).c_str()));
+  }
+  return static_cast<long>(median(kib));
 }
 
 // User-space instructions of one run under callgrind, or 0 without valgrind.

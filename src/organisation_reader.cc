@@ -36,32 +36,22 @@ void OrganisationReader::read_name(NameBuffer& name) {
   }
   auto* out = reinterpret_cast<unsigned char*>(name.data());
   std::size_t stored = 0;
-  bool consumed = false;
-  for (;;) {
-    const std::size_t run = text_.take_plain(out + stored, kMaxNameBytes - stored);
-    stored += run;
-    consumed = consumed || run > 0;
-    const int c = text_.peek();
-    if (c == TextReader::kEnd) {
-      end_of_data_ = true;
-      last_stop_ = ReadStop::kEndOfData;
-      break;
-    }
-    if (c == '\n') {
-      consume_byte(c);
-      consumed = true;
+  switch (text_.read_line(out, kMaxNameBytes, stored)) {
+    case TextReader::LineStop::kLineEnd:
+      ++line_;
       last_stop_ = ReadStop::kLineEnd;
       break;
-    }
-    if (stored == kMaxNameBytes) {
+    case TextReader::LineStop::kFull:
       failed_ = true;  // the 50th byte and the rest of the line stay unread
       last_stop_ = ReadStop::kTooLong;
       break;
-    }
-    // The block ended inside the line; the next take_plain goes on in the next.
+    case TextReader::LineStop::kEnd:
+      end_of_data_ = true;
+      last_stop_ = ReadStop::kEndOfData;
+      if (stored == 0) failed_ = true;  // not a single byte, not even a LF
+      break;
   }
   out[stored] = '\0';
-  if (!consumed) failed_ = true;
 }
 
 void OrganisationReader::read_count(Count& count) {

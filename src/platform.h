@@ -35,7 +35,7 @@ class Platform {
   // Big5 text written here is shown as `choose_output_encoding` decided.
   virtual ByteSink& standard_output() = 0;
 
-  // Decides how standard output is written; call before its first write.
+  // Decides how standard output is written; call before standard_output().
   // Without a call, kAuto holds.
   virtual void choose_output_encoding(OutputEncoding encoding) = 0;
 

@@ -106,7 +106,7 @@ class FdSink final : public ByteSink {
  public:
   explicit FdSink(int fd) : fd_(fd) {}
   bool write(const char* data, std::size_t size) override {
-    return !silenced_ && write_fd(fd_, data, size);
+    return silenced_ || write_fd(fd_, data, size);
   }
   // From now on nothing is written, and every write counts as done.
   void silence() { silenced_ = true; }
@@ -275,7 +275,7 @@ class PosixPlatform final : public Platform {
     return OpenResult::opened(std::make_unique<FdFile>(fd.release()));
   }
 
-  ByteSink& standard_output() override { return terminal_; }
+  ByteSink& standard_output() override { return terminal_.sink(); }
   void choose_output_encoding(OutputEncoding encoding) override { terminal_.choose(encoding); }
   ByteSink& standard_error() override { return stderr_; }
   ByteSource& standard_input() override { return stdin_; }

@@ -75,12 +75,6 @@ void TerminalOutput::decide() {
 }
 
 bool TerminalOutput::write(const char* data, std::size_t size) {
-  if (!decided_) decide();
-  if (converter_ == kNoConverter) return raw_.write(data, size);
-  return convert(data, size);
-}
-
-bool TerminalOutput::convert(const char* data, std::size_t size) {
   char* in = const_cast<char*>(data);  // iconv's interface; the text is only read
   std::size_t in_left = size;
   char* to = out_;

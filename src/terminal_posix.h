@@ -24,9 +24,16 @@ class TerminalOutput final : public ByteSink {
 
   void choose(OutputEncoding encoding) { encoding_ = encoding; }
 
-  // Converts when the encoding asks for it (decided at the first write) and
-  // hands the whole text to `raw` in one write while it fits the fixed
-  // buffer, as every line does. A character that is not Big5, or that the
+  // The sink for standard output as chosen: this converter when text needs
+  // converting, else `raw` itself, so that plain output takes no detour.
+  // Decides on the first call.
+  ByteSink& sink() {
+    if (!decided_) decide();
+    return converter_ == reinterpret_cast<iconv_t>(-1) ? raw_ : *this;
+  }
+
+  // Converts the text and hands it to `raw` in one write while it fits the
+  // fixed buffer, as every line does. A character that is not Big5, or that the
   // target cannot hold, shows as one replacement character; a lone lead byte
   // is replaced by itself, so the line end after it always goes out.
   bool write(const char* data, std::size_t size) override;
@@ -35,7 +42,6 @@ class TerminalOutput final : public ByteSink {
   static constexpr std::size_t kOutBytes = 4096;
 
   void decide();
-  bool convert(const char* data, std::size_t size);
 
   ByteSink& raw_;
   int fd_;

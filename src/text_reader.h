@@ -6,7 +6,6 @@
 #define ORGLIST_TEXT_READER_H_
 
 #include <cstddef>
-#include <cstring>
 
 #include "byte_stream.h"
 
@@ -36,19 +35,16 @@ class TextReader {
   // Consumes the next text byte, which peek() must have shown to be there.
   void advance() { ++pos_; }
 
-  // Copies up to `max` buffered text bytes other than LF to `out` and
-  // consumes them; stops before the first LF. Returns how many were copied.
-  // Reads the source only when nothing is buffered.
-  std::size_t take_plain(unsigned char* out, std::size_t max) {
-    if (max == 0 || (pos_ == len_ && !fill())) return 0;
-    const std::size_t limit = (len_ - pos_ < max) ? len_ - pos_ : max;
-    const unsigned char* start = buffer_ + pos_;
-    const void* lf = std::memchr(start, '\n', limit);
-    const std::size_t n = lf != nullptr ? static_cast<const unsigned char*>(lf) - start : limit;
-    std::memcpy(out, start, n);
-    pos_ += n;
-    return n;
-  }
+  // How read_line stopped.
+  enum class LineStop {
+    kLineEnd,  // at a LF, which was consumed
+    kFull,     // `max` bytes were taken and the next byte is not a LF; it stays unread
+    kEnd,      // at the end of the data
+  };
+
+  // Takes the bytes of the current line, up to `max` of them, into `out` and
+  // sets `taken` to their number. The line's LF is consumed but not stored.
+  LineStop read_line(unsigned char* out, std::size_t max, std::size_t& taken);
 
   // True once the data has ended because the source failed to read.
   bool read_failed() const { return source_failed_; }
