@@ -1,5 +1,7 @@
 // orglist: lists the school, colleges and departments named in zirk1.txt.
 #include "platform.h"
-#include "run_sequence.h"
+#include "program.h"
 
-int main() { return orglist::run_organisation_listing(orglist::default_platform()); }
+int main(int argc, char** argv) {
+  return orglist::run_program(orglist::default_platform(), argc, argv);
+}

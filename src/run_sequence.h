@@ -3,16 +3,12 @@
 #ifndef ORGLIST_RUN_SEQUENCE_H_
 #define ORGLIST_RUN_SEQUENCE_H_
 
+#include "exit_status.h"
 #include "organisation_reader.h"
 #include "platform.h"
 #include "text_output.h"
 
 namespace orglist {
-
-// Exit statuses of a run.
-inline constexpr int kExitOk = 0;
-inline constexpr int kExitCannotOpen = 1;   // wins over kExitWriteFailed
-inline constexpr int kExitWriteFailed = 2;  // some output was lost
 
 // What a listing run does; the defaults are the program run without arguments.
 struct ListingOptions {

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-#include <optional>
 #include <string>
 
 #include "test_support.h"
@@ -11,60 +9,13 @@
 namespace orglist {
 namespace {
 
+using testing::FakePlatform;
 using testing::MemorySource;
 using testing::RecordingSink;
 
 const std::string kCannotOpen = "\xB5\x4C\xAA\x6B\xB6\x7D\xB1\xD2 zirk1.txt\r\n";
 const std::string kPrompt = "Press <enter> to continue ...\r\n";
 const std::string kSchoolS = "\xBE\xC7\xAE\xD5\xA6\x57\xBA\xD9: S\r\n";
-
-// A file that counts how often it was closed, that is destroyed.
-class CountedFile final : public ByteSource {
- public:
-  CountedFile(const std::string& bytes, int& closes) : bytes_(bytes), closes_(closes) {}
-  ~CountedFile() override { ++closes_; }
-  std::ptrdiff_t read(unsigned char* buffer, std::size_t capacity) override {
-    return bytes_.read(buffer, capacity);
-  }
-
- private:
-  MemorySource bytes_;
-  int& closes_;
-};
-
-class FakePlatform final : public Platform {
- public:
-  // No `file` means the open fails for `why`.
-  FakePlatform(std::optional<std::string> file, std::string input,
-               std::size_t fail_writes_from = static_cast<std::size_t>(-1),
-               OpenFailure why = OpenFailure::kMissing)
-      : file_(std::move(file)), why_(why), stdout_(fail_writes_from), stdin_(std::move(input), 1) {}
-
-  OpenResult open_for_update(const char* name) override {
-    opened_name = name;
-    if (!file_) return OpenResult::failed(why_);
-    return OpenResult::opened(std::make_unique<CountedFile>(*file_, closes));
-  }
-  ByteSink& standard_output() override { return stdout_; }
-  void choose_output_encoding(OutputEncoding encoding) override { chosen = encoding; }
-  ByteSink& standard_error() override { return stderr_; }
-  ByteSource& standard_input() override { return stdin_; }
-
-  RecordingSink& out() { return stdout_; }
-  RecordingSink& err() { return stderr_; }
-  MemorySource& in() { return stdin_; }
-
-  std::string opened_name;
-  int closes = 0;
-  OutputEncoding chosen = OutputEncoding::kAuto;
-
- private:
-  std::optional<std::string> file_;
-  OpenFailure why_;
-  RecordingSink stdout_;
-  RecordingSink stderr_;
-  MemorySource stdin_;
-};
 
 TEST(RunSequenceTest, MissingFileGivesTheMessageThePromptAndStatus1) {
   FakePlatform platform(std::nullopt, "\nmore\n");

@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "byte_stream.h"
+#include "platform.h"
 
 namespace orglist::testing {
 
@@ -79,6 +82,54 @@ class RecordingSink final : public ByteSink {
 
  private:
   std::size_t fail_from_;
+};
+
+// A file that counts how often it was closed, that is destroyed.
+class CountedFile final : public ByteSource {
+ public:
+  CountedFile(const std::string& bytes, int& closes) : bytes_(bytes), closes_(closes) {}
+  ~CountedFile() override { ++closes_; }
+  std::ptrdiff_t read(unsigned char* buffer, std::size_t capacity) override {
+    return bytes_.read(buffer, capacity);
+  }
+
+ private:
+  MemorySource bytes_;
+  int& closes_;
+};
+
+class FakePlatform final : public Platform {
+ public:
+  // No `file` means the open fails for `why`.
+  FakePlatform(std::optional<std::string> file, std::string input,
+               std::size_t fail_writes_from = static_cast<std::size_t>(-1),
+               OpenFailure why = OpenFailure::kMissing)
+      : file_(std::move(file)), why_(why), stdout_(fail_writes_from), stdin_(std::move(input), 1) {}
+
+  OpenResult open_for_update(const char* name) override {
+    opened_name = name;
+    if (!file_) return OpenResult::failed(why_);
+    return OpenResult::opened(std::make_unique<CountedFile>(*file_, closes));
+  }
+  ByteSink& standard_output() override { return stdout_; }
+  void choose_output_encoding(OutputEncoding encoding) override { chosen = encoding; }
+  ByteSink& standard_error() override { return stderr_; }
+  ByteSource& standard_input() override { return stdin_; }
+
+  RecordingSink& out() { return stdout_; }
+  RecordingSink& err() { return stderr_; }
+  MemorySource& in() { return stdin_; }
+
+  std::string opened_name;
+  int closes = 0;
+  OutputEncoding chosen = OutputEncoding::kAuto;
+
+ private:
+  std::optional<std::string> file_;
+  OpenFailure why_;
+  RecordingSink stdout_;
+  RecordingSink stderr_;
+  MemorySource stdin_;
 };
 
 }  // namespace orglist::testing

@@ -121,6 +121,9 @@ struct Case {
   bool leased = false;            // another process holds a read lease on the file until it breaks
   long stack_limit_kib = 0;       // the program's stack size limit, if set
   bool without_launcher = false;  // the limits would hit a launcher's own start-up
+  const char* file_name = "zirk1.txt";  // the name the file is made under
+  std::vector<std::string> args{};      // the command line after the program's name
+  bool stdout_prefix = false;           // expected_stdout is only how the output starts
 };
 
 // A school of one college with `departments` departments named D.
@@ -330,6 +333,74 @@ const Case kCases[] = {
      .posix_only = true,
      .stack_limit_kib = 64,
      .without_launcher = true},
+    {.name = "named_file_is_listed",
+     .file_bytes = kTypicalFile,
+     .expected_stdout = kTypicalListing + kPrompt,
+     .file_name = "other.txt",
+     .args = {"other.txt"}},
+    {.name = "named_file_missing",
+     .file = File::kMissing,
+     .expected_stdout = "\xB5\x4C\xAA\x6B\xB6\x7D\xB1\xD2 gone.txt\r\n" + kPrompt,
+     .expected_status = 1,
+     .args = {"gone.txt"}},
+    {.name = "no_pause",
+     .file_bytes = kTypicalFile,
+     .stdin_bytes = "\nleft\n",
+     .expected_stdout = kTypicalListing,
+     .stdin_left = "\nleft\n",
+     .args = {"--no-pause"}},
+    {.name = "encoding_utf8_wherever_output_goes",
+     .file_bytes = "\xB0\xEA\xA5\xDF\n1\n\xA4\xE5\xBE\xC7\xB0\x7C\n0\n",
+     .expected_stdout = "學校名稱: 國立\r\n  學院名稱: 文學院\r\n",
+     .args = {"--no-pause", "--encoding=utf-8"}},
+    {.name = "help",
+     .stdin_bytes = "\nleft\n",
+     .expected_stdout = "Usage: orglist [OPTION]... [FILE]\r\n",
+     .stdin_left = "\nleft\n",
+     .args = {"--help"},
+     .stdout_prefix = true},
+    {.name = "version",
+     .expected_stdout = "orglist " ORGLIST_VERSION "\r\n",
+     .args = {"--version"}},
+    {.name = "slash_question_mark_asks_for_help",
+     .expected_stdout = "Usage: orglist [OPTION]... [FILE]\r\n",
+     .windows_only = true,
+     .args = {"/?"},
+     .stdout_prefix = true},
+    {.name = "unknown_option",
+     .file_bytes = kTypicalFile,
+     .stdin_bytes = "\nleft\n",
+     .expected_status = 64,
+     .stdin_left = "\nleft\n",
+     .expected_stderr = "orglist: an unknown option: '--bogus'; see 'orglist --help'\n",
+     .args = {"--bogus"}},
+    {.name = "second_file_name",
+     .file_bytes = kTypicalFile,
+     .expected_status = 64,
+     .expected_stderr = "orglist: a second file name: 'b.txt'; see 'orglist --help'\n",
+     .args = {"a.txt", "b.txt"}},
+    {.name = "check_clean_file",
+     .file_bytes = kTypicalFile,
+     .stdin_bytes = "\nleft\n",
+     .expected_stdout = "zirk1.txt: no problems found: 1 school, 2 colleges, 2 departments\r\n",
+     .stdin_left = "\nleft\n",
+     .args = {"--check"}},
+    {.name = "check_finds_errors",
+     .file_bytes = "S\n2\nC1\n0\n",
+     .expected_stdout =
+         "zirk1.txt:2: error: 2 colleges called for here, but the file ends after 1; "
+         "the listing would list the other 1 with empty names. Add them or lower "
+         "the count\r\nzirk1.txt: 1 error, 0 warnings; the listing would not show "
+         "what the file means\r\n",
+     .expected_status = 3,
+     .args = {"--check"}},
+    {.name = "check_read_only_file",
+     .file = File::kReadOnly,
+     .file_bytes = kTypicalFile,
+     .expected_stdout = "zirk1.txt: error: cannot open it: the file is read-only; it must be "
+                        "writable, though it is never changed\r\n",
+     .expected_status = 1,
+     .args = {"--check"}},
     {.name = "pause_gives_back_the_50th_byte_of_a_file",
      .file_bytes = "S\n0\n",
      .input = Input::kSeekableFile,
@@ -472,7 +543,7 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
   }
 
   void make_file(const Case& c) {
-    const fs::path file = dir_ / "zirk1.txt";
+    const fs::path file = dir_ / c.file_name;
     switch (c.file) {
       case File::kMissing:
         break;
@@ -704,7 +775,7 @@ TEST_P(EndToEndTest, Run) {
   if (c.without_launcher && !launcher_words().empty()) GTEST_SKIP() << "not through a launcher";
   make_file(c);
   if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) return;
-  const fs::path file = dir_ / "zirk1.txt";
+  const fs::path file = dir_ / c.file_name;
   FileSnapshot before = snapshot(file);
 
   std::optional<Helper> holder;
@@ -741,7 +812,7 @@ TEST_P(EndToEndTest, Run) {
   int stderr_file = c.expected_stderr ? file_aside("stderr", "", O_RDWR) : -1;
   const auto started = std::chrono::steady_clock::now();
   const auto deadline = started + kRunLimit;
-  const pid_t pid = spawn(program_for(c), {}, in_source, out_target, c, stderr_file);
+  const pid_t pid = spawn(program_for(c), c.args, in_source, out_target, c, stderr_file);
   if (out_target != out.write) close_fd(out_target);
   close_fd(out.write);
   if (!enter_after_prompt) {
@@ -795,7 +866,11 @@ TEST_P(EndToEndTest, Run) {
     EXPECT_EQ(stderr_bytes, *c.expected_stderr);
   }
 
-  EXPECT_EQ(stdout_bytes, c.expected_stdout);
+  if (c.stdout_prefix) {
+    EXPECT_EQ(stdout_bytes.substr(0, c.expected_stdout.size()), c.expected_stdout);
+  } else {
+    EXPECT_EQ(stdout_bytes, c.expected_stdout);
+  }
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), c.expected_status);
   if (c.stdin_left) {

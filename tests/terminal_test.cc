@@ -237,6 +237,18 @@ TEST_F(TerminalTest, FailureMessageShowsAsChinese) {
   EXPECT_EQ(press_enter(), 1);
 }
 
+TEST_F(TerminalTest, ForcedBig5ReachesTheTerminalAsItIs) {
+  if (windows_target()) GTEST_SKIP() << "a console shows Big5 bytes through its code page";
+  write_file("S\n0\n");
+  std::vector<std::string> words = launcher_words();
+  words.push_back(program_.string());
+  words.push_back("--encoding=big5");
+  start(words);
+  ASSERT_TRUE(wait_for(kPrompt)) << screen();
+  EXPECT_NE(screen().find("\xBE\xC7\xAE\xD5\xA6\x57\xBA\xD9: S\n"), std::string::npos) << screen();
+  EXPECT_EQ(press_enter(), 0);
+}
+
 TEST_F(TerminalTest, LongLineTypedAtThePauseReachesNoOneElse) {
   if (windows_target()) GTEST_SKIP() << "the shell that reads next is a POSIX one";
   write_file("S\n0\n");

@@ -1,0 +1,77 @@
+#include "command_line.h"
+
+#include <string_view>
+
+namespace orglist {
+namespace {
+
+bool encoding_named(std::string_view name, OutputEncoding& encoding) {
+  if (name == "big5" || name == "BIG5" || name == "Big5" || name == "cp950" || name == "CP950") {
+    encoding = OutputEncoding::kBig5;
+    return true;
+  }
+  if (name == "utf-8" || name == "UTF-8" || name == "utf8" || name == "UTF8") {
+    encoding = OutputEncoding::kUtf8;
+    return true;
+  }
+  return false;
+}
+
+CommandLine usage_error(const char* problem, const char* word) {
+  CommandLine line;
+  line.action = Action::kUsageError;
+  line.problem = problem;
+  line.word = word;
+  return line;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(int argc, const char* const* argv, bool slash_options) {
+  CommandLine line;
+  bool check = false;
+  bool help = false;
+  bool version = false;
+  bool file_named = false;
+  bool options_ended = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    const bool is_option = !options_ended && word.size() > 1 && word[0] == '-';
+    if (!is_option && !(slash_options && !options_ended && word == "/?")) {
+      if (file_named) return usage_error("a second file name", argv[i]);
+      line.file_name = argv[i];
+      file_named = true;
+    } else if (word == "--") {
+      options_ended = true;
+    } else if (word == "--check") {
+      check = true;
+    } else if (word == "--no-pause") {
+      line.pause = false;
+    } else if (word == "--help" || word == "-h" || word == "/?") {
+      help = true;
+    } else if (word == "--version") {
+      version = true;
+    } else if (word.substr(0, 11) == "--encoding=") {
+      if (!encoding_named(word.substr(11), line.encoding)) {
+        return usage_error("an unknown encoding (big5 or utf-8)", argv[i]);
+      }
+    } else if (word == "--encoding") {
+      if (i + 1 == argc) return usage_error("an option without its value", argv[i]);
+      if (!encoding_named(argv[++i], line.encoding)) {
+        return usage_error("an unknown encoding (big5 or utf-8)", argv[i]);
+      }
+    } else {
+      return usage_error("an unknown option", argv[i]);
+    }
+  }
+  if (help) {
+    line.action = Action::kHelp;
+  } else if (version) {
+    line.action = Action::kVersion;
+  } else if (check) {
+    line.action = Action::kCheck;
+  }
+  return line;
+}
+
+}  // namespace orglist

@@ -1,0 +1,33 @@
+// The command line: what the user asked the program to do.
+#ifndef ORGLIST_COMMAND_LINE_H_
+#define ORGLIST_COMMAND_LINE_H_
+
+#include "organisation_reader.h"
+#include "platform.h"
+
+namespace orglist {
+
+enum class Action {
+  kList,        // list the file, then pause unless told not to
+  kCheck,       // report what is wrong with the file
+  kHelp,        // describe the command line
+  kVersion,     // name the program's version
+  kUsageError,  // the command line is wrong; `problem` and `word` say how
+};
+
+struct CommandLine {
+  Action action = Action::kList;
+  const char* file_name = kOrganisationFileName;
+  bool pause = true;
+  OutputEncoding encoding = OutputEncoding::kAuto;
+  const char* problem = "";  // for kUsageError, such as "unknown option"
+  const char* word = "";     // the word of the command line that it is about
+};
+
+// Reads the words after the program's name. Options may come before or after
+// the file name; "--" ends them. `slash_options` also takes "/?" for help.
+CommandLine parse_command_line(int argc, const char* const* argv, bool slash_options);
+
+}  // namespace orglist
+
+#endif  // ORGLIST_COMMAND_LINE_H_

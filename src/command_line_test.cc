@@ -1,0 +1,75 @@
+#include "command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace orglist {
+namespace {
+
+CommandLine parse(std::vector<const char*> words, bool slash_options = false) {
+  words.insert(words.begin(), "orglist");
+  return parse_command_line(static_cast<int>(words.size()), words.data(), slash_options);
+}
+
+TEST(CommandLineTest, ReadsOptionsAndTheFileInAnyOrder) {
+  const struct {
+    std::vector<const char*> words;
+    Action action;
+    std::string file;
+    bool pause;
+    OutputEncoding encoding;
+  } cases[] = {
+      {{}, Action::kList, "zirk1.txt", true, OutputEncoding::kAuto},
+      {{"other.txt"}, Action::kList, "other.txt", true, OutputEncoding::kAuto},
+      {{"--no-pause", "other.txt"}, Action::kList, "other.txt", false, OutputEncoding::kAuto},
+      {{"--encoding=utf-8", "--no-pause"},
+       Action::kList,
+       "zirk1.txt",
+       false,
+       OutputEncoding::kUtf8},
+      {{"--encoding", "big5"}, Action::kList, "zirk1.txt", true, OutputEncoding::kBig5},
+      {{"x.txt", "--check"}, Action::kCheck, "x.txt", true, OutputEncoding::kAuto},
+      {{"--check", "--", "--odd-name"}, Action::kCheck, "--odd-name", true, OutputEncoding::kAuto},
+      {{"-"}, Action::kList, "-", true, OutputEncoding::kAuto},
+      {{"--check", "--help"}, Action::kHelp, "zirk1.txt", true, OutputEncoding::kAuto},
+      {{"--version"}, Action::kVersion, "zirk1.txt", true, OutputEncoding::kAuto},
+  };
+  for (const auto& c : cases) {
+    std::string trace;
+    for (const char* w : c.words) trace += std::string(w) + " ";
+    SCOPED_TRACE(trace);
+    const CommandLine line = parse(c.words);
+    EXPECT_EQ(line.action, c.action);
+    EXPECT_EQ(std::string(line.file_name), c.file);
+    EXPECT_EQ(line.pause, c.pause);
+    EXPECT_EQ(line.encoding, c.encoding);
+  }
+}
+
+TEST(CommandLineTest, NamesWhatIsWrong) {
+  const struct {
+    std::vector<const char*> words;
+    std::string word;
+  } cases[] = {
+      {{"--bogus"}, "--bogus"},       {{"-x", "file"}, "-x"},
+      {{"a.txt", "b.txt"}, "b.txt"},  {{"--encoding=latin1"}, "--encoding=latin1"},
+      {{"--encoding"}, "--encoding"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    const CommandLine line = parse(c.words);
+    EXPECT_EQ(line.action, Action::kUsageError);
+    EXPECT_EQ(std::string(line.word), c.word);
+  }
+}
+
+TEST(CommandLineTest, SlashQuestionMarkAsksForHelpWhereSlashOptionsAre) {
+  EXPECT_EQ(parse({"/?"}, true).action, Action::kHelp);
+  EXPECT_EQ(std::string(parse({"/?"}, false).file_name), "/?");
+  EXPECT_EQ(std::string(parse({"--", "/?"}, true).file_name), "/?");
+}
+
+}  // namespace
+}  // namespace orglist

@@ -1,0 +1,83 @@
+#include "program.h"
+
+#include <string_view>
+
+#include "check.h"
+#include "command_line.h"
+#include "exit_status.h"
+#include "run_sequence.h"
+#include "text_output.h"
+
+namespace orglist {
+namespace {
+
+constexpr std::string_view kHelp =
+    "Usage: orglist [OPTION]... [FILE]\n"
+    "Lists the school, its colleges and their departments named in FILE (zirk1.txt\n"
+    "in the current directory when none is named), each line led by a Traditional\n"
+    "Chinese label, then waits for Enter.\n"
+    "\n"
+    "  --check           report what is wrong with FILE; list nothing, do not wait\n"
+    "  --no-pause        write no prompt and do not wait for Enter\n"
+    "  --encoding=big5   write Big5 (code page 950) bytes, wherever output goes\n"
+    "  --encoding=utf-8  write UTF-8, wherever output goes\n"
+    "                    (by default a terminal or console is written in what it\n"
+    "                    shows, anything else in Big5)\n"
+    "  --help            show this help and end\n"
+    "  --version         show the version and end\n"
+    "  --                end the options, so that FILE may start with -\n"
+    "\n"
+    "Exit status:\n"
+    "  0   done; with --check, no errors were found (warnings may have been)\n"
+    "  1   FILE could not be opened\n"
+    "  2   writing to standard output failed\n"
+    "  3   with --check, errors were found\n"
+    "  64  the command line is wrong\n"
+    "When several apply, the lowest number other than 0 wins.\n";
+
+int write_text(Platform& platform, std::string_view text) {
+  TextOutput out(platform.standard_output());
+  out.write(text);
+  out.flush();
+  return out.failed() ? kExitWriteFailed : kExitOk;
+}
+
+void write_error(Platform& platform, std::string_view text) {
+  static_cast<void>(platform.standard_error().write(text.data(), text.size()));
+}
+
+}  // namespace
+
+int run_program(Platform& platform, int argc, const char* const* argv) {
+  const CommandLine line = parse_command_line(argc, argv, platform.accepts_slash_options());
+  platform.choose_output_encoding(line.encoding);
+  switch (line.action) {
+    case Action::kUsageError:
+      write_error(platform, "orglist: ");
+      write_error(platform, line.problem);
+      write_error(platform, ": '");
+      write_error(platform, line.word);
+      write_error(platform, "'; see 'orglist --help'\n");
+      return kExitUsage;
+    case Action::kHelp:
+      return write_text(platform, kHelp);
+    case Action::kVersion: {
+      TextOutput out(platform.standard_output());
+      out.write("orglist ");
+      out.write(kVersion);
+      out.write("\n");
+      out.flush();
+      return out.failed() ? kExitWriteFailed : kExitOk;
+    }
+    case Action::kCheck:
+      return run_check(platform, line.file_name);
+    case Action::kList:
+      break;
+  }
+  ListingOptions options;
+  options.file_name = line.file_name;
+  options.pause = line.pause;
+  return run_organisation_listing(platform, options);
+}
+
+}  // namespace orglist

@@ -1,0 +1,18 @@
+// The program as its command line directs it: list, check, help or version.
+#ifndef ORGLIST_PROGRAM_H_
+#define ORGLIST_PROGRAM_H_
+
+#include "platform.h"
+
+namespace orglist {
+
+// The version, as the build names it.
+inline constexpr char kVersion[] = ORGLIST_VERSION;
+
+// Runs the program with the command line `argv` (`argc` words, the program's
+// name first) and returns its exit status (exit_status.h).
+int run_program(Platform& platform, int argc, const char* const* argv);
+
+}  // namespace orglist
+
+#endif  // ORGLIST_PROGRAM_H_
