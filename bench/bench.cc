@@ -1,12 +1,15 @@
 // Measures the program against the floor (one write per line and nothing
 // else) and against a plain standard-streams baseline, on a generated school
-// of 500 colleges with 400 departments each, and measures its start-up and
-// peak memory. Every program runs with standard output and input on
-// /dev/null; the programs take turns, round after round, and the medians are
-// compared.
+// of 500 colleges with 400 departments each; then, on a realistic school of
+// 20 colleges with 30 departments each, against what a user would write
+// instead: the baseline, and the listing in awk and in Python. Also measures
+// its start-up and peak memory. Every program runs with standard output and
+// input on /dev/null; the programs take turns, round after round, and the
+// medians are compared.
 //
-//   orglist_bench [--rounds N] [--startup-runs N]
+//   orglist_bench [--rounds N] [--startup-runs N] [--realistic-rounds N]
 #include <fcntl.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -29,6 +32,8 @@ namespace fs = std::filesystem;
 constexpr int kColleges = 500;
 constexpr int kDepartments = 400;
 constexpr long kListingLines = 1 + kColleges + static_cast<long>(kColleges) * kDepartments;
+constexpr int kRealisticColleges = 20;
+constexpr int kRealisticDepartments = 30;
 
 const std::string kSchoolLabel = "\xBE\xC7\xAE\xD5\xA6\x57\xBA\xD9: ";
 const std::string kCollegeLabel = "  \xBE\xC7\xB0\x7C\xA6\x57\xBA\xD9: ";
@@ -59,7 +64,7 @@ std::string big5_name(Random& random) {
 }
 
 // Writes the organisation file and the listing it must give.
-void generate(const fs::path& dir) {
+void generate(const fs::path& dir, int colleges, int departments) {
   Random random;
   std::string file;
   std::string listing;
@@ -68,11 +73,11 @@ void generate(const fs::path& dir) {
     listing += label + name + "\r\n";
   };
   add(kSchoolLabel, big5_name(random));
-  file += std::to_string(kColleges) + "\r\n";
-  for (int c = 0; c < kColleges; ++c) {
+  file += std::to_string(colleges) + "\r\n";
+  for (int c = 0; c < colleges; ++c) {
     add(kCollegeLabel, big5_name(random));
-    file += std::to_string(kDepartments) + "\r\n";
-    for (int d = 0; d < kDepartments; ++d) add(kDepartmentLabel, big5_name(random));
+    file += std::to_string(departments) + "\r\n";
+    for (int d = 0; d < departments; ++d) add(kDepartmentLabel, big5_name(random));
   }
   std::ofstream(dir / "zirk1.txt", std::ios::binary) << file;
   std::ofstream(dir / "listing.txt", std::ios::binary) << listing;
@@ -86,32 +91,29 @@ double now_ns() {
 
 // Runs `argv` in `dir`, standard input from /dev/null and standard output to
 // `out` (/dev/null unless given) and standard error to `err` if given;
-// returns the nanoseconds from start to end.
+// returns the nanoseconds from start to end. The program is spawned, not
+// forked, so that the size of this process adds nothing to each run.
 double run(const std::vector<std::string>& argv, const fs::path& dir, const char* out = "/dev/null",
            const char* err = nullptr) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
-  const double start = now_ns();
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int sink = ::open(out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || sink < 0 || ::chdir(dir.c_str()) != 0) ::_exit(126);
-    ::dup2(in, 0);
-    ::dup2(sink, 1);
-    if (err != nullptr) {
-      const int errors = ::open(err, O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      if (errors < 0) ::_exit(126);
-      ::dup2(errors, 2);
-    }
-    ::execv(args[0], args.data());
-    ::_exit(127);
+  posix_spawn_file_actions_t actions;
+  ::posix_spawn_file_actions_init(&actions);
+  ::posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  ::posix_spawn_file_actions_addopen(&actions, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (err != nullptr) {
+    ::posix_spawn_file_actions_addopen(&actions, 2, err, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   }
+  ::posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+  const double start = now_ns();
+  pid_t pid = -1;
+  const int spawned = ::posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  if (spawned == 0) ::waitpid(pid, &status, 0);
   const double elapsed = now_ns() - start;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
     std::fprintf(stderr, "orglist_bench: %s failed (status %d)\n", argv[0].c_str(), status);
     std::exit(1);
   }
@@ -163,6 +165,69 @@ double instructions(const std::vector<std::string>& argv, const fs::path& dir,
   return std::atof(digits.c_str());
 }
 
+// The full path of `name` on the PATH, or "" if it is not there.
+std::string find_in_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path != nullptr ? path : "/usr/bin:/bin");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const fs::path candidate = fs::path(folder) / name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return "";
+}
+
+// Times orglist against the programs a user would pick instead, on the
+// realistic school, and prints the figures.
+void compare_on_realistic_school(const fs::path& folder, int rounds) {
+  const fs::path dir = folder / "realistic";
+  fs::create_directories(dir);
+  generate(dir, kRealisticColleges, kRealisticDepartments);
+  const std::string expected = read_file(dir / "listing.txt") + kPrompt;
+  const fs::path check = folder / "check-realistic.txt";
+  struct Contender {
+    const char* name;
+    std::vector<std::string> argv;
+    std::vector<double> ns;
+  };
+  std::vector<Contender> contenders = {{"orglist", {ORGLIST_PROGRAM}, {}},
+                                       {"iostream", {ORGLIST_BASELINE_PROGRAM}, {}}};
+  const std::string awk = find_in_path("awk");
+  if (!awk.empty())
+    contenders.push_back({"awk", {awk, "-f", ORGLIST_BENCH_DIR "/listing.awk"}, {}});
+  const std::string python = find_in_path("python3");
+  if (!python.empty()) {
+    contenders.push_back({"python", {python, ORGLIST_BENCH_DIR "/listing.py"}, {}});
+  }
+  for (Contender& c : contenders) {
+    run(c.argv, dir, check.c_str());
+    if (read_file(check) != expected) {
+      std::fprintf(stderr, "orglist_bench: %s does not give the expected listing\n", c.name);
+      std::exit(1);
+    }
+  }
+  for (int r = 0; r < rounds; ++r) {
+    for (Contender& c : contenders) c.ns.push_back(run(c.argv, dir));
+  }
+  const long lines = 1 + kRealisticColleges + kRealisticColleges * kRealisticDepartments;
+  std::printf("realistic school, %ld lines, %d rounds, medians, whole processes\n", lines, rounds);
+  double fastest_other = 0;
+  for (const Contender& c : contenders) {
+    const double m = median(c.ns);
+    std::printf("  %-9s %9.3f ms\n", c.name, m / 1e6);
+    if (&c != &contenders[0] && (fastest_other == 0 || m < fastest_other)) fastest_other = m;
+  }
+  const double o = median(contenders[0].ns);
+  for (std::size_t i = 1; i < contenders.size(); ++i) {
+    std::printf("  orglist/%-8s %.3f\n", contenders[i].name, o / median(contenders[i].ns));
+  }
+  std::printf("  orglist/fastest of the others %.3f  (target <= 0.60)\n", o / fastest_other);
+  // What starting any process costs here bounds every ratio from below.
+  std::vector<double> true_ns;
+  for (int r = 0; r < rounds; ++r) true_ns.push_back(run({"/bin/true"}, dir));
+  std::printf("  /bin/true alone %.3f ms: /bin/true/fastest of the others %.3f\n",
+              median(true_ns) / 1e6, median(true_ns) / fastest_other);
+}
+
 int parse_flag(int argc, char** argv, const char* flag, int fallback) {
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], flag) == 0) return std::max(1, std::atoi(argv[i + 1]));
@@ -175,6 +240,9 @@ int parse_flag(int argc, char** argv, const char* flag, int fallback) {
 int main(int argc, char** argv) {
   const int rounds = parse_flag(argc, argv, "--rounds", 11);
   const int startup_runs = parse_flag(argc, argv, "--startup-runs", 200);
+  const int realistic_rounds = parse_flag(argc, argv, "--realistic-rounds", 101);
+  // Bytes stay bytes for every program, awk included.
+  ::setenv("LC_ALL", "C", 1);
   const std::string orglist = ORGLIST_PROGRAM;
   const std::string floor = ORGLIST_FLOOR_PROGRAM;
   const std::string baseline = ORGLIST_BASELINE_PROGRAM;
@@ -185,7 +253,7 @@ int main(int argc, char** argv) {
   const fs::path small = fs::path(folder) / "small";
   fs::create_directories(big);
   fs::create_directories(small);
-  generate(big);
+  generate(big, kColleges, kDepartments);
   std::ofstream(small / "zirk1.txt", std::ios::binary) << "S\r\n1\r\nC\r\n";
   const std::string listing = (big / "listing.txt").string();
 
@@ -218,6 +286,8 @@ int main(int argc, char** argv) {
     startup_ns.push_back(run({orglist}, small));
     true_ns.push_back(run({"/bin/true"}, small));
   }
+
+  compare_on_realistic_school(folder, realistic_rounds);
 
   const fs::path scratch = fs::path(folder) / "scratch.txt";
   const long big_rss = peak_memory_kib(orglist, big, scratch);
