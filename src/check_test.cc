@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <random>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -30,14 +29,18 @@ Report check(const std::string& file) {
   Report report;
   report.status = run_check(platform, "zirk1.txt");
   const std::string out = platform.out().all();
-  static const std::regex kLine("zirk1\\.txt:(\\d+): (error|warning): (.*)");
+  const std::string prefix = "zirk1.txt:";
   std::size_t start = 0;
   for (std::size_t end; (end = out.find("\r\n", start)) != std::string::npos; start = end + 2) {
     const std::string line = out.substr(start, end - start);
-    std::smatch m;
-    if (std::regex_match(line, m, kLine)) {
-      report.where.push_back(m[1].str() + ":" + m[2].str());
-      report.messages.push_back(m[3].str());
+    // FILE:LINE: KIND: TEXT, or the summary line.
+    const std::size_t digits = line.find_first_not_of("0123456789", prefix.size());
+    const std::size_t kind_end = line.find(": ", digits + 2);
+    if (line.compare(0, prefix.size(), prefix) == 0 && digits > prefix.size() &&
+        line.compare(digits, 2, ": ") == 0 && kind_end != std::string::npos) {
+      report.where.push_back(line.substr(prefix.size(), digits - prefix.size()) + ":" +
+                             line.substr(digits + 2, kind_end - digits - 2));
+      report.messages.push_back(line.substr(kind_end + 2));
     } else {
       report.summary = line;
     }

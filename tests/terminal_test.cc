@@ -14,12 +14,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -49,9 +49,26 @@ std::vector<std::string> launcher_words() {
 // What the screen shows, as lines: control sequences (cursor, title) and
 // carriage returns are dropped, as they move the cursor but write nothing.
 std::string screen_text(const std::string& raw) {
-  static const std::regex kControl(
-      "\x1b\\[[0-9;?]*[A-Za-z]|\x1b\\][^\x07]*\x07|\x1b[()][A-Z0-9]|\r");
-  return std::regex_replace(raw, kControl, "");
+  std::string text;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const char c = raw[i];
+    if (c == '\r') continue;
+    if (c != '\x1b' || i + 1 == raw.size()) {
+      text += c;
+      continue;
+    }
+    const char kind = raw[++i];
+    if (kind == '[') {  // ESC [ parameters, ended by a letter
+      while (i + 1 < raw.size() && !std::isalpha(static_cast<unsigned char>(raw[i + 1]))) ++i;
+      ++i;
+    } else if (kind == ']') {  // ESC ] text, ended by BEL
+      while (i + 1 < raw.size() && raw[i + 1] != '\x07') ++i;
+      ++i;
+    } else if (kind == '(' || kind == ')') {  // a character set: one more byte
+      ++i;
+    }
+  }
+  return text;
 }
 
 bool ends_with(const std::string& text, const std::string& end) {
