@@ -6,7 +6,9 @@
 // - the listing ends, and writes one line per write, each a known label, a
 //   name of at most 49 bytes without NUL or LF, and CR LF;
 // - it writes exactly 1 + the colleges and departments that the counts read
-//   call for.
+//   call for;
+// - when the check of the file finds no error, no name the listing reads
+//   comes from a failed read: every name is listed as written.
 // Inputs whose counts call for more than kMaxLines lines are only walked, not
 // listed, so that every run ends quickly.
 #include <cstdint>
@@ -16,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "check.h"
 #include "listing.h"
 #include "organisation_reader.h"
 #include "test_support.h"
@@ -49,8 +52,9 @@ Serving serving_for(std::uint8_t byte, std::size_t file_size) {
 }
 
 // Walks the file as the listing does and returns how many lines that walk
-// calls for, checking the reader's state after every step.
-std::int64_t walk_and_count(const std::string& file, Serving serving) {
+// calls for, checking the reader's state after every step. Sets
+// `name_failed` when a name was read from a failed reader or failed itself.
+std::int64_t walk_and_count(const std::string& file, Serving serving, bool& name_failed) {
   MemorySource source(file, serving.chunk, serving.fail_at);
   OrganisationReader reader(&source);
   bool was_failed = false;
@@ -65,8 +69,13 @@ std::int64_t walk_and_count(const std::string& file, Serving serving) {
     step_done();
   };
   NameBuffer name;
-  reader.read_name(name);
-  step_done();
+  name_failed = false;
+  auto read_name = [&] {
+    reader.read_name(name);
+    name_failed = name_failed || reader.is_failed();
+    step_done();
+  };
+  read_name();
   Count colleges = 0;
   Count departments = 0;
   read_count(colleges);
@@ -77,26 +86,31 @@ std::int64_t walk_and_count(const std::string& file, Serving serving) {
     if (reader.is_failed()) {
       // Nothing changes any more: the rest of the walk is the same each time.
       const std::int64_t per_college = std::int64_t{1} + (departments > 0 ? departments : 0);
+      name_failed = true;
       return lines + static_cast<std::int64_t>(colleges - c) * per_college;
     }
-    reader.read_name(name);
-    step_done();
+    read_name();
     ++lines;
     read_count(departments);
     reader.skip_rest_of_line();
     step_done();
     for (Count d = 0; d < departments; ++d) {
       if (reader.is_failed()) {
+        name_failed = true;
         lines += departments - d;
         break;
       }
-      reader.read_name(name);
-      step_done();
+      read_name();
       ++lines;
     }
   }
   return lines;
 }
+
+class NullSink final : public orglist::ByteSink {
+ public:
+  bool write(const char*, std::size_t) override { return true; }
+};
 
 // Checks each write as it comes: one whole listing line.
 class LineChecker final : public orglist::ByteSink {
@@ -133,7 +147,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const std::string file(reinterpret_cast<const char*>(data) + 1, size - 1);
   const Serving serving = serving_for(data[0], file.size());
-  const std::int64_t expected_lines = walk_and_count(file, serving);
+  bool name_failed = false;
+  const std::int64_t expected_lines = walk_and_count(file, serving, name_failed);
+  {
+    MemorySource source(file, serving.chunk, serving.fail_at);
+    OrganisationReader reader(&source);
+    NullSink ignored;
+    orglist::TextOutput out(ignored);
+    const orglist::CheckSummary summary = orglist::check_organisation(reader, "f", out);
+    check(summary.errors > 0 || !name_failed, "a name failed where the check found no error");
+  }
   if (expected_lines > kMaxLines) return 0;
 
   MemorySource source(file, serving.chunk, serving.fail_at);
