@@ -33,6 +33,8 @@
 #include <thread>
 #include <vector>
 
+#include "program_under_test.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -450,19 +452,8 @@ FileSnapshot snapshot(const fs::path& path) {
 }
 
 bool is_root() { return ::geteuid() == 0; }
-bool windows_target() {
-  const char* target = std::getenv("ORGLIST_TARGET");
-  return target != nullptr && std::string(target) == "windows";
-}
-
-std::vector<std::string> launcher_words() {
-  std::vector<std::string> words;
-  if (const char* launcher = std::getenv("ORGLIST_LAUNCHER")) {
-    std::istringstream in(launcher);
-    for (std::string w; in >> w;) words.push_back(w);
-  }
-  return words;
-}
+using orglist::testing::launcher_words;
+using orglist::testing::windows_target;
 
 struct Pipe {
   int read = -1;

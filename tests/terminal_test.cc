@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+#include "program_under_test.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -32,19 +34,8 @@ using std::chrono::steady_clock;
 
 const std::string kPrompt = "Press <enter> to continue ...";
 
-bool windows_target() {
-  const char* target = std::getenv("ORGLIST_TARGET");
-  return target != nullptr && std::string(target) == "windows";
-}
-
-std::vector<std::string> launcher_words() {
-  std::vector<std::string> words;
-  if (const char* launcher = std::getenv("ORGLIST_LAUNCHER")) {
-    std::istringstream in(launcher);
-    for (std::string w; in >> w;) words.push_back(w);
-  }
-  return words;
-}
+using orglist::testing::launcher_words;
+using orglist::testing::windows_target;
 
 // What the screen shows, as lines: control sequences (cursor, title) and
 // carriage returns are dropped, as they move the cursor but write nothing.
