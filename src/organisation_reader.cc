@@ -115,14 +115,18 @@ void OrganisationReader::skip_rest_of_line() {
 
 long OrganisationReader::read_rest_for_report(unsigned char* out, std::size_t capacity) {
   if (text_.peek() == TextReader::kEnd) return -1;
+  unsigned char beyond[4096];  // where the bytes past `capacity` go
   long length = 0;
-  for (int c = text_.peek(); c != TextReader::kEnd; c = text_.peek()) {
-    consume_byte(c);
-    if (c == '\n') break;
-    if (static_cast<std::size_t>(length) < capacity) out[length] = static_cast<unsigned char>(c);
-    ++length;
+  for (;;) {
+    const bool into_out = static_cast<std::size_t>(length) < capacity;
+    std::size_t taken = 0;
+    const TextReader::LineStop stop = into_out
+                                          ? text_.read_line(out + length, capacity - length, taken)
+                                          : text_.read_line(beyond, sizeof beyond, taken);
+    length += static_cast<long>(taken);
+    if (stop == TextReader::LineStop::kLineEnd) ++line_;
+    if (stop != TextReader::LineStop::kFull) return length;
   }
-  return length;
 }
 
 OpenResult open_organisation_file(Platform& platform, const char* name) {
