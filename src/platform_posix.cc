@@ -138,6 +138,11 @@ bool same_object(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+bool is_same_object_as_fd(int fd, const struct stat& st) {
+  struct stat other;
+  return ::fstat(fd, &other) == 0 && same_object(st, other);
+}
+
 // An open descriptor, or why there is none.
 struct Opened {
   int fd = -1;
@@ -229,6 +234,9 @@ Opened open_checked(const char* name) {
   if (::fstat(probe.get(), &st) != 0) return failure_from_errno(errno);
   if (S_ISDIR(st.st_mode)) return Opened::failed(OpenFailure::kNotRegularFile);
   if (is_marked_read_only(st)) return Opened::failed(OpenFailure::kReadOnly);
+  // Before any wait: a FIFO that standard output writes to would wait on us.
+  if (is_same_object_as_fd(STDOUT_FILENO, st))
+    return Opened::failed(OpenFailure::kIsStandardOutput);
   if (S_ISFIFO(st.st_mode)) return take_fifo(probe, name, st);
 
   FdGuard file(reopen_for_update(probe, name, st));
@@ -239,11 +247,6 @@ Opened open_checked(const char* name) {
   }
   ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
   return {file.release()};
-}
-
-bool is_same_object_as_fd(int fd, const struct stat& st) {
-  struct stat other;
-  return ::fstat(fd, &other) == 0 && same_object(st, other);
 }
 
 class PosixPlatform final : public Platform {
@@ -263,9 +266,6 @@ class PosixPlatform final : public Platform {
     struct stat st;
     if (::fstat(fd.get(), &st) != 0)
       return OpenResult::failed(OpenFailure::kOther, ::strerror(errno));
-    if (is_same_object_as_fd(STDOUT_FILENO, st)) {
-      return OpenResult::failed(OpenFailure::kIsStandardOutput);
-    }
     // Below 3 only if a standard stream was closed and could not be filled:
     // the file would receive what is meant for that stream.
     if (fd.get() <= STDERR_FILENO) {
