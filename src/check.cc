@@ -227,6 +227,12 @@ class Checker {
       case ReadStop::kEndOfData:
         if (!reader_.is_failed()) {
           check_encoding(line, bytes, size);
+          if (size < reader_.last_name_size()) {
+            Text text;
+            text << "a NUL byte at column " << static_cast<long long>(size + 1) << " cuts " << what
+                 << " short; the listing shows only what stands before it. Remove the byte";
+            add(line, Severity::kError, text);
+          }
           if (name[0] == '\0') {
             Text text;
             text << what

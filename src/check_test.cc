@@ -131,6 +131,11 @@ TEST(CheckTest, ReportsEachProblemAtItsLine) {
        {"5:warning", "6:error"},
        kExitErrorsFound,
        "a college name is empty"},
+      {"NUL inside a name",
+       std::string("S\n1\nC\0D\n0\n", 10),
+       {"3:error"},
+       kExitErrorsFound,
+       "a NUL byte at column 2 cuts a college name short"},
       {"control bytes are spelled out",
        "S\n0 \x1b[31m\n",
        {"2:warning"},
@@ -289,6 +294,9 @@ class FileMaker {
           break;
         case 4:
           name += chance(50) ? "\x80" : "\xE5\x9C\x8B";  // not Big5; UTF-8
+          break;
+        case 5:
+          if (chance(20)) name += '\0';
           break;
         default:
           name += static_cast<char>(pick(0xA4, 0xC6));

@@ -29,6 +29,7 @@ OrganisationReader::~OrganisationReader() { block_in_use_ = false; }
 
 void OrganisationReader::read_name(NameBuffer& name) {
   name[0] = '\0';
+  last_name_size_ = 0;
   if (!is_good()) {
     failed_ = true;
     last_stop_ = ReadStop::kNotGood;
@@ -52,6 +53,7 @@ void OrganisationReader::read_name(NameBuffer& name) {
       break;
   }
   out[stored] = '\0';
+  last_name_size_ = stored;
 }
 
 void OrganisationReader::read_count(Count& count) {

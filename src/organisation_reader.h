@@ -80,6 +80,8 @@ class OrganisationReader {
   long line_number() const { return line_; }
   // Why the last read_name, read_count or skip_rest_of_line stopped.
   ReadStop last_stop() const { return last_stop_; }
+  // How many bytes the last read_name stored, NUL bytes included.
+  std::size_t last_name_size() const { return last_name_size_; }
   // Consumes the rest of the current line and its line end whatever the
   // reader's state, copies up to `capacity` of its bytes to `out`, and
   // returns how many bytes the rest held. Returns -1 at the end of the data.
@@ -105,6 +107,7 @@ class OrganisationReader {
   bool failed_;
   bool end_of_data_ = false;
   ReadStop last_stop_ = ReadStop::kLineEnd;
+  std::size_t last_name_size_ = 0;
   long line_ = 1;
   TextReader text_;
 };
