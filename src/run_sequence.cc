@@ -1,6 +1,5 @@
 #include "run_sequence.h"
 
-#include <cstring>
 #include <string_view>
 
 #include "listing.h"
