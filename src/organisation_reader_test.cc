@@ -255,5 +255,32 @@ TEST(ReaderTest, ReadErrorOutsideACountEndsTheData) {
   EXPECT_FALSE(reader.is_failed());
 }
 
+TEST(ReaderTest, TellsWhetherBytesFollowTheEndOfFileByte) {
+  const struct {
+    std::string file;
+    std::size_t chunk;
+    bool bytes_after;
+  } cases[] = {
+      {"ab\x1A", 4096, false},
+      {"ab\x1A"
+       "cd",
+       4096, true},
+      {"ab\x1A"
+       "cd",
+       3, true},  // the 0x1A ends a block: the next one is asked for
+      {"ab\x1A", 3, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.file.size()) + " bytes, chunk " + std::to_string(c.chunk));
+    MemorySource source(c.file, c.chunk);
+    OrganisationReader reader(&source);
+    NameBuffer name;
+    reader.read_name(name);
+    EXPECT_EQ(stored_name(name), "ab");
+    EXPECT_TRUE(reader.ended_at_eof_byte());
+    EXPECT_EQ(reader.has_bytes_after_eof_byte(), c.bytes_after);
+  }
+}
+
 }  // namespace
 }  // namespace orglist
