@@ -504,13 +504,12 @@ int run_check(Platform& platform, const char* file_name) {
   TextOutput out(platform.standard_output());
   OpenResult opened = open_organisation_file(platform, file_name);
   if (!opened.ok()) {
-    Text text;
-    text << file_name << ": error: cannot open it: " << opened.reason() << "\n";
     if (opened.failure() == OpenFailure::kIsStandardOutput) {
       // Not into the file itself.
-      const std::string_view line = text.view();
-      static_cast<void>(platform.standard_error().write(line.data(), line.size()));
+      write_error_line(platform, {file_name, ": error: cannot open it: ", opened.reason()});
     } else {
+      Text text;
+      text << file_name << ": error: cannot open it: " << opened.reason() << "\n";
       out.write(text.view());
       out.flush();
     }

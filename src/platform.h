@@ -6,6 +6,10 @@
 #ifndef ORGLIST_PLATFORM_H_
 #define ORGLIST_PLATFORM_H_
 
+#include <cstring>
+#include <initializer_list>
+#include <string_view>
+
 #include "byte_stream.h"
 #include "open_result.h"
 
@@ -50,6 +54,22 @@ class Platform {
   // True where options may also be written with a slash, as in /?.
   virtual bool accepts_slash_options() const { return false; }
 };
+
+// Writes `parts` to standard error as one line in one write, so that no other
+// output lands inside it; a message over 512 bytes is cut. A failure to write
+// there is not reported anywhere.
+inline void write_error_line(Platform& platform, std::initializer_list<std::string_view> parts) {
+  char line[512];
+  std::size_t size = 0;
+  for (std::string_view part : parts) {
+    const std::size_t n =
+        part.size() < sizeof line - 1 - size ? part.size() : sizeof line - 1 - size;
+    std::memcpy(line + size, part.data(), n);
+    size += n;
+  }
+  line[size++] = '\n';
+  static_cast<void>(platform.standard_error().write(line, size));
+}
 
 // The platform of this build. It is made on the first call and prepares the
 // process (standard streams, signals) before it returns.

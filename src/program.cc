@@ -42,10 +42,6 @@ int write_text(Platform& platform, std::string_view text) {
   return out.failed() ? kExitWriteFailed : kExitOk;
 }
 
-void write_error(Platform& platform, std::string_view text) {
-  static_cast<void>(platform.standard_error().write(text.data(), text.size()));
-}
-
 }  // namespace
 
 int run_program(Platform& platform, int argc, const char* const* argv) {
@@ -53,11 +49,8 @@ int run_program(Platform& platform, int argc, const char* const* argv) {
   platform.choose_output_encoding(line.encoding);
   switch (line.action) {
     case Action::kUsageError:
-      write_error(platform, "orglist: ");
-      write_error(platform, line.problem);
-      write_error(platform, ": '");
-      write_error(platform, line.word);
-      write_error(platform, "'; see 'orglist --help'\n");
+      write_error_line(platform,
+                       {"orglist: ", line.problem, ": '", line.word, "'; see 'orglist --help'"});
       return kExitUsage;
     case Action::kHelp:
       return write_text(platform, kHelp);

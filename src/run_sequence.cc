@@ -22,10 +22,6 @@ int read_one_byte(ByteSource& input) {
   return input.read(&byte, 1) == 1 ? byte : kNoByte;
 }
 
-void write_to_error(Platform& platform, std::string_view text) {
-  static_cast<void>(platform.standard_error().write(text.data(), text.size()));
-}
-
 }  // namespace
 
 void wait_for_enter(TextOutput& out, ByteSource& input) {
@@ -64,9 +60,8 @@ int run_organisation_listing(Platform& platform, const ListingOptions& options) 
   OrganisationReader reader(opened.take_file());
   if (opened.failure() == OpenFailure::kIsStandardOutput) {
     // Not a word on standard output: it would be written into the file.
-    write_to_error(platform, "orglist: ");
-    write_to_error(platform, options.file_name);
-    write_to_error(platform, ": standard output is this very file; nothing was written\n");
+    write_error_line(platform, {"orglist: ", options.file_name,
+                                ": standard output is this very file; nothing was written"});
   } else if (opened.ok()) {
     print_listing(reader, out);
   } else {
