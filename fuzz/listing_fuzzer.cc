@@ -107,15 +107,19 @@ std::int64_t walk_and_count(const std::string& file, Serving serving, bool& name
   return lines;
 }
 
-class NullSink final : public orglist::ByteSink {
+class NullSink final : public orglist::TextSink {
  public:
-  bool write(const char*, std::size_t) override { return true; }
+  bool write(const orglist::TextRun*, std::size_t) override { return true; }
 };
 
 // Checks each write as it comes: one whole listing line.
-class LineChecker final : public orglist::ByteSink {
+class LineChecker final : public orglist::TextSink {
  public:
-  bool write(const char* data, std::size_t size) override {
+  bool write(const orglist::TextRun* runs, std::size_t count) override {
+    // The runs lie back to back: the line is all of them.
+    check(count == 1, "a listing line in more than one run");
+    const char* data = runs[0].data;
+    const std::size_t size = runs[0].size;
     static constexpr std::string_view kLabels[] = {
         "\xBE\xC7\xAE\xD5\xA6\x57\xBA\xD9: ",
         "  \xBE\xC7\xB0\x7C\xA6\x57\xBA\xD9: ",

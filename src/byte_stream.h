@@ -1,5 +1,5 @@
-// Byte streams: what the program reads from and writes to, in memory or
-// through the operating system.
+// Byte sources: what the program reads from, in memory or through the
+// operating system.
 #ifndef ORGLIST_BYTE_STREAM_H_
 #define ORGLIST_BYTE_STREAM_H_
 
@@ -30,17 +30,9 @@ class ByteSource {
   // True when a person types the bytes at a terminal or console, which hands
   // over whatever the reader leaves of a line to whoever reads next.
   virtual bool is_interactive() const { return false; }
-};
 
-// A stream of bytes written front to back, with no text-mode translation.
-class ByteSink {
- public:
-  virtual ~ByteSink() = default;
-
-  // Writes all `size` bytes, continuing after short and interrupted writes and
-  // waiting while the stream is not ready. Returns false if the bytes could
-  // not all be written; how many of them got out is then unknown.
-  virtual bool write(const char* data, std::size_t size) = 0;
+  // True for a device (a terminal, /dev/zero, a disk): its data may never end.
+  virtual bool is_device() const { return false; }
 };
 
 }  // namespace orglist

@@ -448,16 +448,17 @@ class Checker {
     }
     for (std::size_t i = 0; i < shown_; ++i) {
       const Diagnostic& d = diagnostics_[i];
-      Text head;
-      head << file_name_ << ':' << d.line << ": "
-           << (d.severity == Severity::kError ? "error: " : "warning: ");
-      out.write(head.view());
+      out.write_native(file_name_);
+      out.write(":");
+      out.write_number(d.line);
+      out.write(d.severity == Severity::kError ? ": error: " : ": warning: ");
       out.write(std::string_view(d.text, d.size));
       out.write("\n");
       out.flush();
     }
+    out.write_native(file_name_);
     Text summary;
-    summary << file_name_ << ": ";
+    summary << ": ";
     if (summary_.errors == 0 && summary_.warnings == 0) {
       summary << "no problems found: 1 school, " << colleges_listed_
               << (colleges_listed_ == 1 ? " college, " : " colleges, ") << departments_listed_
@@ -502,17 +503,16 @@ CheckSummary check_organisation(OrganisationReader& reader, const char* file_nam
 
 int run_check(Platform& platform, const char* file_name) {
   TextOutput out(platform.standard_output());
-  OpenResult opened = open_organisation_file(platform, file_name);
+  OpenResult opened = platform.open_for_update(file_name);
   if (!opened.ok()) {
-    if (opened.failure() == OpenFailure::kIsStandardOutput) {
-      // Not into the file itself.
-      write_error_line(platform, {file_name, ": error: cannot open it: ", opened.reason()});
-    } else {
-      Text text;
-      text << file_name << ": error: cannot open it: " << opened.reason() << "\n";
-      out.write(text.view());
-      out.flush();
-    }
+    // Not into the file itself.
+    TextOutput err(platform.standard_error(), LineEnd::kLf);
+    TextOutput& to = opened.failure() == OpenFailure::kIsStandardOutput ? err : out;
+    to.write_native(file_name);
+    to.write(": error: cannot open it: ");
+    to.write(opened.reason());
+    to.write("\n");
+    to.flush();
     return kExitCannotOpen;
   }
   OrganisationReader reader(opened.take_file());

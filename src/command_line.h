@@ -2,8 +2,8 @@
 #ifndef ORGLIST_COMMAND_LINE_H_
 #define ORGLIST_COMMAND_LINE_H_
 
-#include "organisation_reader.h"
-#include "platform.h"
+#include "organisation_file.h"
+#include "output_target.h"
 
 namespace orglist {
 

@@ -14,7 +14,7 @@ constexpr std::string_view kDepartmentLabel =
 
 void write_line(TextOutput& out, std::string_view label, const NameBuffer& name) {
   out.write_plain(label);
-  out.write_plain(std::string_view(name.data(), std::strlen(name.data())));
+  out.write_data(std::string_view(name.data(), std::strlen(name.data())));
   out.end_line();
   out.flush();
 }
@@ -31,16 +31,17 @@ void print_listing(OrganisationReader& reader, TextOutput& out) {
   Count colleges = 0;
   Count departments = 0;
 
+  // Once a write has failed nothing more can be shown, and the walk ends.
   reader.read_name(school);
   write_line(out, kSchoolLabel, school);
   reader.read_count(colleges);
   reader.skip_rest_of_line();
-  for (Count c = 0; c < colleges; ++c) {
+  for (Count c = 0; c < colleges && !out.failed(); ++c) {
     reader.read_name(college);
     write_line(out, kCollegeLabel, college);
     reader.read_count(departments);
     reader.skip_rest_of_line();
-    for (Count d = 0; d < departments; ++d) {
+    for (Count d = 0; d < departments && !out.failed(); ++d) {
       reader.read_name(department);
       write_line(out, kDepartmentLabel, department);
     }

@@ -89,16 +89,31 @@ TEST(ListingTest, NamesPassThroughByteForByte) {
   EXPECT_EQ(listing_of(std::string("ab\0cd\n0\n", 8)), Lines{school("ab")});
 }
 
-TEST(ListingTest, FailedOutputDoesNotStopTheWalk) {
+TEST(ListingTest, FailedOutputEndsTheWalk) {
+  // Counts that call for billions of lines: once nothing more can be shown,
+  // the walk must not go on through them.
+  const std::string file = "S\n2147483647\nC\n2147483647\n";
+  for (std::size_t fail_from : {0u, 1u, 2u, 5u}) {
+    SCOPED_TRACE(fail_from);
+    MemorySource source(file);
+    OrganisationReader reader(&source);
+    RecordingSink sink(fail_from);
+    TextOutput out(sink);
+    print_listing(reader, out);
+    EXPECT_EQ(sink.writes.size(), fail_from);
+    EXPECT_EQ(sink.failed_writes, 1u);
+    EXPECT_TRUE(out.failed());
+  }
+}
+
+TEST(ListingTest, WorkingOutputGetsEveryLineTheCountsCallFor) {
   const std::string called_for = "S\n2\nC1\n1\nD1\nC2\n0\n";
   MemorySource source(called_for + "trailing\n", 1);
   OrganisationReader reader(&source);
-  RecordingSink sink(1);
+  RecordingSink sink;
   TextOutput out(sink);
   print_listing(reader, out);
-  EXPECT_EQ(sink.writes, Lines{school("S")});
-  EXPECT_EQ(sink.failed_writes, 1u);
-  EXPECT_TRUE(out.failed());
+  EXPECT_EQ(sink.writes, (Lines{school("S"), college("C1"), department("D1"), college("C2")}));
   // The walk read everything the counts call for and nothing more.
   EXPECT_EQ(source.position(), called_for.size());
   EXPECT_FALSE(reader.is_failed());

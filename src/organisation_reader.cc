@@ -131,8 +131,4 @@ long OrganisationReader::read_rest_for_report(unsigned char* out, std::size_t ca
   }
 }
 
-OpenResult open_organisation_file(Platform& platform, const char* name) {
-  return platform.open_for_update(name);
-}
-
 }  // namespace orglist

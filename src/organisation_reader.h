@@ -14,12 +14,9 @@
 #include <memory>
 
 #include "byte_stream.h"
-#include "platform.h"
 #include "text_reader.h"
 
 namespace orglist {
-
-inline constexpr char kOrganisationFileName[] = "zirk1.txt";
 
 // The longest name a line may hold, in bytes; the buffer adds a NUL.
 inline constexpr std::size_t kMaxNameBytes = 49;
@@ -111,10 +108,6 @@ class OrganisationReader {
   long line_ = 1;
   TextReader text_;
 };
-
-// Opens the organisation file `name` through `platform`. A reader made from
-// the result's file owns it; a failed result says why there is none.
-OpenResult open_organisation_file(Platform& platform, const char* name = kOrganisationFileName);
 
 }  // namespace orglist
 

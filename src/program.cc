@@ -45,13 +45,20 @@ int write_text(Platform& platform, std::string_view text) {
 }  // namespace
 
 int run_program(Platform& platform, int argc, const char* const* argv) {
+  platform.command_line(argc, argv);
   const CommandLine line = parse_command_line(argc, argv, platform.accepts_slash_options());
-  platform.choose_output_encoding(line.encoding);
+  platform.start_output(line.encoding);
   switch (line.action) {
-    case Action::kUsageError:
-      write_error_line(platform,
-                       {"orglist: ", line.problem, ": '", line.word, "'; see 'orglist --help'"});
+    case Action::kUsageError: {
+      TextOutput err(platform.standard_error(), LineEnd::kLf);
+      err.write("orglist: ");
+      err.write(line.problem);
+      err.write(": '");
+      err.write_native(line.word);
+      err.write("'; see 'orglist --help'\n");
+      err.flush();
       return kExitUsage;
+    }
     case Action::kHelp:
       return write_text(platform, kHelp);
     case Action::kVersion: {

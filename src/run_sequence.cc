@@ -2,7 +2,9 @@
 
 #include <string_view>
 
+#include "exit_status.h"
 #include "listing.h"
+#include "organisation_reader.h"
 
 namespace orglist {
 namespace {
@@ -56,17 +58,20 @@ void wait_for_enter(TextOutput& out, ByteSource& input) {
 
 int run_organisation_listing(Platform& platform, const ListingOptions& options) {
   TextOutput out(platform.standard_output());
-  OpenResult opened = open_organisation_file(platform, options.file_name);
+  OpenResult opened = platform.open_for_update(options.file_name);
   OrganisationReader reader(opened.take_file());
   if (opened.failure() == OpenFailure::kIsStandardOutput) {
     // Not a word on standard output: it would be written into the file.
-    write_error_line(platform, {"orglist: ", options.file_name,
-                                ": standard output is this very file; nothing was written"});
+    TextOutput err(platform.standard_error(), LineEnd::kLf);
+    err.write("orglist: ");
+    err.write_native(options.file_name);
+    err.write(": standard output is this very file; nothing was written\n");
+    err.flush();
   } else if (opened.ok()) {
     print_listing(reader, out);
   } else {
     out.write(kCannotOpen);
-    out.write(options.file_name);
+    out.write_native(options.file_name);
     out.write("\n");
   }
   if (options.pause) {

@@ -3,8 +3,8 @@
 #ifndef ORGLIST_RUN_SEQUENCE_H_
 #define ORGLIST_RUN_SEQUENCE_H_
 
-#include "exit_status.h"
-#include "organisation_reader.h"
+#include "byte_stream.h"
+#include "organisation_file.h"
 #include "platform.h"
 #include "text_output.h"
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "exit_status.h"
 #include "test_support.h"
 
 namespace orglist {

@@ -11,6 +11,7 @@
 
 #include "byte_stream.h"
 #include "platform.h"
+#include "text_sink.h"
 
 namespace orglist::testing {
 
@@ -56,18 +57,31 @@ class MemorySource final : public ByteSource {
   std::size_t reads_ = 0;
 };
 
-// Records every write; with `fail_from` set, that write and all later ones fail.
-class RecordingSink final : public ByteSink {
+// Records every write, its runs joined; with `fail_from` set, that write and
+// all later ones fail. Native runs are also recorded apart, in order.
+class RecordingSink final : public TextSink {
  public:
   explicit RecordingSink(std::size_t fail_from = static_cast<std::size_t>(-1))
       : fail_from_(fail_from) {}
 
-  bool write(const char* data, std::size_t size) override {
+  bool is_terminal() const override { return terminal; }
+  bool native_is_utf8() const override { return native_utf8; }
+
+  bool write(const TextRun* runs, std::size_t count) override {
     if (writes.size() >= fail_from_) {
       ++failed_writes;
       return false;
     }
-    writes.emplace_back(data, size);
+    std::string joined;
+    for (std::size_t i = 0; i < count; ++i) {
+      // A sink may write the runs as one span.
+      if (runs[i].size == 0 || (i > 0 && runs[i - 1].data + runs[i - 1].size != runs[i].data)) {
+        ++malformed_writes;
+      }
+      joined.append(runs[i].data, runs[i].size);
+      if (runs[i].kind == TextKind::kNative) native.emplace_back(runs[i].data, runs[i].size);
+    }
+    writes.push_back(joined);
     return true;
   }
 
@@ -78,7 +92,11 @@ class RecordingSink final : public ByteSink {
   }
 
   std::vector<std::string> writes;
+  std::vector<std::string> native;
   std::size_t failed_writes = 0;
+  std::size_t malformed_writes = 0;  // with an empty run, or runs not back to back
+  bool terminal = false;
+  bool native_utf8 = false;
 
  private:
   std::size_t fail_from_;
@@ -111,9 +129,9 @@ class FakePlatform final : public Platform {
     if (!file_) return OpenResult::failed(why_);
     return OpenResult::opened(std::make_unique<CountedFile>(*file_, closes));
   }
-  ByteSink& standard_output() override { return stdout_; }
-  void choose_output_encoding(OutputEncoding encoding) override { chosen = encoding; }
-  ByteSink& standard_error() override { return stderr_; }
+  void start_output(OutputEncoding encoding) override { chosen = encoding; }
+  TextSink& standard_output() override { return stdout_; }
+  TextSink& standard_error() override { return stderr_; }
   ByteSource& standard_input() override { return stdin_; }
 
   RecordingSink& out() { return stdout_; }

@@ -1,35 +1,113 @@
 #include "text_output.h"
 
+#include "big5.h"
+#include "shown_text.h"
+
 namespace orglist {
+namespace {
+
+// The longest front of the `size` bytes at `data` that holds whole
+// characters and fits in `room`. A character is never split between two
+// writes, so that a sink that converts always gets whole ones.
+std::size_t whole_characters(const char* data, std::size_t size, std::size_t room, TextKind kind) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+  if (kind == TextKind::kBig5) {
+    std::size_t fits = 0;
+    while (fits < size) {
+      const std::size_t length = big5_character_length(bytes + fits, size - fits);
+      if (fits + length > room) break;
+      fits += length;
+    }
+    return fits;
+  }
+  // Native text is cut before a UTF-8 continuation byte, which is harmless
+  // for any other character set, as its bytes are written as they are.
+  std::size_t fits = room < size ? room : size;
+  for (int back = 0; back < 3 && fits > 0 && fits < size && (bytes[fits] & 0xC0) == 0x80; ++back) {
+    --fits;
+  }
+  return fits;
+}
+
+}  // namespace
 
 void TextOutput::write(std::string_view text) {
   while (!text.empty()) {
     const std::size_t lf = text.find('\n');
     if (lf == std::string_view::npos) {
-      put(text.data(), text.size());
+      put(text.data(), text.size(), TextKind::kBig5);
       return;
     }
-    put(text.data(), lf);
-    put("\r\n", 2);
+    put(text.data(), lf, TextKind::kBig5);
+    end_line();
     text.remove_prefix(lf + 1);
   }
 }
 
-void TextOutput::put_in_pieces(const char* data, std::size_t size) {
+void TextOutput::write_number(std::int64_t number) {
+  char digits[24];
+  std::size_t n = sizeof digits;
+  std::uint64_t magnitude =
+      number < 0 ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number);
+  do {
+    digits[--n] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude > 0);
+  if (number < 0) digits[--n] = '-';
+  put(digits + n, sizeof digits - n, TextKind::kBig5);
+}
+
+void TextOutput::write_shown(std::string_view bytes, TextKind kind) {
+  const auto* text = reinterpret_cast<const unsigned char*>(bytes.data());
+  const std::size_t size = bytes.size();
+  const bool utf8 = kind == TextKind::kNative && native_utf8_;
+  std::size_t plain_from = 0;
+  std::size_t i = 0;
+  while (i < size) {
+    const CharacterShape shape =
+        utf8 ? utf8_character_at(text + i, size - i) : big5_character_at(text + i, size - i);
+    if (shape.control) {
+      put(bytes.data() + plain_from, i - plain_from, kind);
+      for (std::size_t k = 0; k < shape.size; ++k) {
+        char spelled[4];
+        spell_byte(text[i + k], spelled);
+        put(spelled, sizeof spelled, kind);
+      }
+      plain_from = i + shape.size;
+    }
+    i += shape.size;
+  }
+  put(bytes.data() + plain_from, size - plain_from, kind);
+}
+
+void TextOutput::put_in_pieces(const char* data, std::size_t size, TextKind kind) {
   while (size > 0) {
-    if (used_ == kBufferBytes) flush();
-    const std::size_t room = kBufferBytes - used_;
-    const std::size_t n = size < room ? size : room;
+    if (runs_ == kMaxRuns && runs_kind() != kind) flush();
+    const std::size_t n = whole_characters(data, size, kBufferBytes - used_, kind);
+    if (n == 0) {
+      flush();
+      continue;
+    }
     std::memcpy(buffer_ + used_, data, n);
     used_ += n;
+    mark_run(kind);
     data += n;
     size -= n;
   }
 }
 
 void TextOutput::flush() {
-  if (used_ > 0 && !failed_) failed_ = !sink_.write(buffer_, used_);
+  if (used_ > 0 && !failed_) {
+    TextRun runs[kMaxRuns];
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < runs_; ++i) {
+      runs[i] = {buffer_ + start, run_[i].end - start, run_[i].kind};
+      start = run_[i].end;
+    }
+    failed_ = !sink_.write(runs, runs_);
+  }
   used_ = 0;
+  runs_ = 0;
 }
 
 }  // namespace orglist

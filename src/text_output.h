@@ -1,34 +1,71 @@
-// Standard output written as text: every LF goes out as CR LF, on every
-// platform. Bytes are gathered in a fixed buffer and handed to the sink on
-// flush(), so a line that is flushed goes out in one write.
+// Text written to standard output or standard error. Every line end on
+// standard output goes out as CR LF, on every platform; standard error ends
+// its lines with LF alone. Text is gathered in a fixed buffer and handed
+// to the sink on flush(), so a line that is flushed goes out in one write.
+//
+// On a terminal or console, control characters of the data and of names the
+// system gave are shown spelled out (shown_text.h); elsewhere every byte goes
+// out as it is.
 #ifndef ORGLIST_TEXT_OUTPUT_H_
 #define ORGLIST_TEXT_OUTPUT_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
-#include "platform.h"
+#include "text_sink.h"
 
 namespace orglist {
 
+enum class LineEnd { kCrLf, kLf };
+
 class TextOutput {
  public:
-  explicit TextOutput(ByteSink& sink) : sink_(sink) {}
+  explicit TextOutput(TextSink& sink, LineEnd line_end = LineEnd::kCrLf)
+      : sink_(sink),
+        line_end_(line_end == LineEnd::kCrLf ? "\r\n" : "\n"),
+        terminal_(sink.is_terminal()),
+        native_utf8_(sink.native_is_utf8()) {}
 
   TextOutput(const TextOutput&) = delete;
   TextOutput& operator=(const TextOutput&) = delete;
 
-  // Adds `text`, LF translated to CR LF. A text too large for the buffer is
-  // passed on in pieces as the buffer fills.
+  // Adds the program's own Big5 text; each LF becomes a line end.
   void write(std::string_view text);
 
-  // Adds `text`, which holds no LF, as it is: the quick way for the parts of
-  // a line.
-  void write_plain(std::string_view text) { put(text.data(), text.size()); }
+  // Adds the program's own Big5 text, which holds no LF, as it is: the quick
+  // way for a label.
+  void write_plain(std::string_view text) { put(text.data(), text.size(), TextKind::kBig5); }
 
-  // Adds a line end, CR LF.
-  void end_line() { put("\r\n", 2); }
+  // Adds bytes read from the organisation file, taken as Big5.
+  void write_data(std::string_view bytes) {
+    if (terminal_) {
+      write_shown(bytes, TextKind::kBig5);
+    } else {
+      put(bytes.data(), bytes.size(), TextKind::kBig5);
+    }
+  }
+
+  // Adds bytes the system gave, such as a file name or a command-line word:
+  // written in the system's own character set, never taken as Big5.
+  void write_native(std::string_view bytes) {
+    if (terminal_) {
+      write_shown(bytes, TextKind::kNative);
+    } else {
+      put(bytes.data(), bytes.size(), TextKind::kNative);
+    }
+  }
+
+  // Adds bytes of the file with their control characters spelled out
+  // wherever the output goes: for quoting data in a message.
+  void write_spelled_out(std::string_view bytes) { write_shown(bytes, TextKind::kBig5); }
+
+  // Adds `number` in decimal.
+  void write_number(std::int64_t number);
+
+  // Adds a line end.
+  void end_line() { put(line_end_.data(), line_end_.size(), TextKind::kBig5); }
 
   // Hands everything gathered to the sink.
   void flush();
@@ -38,21 +75,43 @@ class TextOutput {
   bool failed() const { return failed_; }
 
  private:
-  static constexpr std::size_t kBufferBytes = 256;
+  static constexpr std::size_t kBufferBytes = 1024;
+  static constexpr std::size_t kMaxRuns = 32;
 
-  void put(const char* data, std::size_t size) {
-    if (size <= kBufferBytes - used_) {
+  struct Run {
+    std::size_t end;
+    TextKind kind;
+  };
+
+  void put(const char* data, std::size_t size, TextKind kind) {
+    if (size == 0) return;
+    if (size <= kBufferBytes - used_ && (runs_ < kMaxRuns || runs_kind() == kind)) {
       std::memcpy(buffer_ + used_, data, size);
       used_ += size;
+      mark_run(kind);
     } else {
-      put_in_pieces(data, size);
+      put_in_pieces(data, size, kind);
     }
   }
-  void put_in_pieces(const char* data, std::size_t size);
+  void mark_run(TextKind kind) {
+    if (runs_ > 0 && run_[runs_ - 1].kind == kind) {
+      run_[runs_ - 1].end = used_;
+    } else {
+      run_[runs_++] = {used_, kind};
+    }
+  }
+  TextKind runs_kind() const { return runs_ > 0 ? run_[runs_ - 1].kind : TextKind::kBig5; }
+  void put_in_pieces(const char* data, std::size_t size, TextKind kind);
+  void write_shown(std::string_view bytes, TextKind kind);
 
-  ByteSink& sink_;
+  TextSink& sink_;
+  const std::string_view line_end_;
+  const bool terminal_;
+  const bool native_utf8_;
   bool failed_ = false;
   std::size_t used_ = 0;
+  std::size_t runs_ = 0;
+  Run run_[kMaxRuns];
   char buffer_[kBufferBytes];
 };
 

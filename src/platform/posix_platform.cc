@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "platform.h"
-#include "terminal_posix.h"
+#include "posix_output.h"
 
 namespace orglist {
 namespace {
@@ -40,23 +40,10 @@ std::ptrdiff_t read_fd(int fd, unsigned char* buffer, std::size_t capacity) {
   }
 }
 
-bool write_fd(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR || (would_block(errno) && wait_until_ready(fd, POLLOUT))) continue;
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
 // An open file that owns its descriptor.
 class FdFile final : public ByteSource {
  public:
-  explicit FdFile(int fd) : fd_(fd) {}
+  FdFile(int fd, bool device) : fd_(fd), device_(device) {}
   ~FdFile() override { ::close(fd_); }
   FdFile(const FdFile&) = delete;
   FdFile& operator=(const FdFile&) = delete;
@@ -64,9 +51,11 @@ class FdFile final : public ByteSource {
   std::ptrdiff_t read(unsigned char* buffer, std::size_t capacity) override {
     return read_fd(fd_, buffer, capacity);
   }
+  bool is_device() const override { return device_; }
 
  private:
   int fd_;
+  bool device_;
 };
 
 // Closes a descriptor on every way out unless it is released.
@@ -102,20 +91,6 @@ class StandardInput final : public ByteSource {
   bool is_interactive() const override { return ::isatty(STDIN_FILENO) == 1; }
 };
 
-class FdSink final : public ByteSink {
- public:
-  explicit FdSink(int fd) : fd_(fd) {}
-  bool write(const char* data, std::size_t size) override {
-    return silenced_ || write_fd(fd_, data, size);
-  }
-  // From now on nothing is written, and every write counts as done.
-  void silence() { silenced_ = true; }
-
- private:
-  int fd_;
-  bool silenced_ = false;
-};
-
 // A closed standard stream gets /dev/null opened the wrong way round on it,
 // so the stream stays unusable (writes and reads fail as they would have)
 // while the descriptor cannot be taken by the organisation file, which is
@@ -143,33 +118,35 @@ bool is_same_object_as_fd(int fd, const struct stat& st) {
   return ::fstat(fd, &other) == 0 && same_object(st, other);
 }
 
-// An open descriptor, or why there is none.
-struct Opened {
-  int fd = -1;
-  OpenFailure failure = OpenFailure::kNone;
-  const char* text = "";
-
-  static Opened failed(OpenFailure why, const char* text = "") { return {-1, why, text}; }
-};
-
-Opened failure_from_errno(int error) {
+OpenResult failure_from_errno(int error) {
   switch (error) {
     case ENOENT:
     case ENOTDIR:
     case ELOOP:
-      return Opened::failed(OpenFailure::kMissing);
+      return OpenResult::failed(OpenFailure::kMissing);
     case EISDIR:
     case ENXIO:
     case ENODEV:
-      return Opened::failed(OpenFailure::kNotRegularFile);
+      return OpenResult::failed(OpenFailure::kNotRegularFile);
     case EACCES:
     case EPERM:
-      return Opened::failed(OpenFailure::kPermissionDenied);
+      return OpenResult::failed(OpenFailure::kPermissionDenied);
     case EROFS:
-      return Opened::failed(OpenFailure::kReadOnlyFilesystem);
+      return OpenResult::failed(OpenFailure::kReadOnlyFilesystem);
     default:
-      return Opened::failed(OpenFailure::kOther, ::strerror(error));
+      return OpenResult::failed(OpenFailure::kOther, ::strerror(error));
   }
+}
+
+// The file, owned from here on. A descriptor below 3 comes only from a
+// standard stream that was closed and could not be filled: the file would
+// receive what is meant for that stream.
+OpenResult hand_over(FdGuard& fd, const struct stat& st) {
+  if (fd.get() <= STDERR_FILENO) {
+    return OpenResult::failed(OpenFailure::kOther, "a standard stream is closed");
+  }
+  const bool device = S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode);
+  return OpenResult::opened(std::make_unique<FdFile>(fd.release(), device));
 }
 
 constexpr char kReplaced[] = "the file was replaced while it was being opened";
@@ -186,7 +163,7 @@ bool have_fd_paths() { return ::access("/proc/self/fd", F_OK) == 0; }
 // A FIFO is read through the read-only descriptor already open on it:
 // holding it open for writing as well would keep it from ever reaching its
 // end. Its write permission is checked on that very object.
-Opened take_fifo(FdGuard& fd, const char* name, const struct stat& st) {
+OpenResult take_fifo(FdGuard& fd, const char* name, const struct stat& st) {
   int access_error = 0;
   if (have_fd_paths()) {
     if (::faccessat(AT_FDCWD, FdPath(fd.get()).text, W_OK, AT_EACCESS) != 0) access_error = errno;
@@ -196,7 +173,7 @@ Opened take_fifo(FdGuard& fd, const char* name, const struct stat& st) {
     if (::faccessat(AT_FDCWD, name, W_OK, AT_EACCESS) != 0) {
       access_error = errno;
     } else if (::stat(name, &again) != 0 || !same_object(st, again)) {
-      return Opened::failed(OpenFailure::kOther, kReplaced);
+      return OpenResult::failed(OpenFailure::kOther, kReplaced);
     }
   }
   if (access_error != 0) return failure_from_errno(access_error);
@@ -204,7 +181,7 @@ Opened take_fifo(FdGuard& fd, const char* name, const struct stat& st) {
   // would find the end at once.
   ::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK);
   wait_until_ready(fd.get(), POLLIN);
-  return {fd.release()};
+  return hand_over(fd, st);
 }
 
 // Opens the object behind the read-only `probe` again for reading and
@@ -220,7 +197,11 @@ int reopen_for_update(const FdGuard& probe, const char* name, const struct stat&
   return fd;
 }
 
-Opened open_checked(const char* name) {
+// Standard output and standard error are the only places the program writes
+// to; neither may ever reach the file. Standard error is silenced as soon as
+// it is known to be the file, before anything could be said there about
+// standard output.
+OpenResult open_checked(const char* name, PosixOutput& standard_error) {
   // The first open only reads and never waits: neither on a FIFO without a
   // writer nor on a device. Every decision below comes from what it opened.
   int first = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -232,59 +213,50 @@ Opened open_checked(const char* name) {
   FdGuard probe(first);
   struct stat st;
   if (::fstat(probe.get(), &st) != 0) return failure_from_errno(errno);
-  if (S_ISDIR(st.st_mode)) return Opened::failed(OpenFailure::kNotRegularFile);
-  if (is_marked_read_only(st)) return Opened::failed(OpenFailure::kReadOnly);
+  if (is_same_object_as_fd(STDERR_FILENO, st)) standard_error.silence();
+  if (S_ISDIR(st.st_mode)) return OpenResult::failed(OpenFailure::kNotRegularFile);
+  if (is_marked_read_only(st)) return OpenResult::failed(OpenFailure::kReadOnly);
   // Before any wait: a FIFO that standard output writes to would wait on us.
-  if (is_same_object_as_fd(STDOUT_FILENO, st))
-    return Opened::failed(OpenFailure::kIsStandardOutput);
+  if (is_same_object_as_fd(STDOUT_FILENO, st)) {
+    return OpenResult::failed(OpenFailure::kIsStandardOutput);
+  }
   if (S_ISFIFO(st.st_mode)) return take_fifo(probe, name, st);
 
   FdGuard file(reopen_for_update(probe, name, st));
   if (file.get() < 0) return failure_from_errno(errno);
   struct stat reopened;
   if (::fstat(file.get(), &reopened) != 0 || !same_object(st, reopened)) {
-    return Opened::failed(OpenFailure::kOther, kReplaced);
+    return OpenResult::failed(OpenFailure::kOther, kReplaced);
   }
   ::fcntl(file.get(), F_SETFL, ::fcntl(file.get(), F_GETFL) & ~O_NONBLOCK);
-  return {file.release()};
+  return hand_over(file, st);
 }
 
 class PosixPlatform final : public Platform {
  public:
   PosixPlatform() {
     // A closed output pipe, or a file grown to its size limit, must fail the
-    // write, not end the program.
+    // write, not end the program: the run still pauses and says so in its
+    // status.
     ::signal(SIGPIPE, SIG_IGN);
     ::signal(SIGXFSZ, SIG_IGN);
     occupy_closed_standard_streams();
   }
 
-  OpenResult open_for_update(const char* name) override {
-    const Opened opened = open_checked(name);
-    if (opened.fd < 0) return OpenResult::failed(opened.failure, opened.text);
-    FdGuard fd(opened.fd);
-    struct stat st;
-    if (::fstat(fd.get(), &st) != 0)
-      return OpenResult::failed(OpenFailure::kOther, ::strerror(errno));
-    // Below 3 only if a standard stream was closed and could not be filled:
-    // the file would receive what is meant for that stream.
-    if (fd.get() <= STDERR_FILENO) {
-      return OpenResult::failed(OpenFailure::kOther, "a standard stream is closed");
-    }
-    if (is_same_object_as_fd(STDERR_FILENO, st)) stderr_.silence();
-    return OpenResult::opened(std::make_unique<FdFile>(fd.release()));
-  }
+  OpenResult open_for_update(const char* name) override { return open_checked(name, stderr_); }
 
-  ByteSink& standard_output() override { return terminal_.sink(); }
-  void choose_output_encoding(OutputEncoding encoding) override { terminal_.choose(encoding); }
-  ByteSink& standard_error() override { return stderr_; }
+  void start_output(OutputEncoding encoding) override {
+    stdout_.start(encoding);
+    stderr_.start(encoding);
+  }
+  TextSink& standard_output() override { return stdout_; }
+  TextSink& standard_error() override { return stderr_; }
   ByteSource& standard_input() override { return stdin_; }
 
  private:
-  FdSink stdout_{STDOUT_FILENO};
-  FdSink stderr_{STDERR_FILENO};
+  PosixOutput stdout_{STDOUT_FILENO};
+  PosixOutput stderr_{STDERR_FILENO};
   StandardInput stdin_;
-  TerminalOutput terminal_{stdout_, STDOUT_FILENO};
 };
 
 }  // namespace

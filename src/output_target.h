@@ -1,0 +1,37 @@
+// How the program's Big5 text reaches a standard stream: the one rule that
+// every platform follows, decided once at start for each stream.
+#ifndef ORGLIST_OUTPUT_TARGET_H_
+#define ORGLIST_OUTPUT_TARGET_H_
+
+namespace orglist {
+
+// What the command line asked for.
+enum class OutputEncoding {
+  kAuto,  // what the stream shows: converted for a terminal or console, else Big5
+  kBig5,  // the bytes as they are, wherever they go
+  kUtf8,  // converted to UTF-8, wherever they go
+};
+
+// What a stream's text becomes.
+enum class OutputTarget {
+  kBig5,      // the bytes as they are
+  kUtf8,      // UTF-8
+  kTerminal,  // what the terminal or console shows (its locale's character set, a
+              // console's UTF-16); the bytes as they are where that cannot show Chinese
+};
+
+constexpr OutputTarget output_target(OutputEncoding asked, bool is_terminal) {
+  switch (asked) {
+    case OutputEncoding::kBig5:
+      return OutputTarget::kBig5;
+    case OutputEncoding::kUtf8:
+      return OutputTarget::kUtf8;
+    case OutputEncoding::kAuto:
+      break;
+  }
+  return is_terminal ? OutputTarget::kTerminal : OutputTarget::kBig5;
+}
+
+}  // namespace orglist
+
+#endif  // ORGLIST_OUTPUT_TARGET_H_
