@@ -91,8 +91,10 @@ class TerminalTest : public ::testing::Test {
     std::ofstream(dir_ / "zirk1.txt", std::ios::binary) << bytes;
   }
 
-  // Starts `words` on a new terminal of 120 columns, in the temporary folder.
-  void start(std::vector<std::string> words) {
+  // Starts `words` on a new terminal of 120 columns, in the temporary folder,
+  // with the locale C.UTF-8 unless `locale` names other settings
+  // ("NAME=VALUE", each replacing LC_ALL's).
+  void start(std::vector<std::string> words, std::vector<std::string> locale = {}) {
     winsize size{};
     size.ws_row = 40;
     size.ws_col = 120;
@@ -104,6 +106,13 @@ class TerminalTest : public ::testing::Test {
       argv.push_back(nullptr);
       if (::chdir(dir_.c_str()) != 0) ::_exit(126);
       ::setenv("LC_ALL", "C.UTF-8", 1);
+      if (!locale.empty()) {
+        for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG", "LANGUAGE"}) ::unsetenv(name);
+      }
+      for (const std::string& setting : locale) {
+        const std::size_t eq = setting.find('=');
+        ::setenv(setting.substr(0, eq).c_str(), setting.substr(eq + 1).c_str(), 1);
+      }
       ::setenv("TERM", "xterm", 1);
       ::execvp(argv[0], argv.data());
       ::_exit(127);
@@ -111,10 +120,12 @@ class TerminalTest : public ::testing::Test {
   }
 
   // Starts the program itself, through the launcher.
-  void start_program() {
+  void start_program(const std::vector<std::string>& args = {},
+                     const std::vector<std::string>& locale = {}) {
     std::vector<std::string> words = launcher_words();
     words.push_back(program_.string());
-    start(words);
+    words.insert(words.end(), args.begin(), args.end());
+    start(words, locale);
   }
 
   // Reads the terminal until its screen text holds `text`; false if it never
@@ -255,6 +266,79 @@ TEST_F(TerminalTest, ForcedBig5ReachesTheTerminalAsItIs) {
   ASSERT_TRUE(wait_for(kPrompt)) << screen();
   EXPECT_NE(screen().find("\xBE\xC7\xAE\xD5\xA6\x57\xBA\xD9: S\n"), std::string::npos) << screen();
   EXPECT_EQ(press_enter(), 0);
+}
+
+TEST_F(TerminalTest, DataCannotDriveTheTerminal) {
+  if (windows_target()) GTEST_SKIP() << "the console has a case of its own";
+  // A title, the clipboard, a status request whose answer the terminal would
+  // type into the program, a backspace and a lone CR that overwrite.
+  write_file(
+      "S\x1b]0;PWNED\x07\n1\n\x1b]52;c;cm0gLXJmIH4K\x07"
+      "C\x1b[6n\bX\rY\n0\n");
+  start_program();
+  ASSERT_TRUE(wait_for(kPrompt)) << screen();
+  EXPECT_EQ(raw_.find("\x1b]"), std::string::npos) << raw_;
+  EXPECT_EQ(raw_.find("\x1b[6n"), std::string::npos) << raw_;
+  EXPECT_EQ(raw_.find('\b'), std::string::npos) << raw_;
+  EXPECT_NE(screen().find("學校名稱: S\\x1B]0;PWNED\\x07\n"
+                          "  學院名稱: \\x1B]52;c;cm0gLXJmIH4K\\x07C\\x1B[6n\\x08X\\x0DY\n"),
+            std::string::npos)
+      << screen();
+  EXPECT_EQ(press_enter(), 0);
+}
+
+TEST_F(TerminalTest, CheckQuotesCannotDriveTheTerminalEither) {
+  if (windows_target()) GTEST_SKIP() << "the console has a case of its own";
+  // A C1 control introducer as a byte, and as code page 950 decodes 0x80.
+  write_file(
+      "S\n0 \x9b"
+      "31m\x80\n");
+  start_program({"--check"});
+  EXPECT_EQ(finish(), 3);  // 0x9B without a second byte is not Big5
+  EXPECT_EQ(raw_.find("\xc2\x80"), std::string::npos) << raw_;
+  EXPECT_EQ(raw_.find("\x9b"), std::string::npos) << raw_;
+  EXPECT_NE(screen().find("\\x9B31m\\x80"), std::string::npos) << screen();
+}
+
+TEST_F(TerminalTest, LocaleNamedButNotInstalledStillShowsChinese) {
+  if (windows_target()) GTEST_SKIP() << "a console has no locale";
+  write_file("\xB0\xEA\xA5\xDF\n0\n");  // 國立
+  for (const std::vector<std::string>& locale : {std::vector<std::string>{"LANG=zh_TW.UTF-8"},
+                                                 {"LC_ALL=en_US.utf8", "LANG=C"},
+                                                 {"LC_CTYPE=zh_TW.UTF-8@someday"}}) {
+    SCOPED_TRACE(locale[0]);
+    raw_.clear();
+    start_program({"--no-pause"}, locale);
+    EXPECT_EQ(finish(), 0);
+    EXPECT_NE(screen().find("學校名稱: 國立\n"), std::string::npos) << screen();
+    ::close(master_);
+    master_ = -1;
+  }
+}
+
+TEST_F(TerminalTest, FileNamesShowAsTheSystemGaveThem) {
+  if (windows_target()) GTEST_SKIP() << "the console has a case of its own";
+  // A UTF-8 name of 244 bytes, long enough that no message had room for it.
+  std::string long_name;
+  for (int i = 0; i < 80; ++i) long_name += "學";
+  long_name += ".txt";
+  std::ofstream(dir_ / "學校.txt", std::ios::binary) << "S\n0\n";
+  start_program({"--check", "學校.txt"});
+  EXPECT_EQ(finish(), 0);
+  EXPECT_NE(screen().find("學校.txt: no problems found"), std::string::npos) << screen();
+
+  ::close(master_);
+  raw_.clear();
+  start_program({"--check", long_name});
+  EXPECT_EQ(finish(), 1);
+  EXPECT_NE(screen().find(long_name + ": error: cannot open it: no such file\n"), std::string::npos)
+      << screen();
+
+  ::close(master_);
+  raw_.clear();
+  start_program({"--no-pause", long_name});
+  EXPECT_EQ(finish(), 1);
+  EXPECT_NE(screen().find("無法開啟 " + long_name + "\n"), std::string::npos) << screen();
 }
 
 TEST_F(TerminalTest, LongLineTypedAtThePauseReachesNoOneElse) {
