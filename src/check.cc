@@ -501,9 +501,10 @@ CheckSummary check_organisation(OrganisationReader& reader, const char* file_nam
   return checker.run(out);
 }
 
-int run_check(Platform& platform, const char* file_name) {
+int run_check(Platform& platform, const OrganisationSource& source) {
+  const char* file_name = source.name;
   TextOutput out(platform.standard_output());
-  OpenResult opened = platform.open_for_update(file_name);
+  OpenResult opened = platform.open_organisation(source);
   if (!opened.ok()) {
     // Not into the file itself.
     TextOutput err(platform.standard_error(), LineEnd::kLf);

@@ -24,7 +24,7 @@ CheckSummary check_organisation(OrganisationReader& reader, const char* file_nam
 // Opens `file_name` on `platform`, checks it and returns the exit status:
 // kExitOk, kExitCannotOpen (with one line that says why), kExitWriteFailed or
 // kExitErrorsFound, the first of these that applies from the second on.
-int run_check(Platform& platform, const char* file_name);
+int run_check(Platform& platform, const OrganisationSource& source);
 
 }  // namespace orglist
 

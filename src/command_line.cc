@@ -39,7 +39,8 @@ CommandLine parse_command_line(int argc, const char* const* argv, bool slash_opt
     const bool is_option = !options_ended && word.size() > 1 && word[0] == '-';
     if (!is_option && !(slash_options && !options_ended && word == "/?")) {
       if (file_named) return usage_error("a second file name", argv[i]);
-      line.file_name = argv[i];
+      line.source.name = argv[i];
+      line.source.standard_input = word == "-" && !options_ended;
       file_named = true;
     } else if (word == "--") {
       options_ended = true;
@@ -49,7 +50,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, bool slash_opt
       line.pause = false;
     } else if (word == "--help" || word == "-h" || word == "/?") {
       help = true;
-    } else if (word == "--version") {
+    } else if (word == "--version" || word == "-V") {
       version = true;
     } else if (word.substr(0, 11) == "--encoding=") {
       if (!encoding_named(word.substr(11), line.encoding)) {

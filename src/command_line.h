@@ -17,7 +17,7 @@ enum class Action {
 
 struct CommandLine {
   Action action = Action::kList;
-  const char* file_name = kOrganisationFileName;
+  OrganisationSource source;
   bool pause = true;
   OutputEncoding encoding = OutputEncoding::kAuto;
   const char* problem = "";  // for kUsageError, such as "unknown option"
@@ -25,7 +25,8 @@ struct CommandLine {
 };
 
 // Reads the words after the program's name. Options may come before or after
-// the file name; "--" ends them. `slash_options` also takes "/?" for help.
+// the file name; "--" ends them. The file name "-" stands for standard input,
+// unless it comes after "--". `slash_options` also takes "/?" for help.
 CommandLine parse_command_line(int argc, const char* const* argv, bool slash_options);
 
 }  // namespace orglist

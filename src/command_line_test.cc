@@ -33,6 +33,10 @@ TEST(CommandLineTest, ReadsOptionsAndTheFileInAnyOrder) {
       {{"x.txt", "--check"}, Action::kCheck, "x.txt", true, OutputEncoding::kAuto},
       {{"--check", "--", "--odd-name"}, Action::kCheck, "--odd-name", true, OutputEncoding::kAuto},
       {{"-"}, Action::kList, "-", true, OutputEncoding::kAuto},
+      {{"--check", "-"}, Action::kCheck, "-", true, OutputEncoding::kAuto},
+      {{"--", "-"}, Action::kList, "-", true, OutputEncoding::kAuto},
+      {{"-V"}, Action::kVersion, "zirk1.txt", true, OutputEncoding::kAuto},
+      {{"-h"}, Action::kHelp, "zirk1.txt", true, OutputEncoding::kAuto},
       {{"--check", "--help"}, Action::kHelp, "zirk1.txt", true, OutputEncoding::kAuto},
       {{"--version"}, Action::kVersion, "zirk1.txt", true, OutputEncoding::kAuto},
   };
@@ -42,7 +46,8 @@ TEST(CommandLineTest, ReadsOptionsAndTheFileInAnyOrder) {
     SCOPED_TRACE(trace);
     const CommandLine line = parse(c.words);
     EXPECT_EQ(line.action, c.action);
-    EXPECT_EQ(std::string(line.file_name), c.file);
+    EXPECT_EQ(std::string(line.source.name), c.file);
+    EXPECT_EQ(line.source.standard_input, c.file == "-" && c.words.front() != std::string("--"));
     EXPECT_EQ(line.pause, c.pause);
     EXPECT_EQ(line.encoding, c.encoding);
   }
@@ -67,8 +72,8 @@ TEST(CommandLineTest, NamesWhatIsWrong) {
 
 TEST(CommandLineTest, SlashQuestionMarkAsksForHelpWhereSlashOptionsAre) {
   EXPECT_EQ(parse({"/?"}, true).action, Action::kHelp);
-  EXPECT_EQ(std::string(parse({"/?"}, false).file_name), "/?");
-  EXPECT_EQ(std::string(parse({"--", "/?"}, true).file_name), "/?");
+  EXPECT_EQ(std::string(parse({"/?"}, false).source.name), "/?");
+  EXPECT_EQ(std::string(parse({"--", "/?"}, true).source.name), "/?");
 }
 
 }  // namespace

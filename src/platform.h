@@ -8,6 +8,7 @@
 
 #include "byte_stream.h"
 #include "open_result.h"
+#include "organisation_file.h"
 #include "output_target.h"
 #include "text_sink.h"
 
@@ -36,6 +37,16 @@ class Platform {
   // very file, whatever the outcome, nothing more is written to it.
   virtual OpenResult open_for_update(const char* name) = 0;
 
+  // Standard input as the organisation file, read from where it stands and
+  // never closed. Fails as open_for_update does when standard output is the
+  // same file, and silences standard error when that is.
+  virtual OpenResult open_standard_input() = 0;
+
+  // The terminal or console the user types at, apart from standard input:
+  // for the pause when standard input holds the organisation file. Null
+  // where there is none.
+  virtual ByteSource* terminal_input() { return nullptr; }
+
   // Decides, once, how text reaches standard output and standard error
   // (output_target.h). Call before either is used; without a call, kAuto
   // holds.
@@ -49,6 +60,11 @@ class Platform {
   // Standard input, unbuffered: a read takes no more bytes than it is asked
   // for, so the rest stays for whoever reads standard input next.
   virtual ByteSource& standard_input() = 0;
+
+  // The organisation as `source` names it, from a file or standard input.
+  OpenResult open_organisation(const OrganisationSource& source) {
+    return source.standard_input ? open_standard_input() : open_for_update(source.name);
+  }
 
   // True where options may also be written with a slash, as in /?.
   virtual bool accepts_slash_options() const { return false; }

@@ -14,8 +14,8 @@ namespace {
 constexpr std::string_view kHelp =
     "Usage: orglist [OPTION]... [FILE]\n"
     "Lists the school, its colleges and their departments named in FILE (zirk1.txt\n"
-    "in the current directory when none is named), each line led by a Traditional\n"
-    "Chinese label, then waits for Enter.\n"
+    "in the current directory when none is named, standard input when FILE is -),\n"
+    "each line led by a Traditional Chinese label, then waits for Enter.\n"
     "\n"
     "  --check           report what is wrong with FILE; list nothing, do not wait\n"
     "  --no-pause        write no prompt and do not wait for Enter\n"
@@ -23,8 +23,8 @@ constexpr std::string_view kHelp =
     "  --encoding=utf-8  write UTF-8, wherever output goes\n"
     "                    (by default a terminal or console is written in what it\n"
     "                    shows, anything else in Big5)\n"
-    "  --help            show this help and end\n"
-    "  --version         show the version and end\n"
+    "  -h, --help        show this help and end\n"
+    "  -V, --version     show the version and end\n"
     "  --                end the options, so that FILE may start with -\n"
     "\n"
     "Exit status:\n"
@@ -70,12 +70,12 @@ int run_program(Platform& platform, int argc, const char* const* argv) {
       return out.failed() ? kExitWriteFailed : kExitOk;
     }
     case Action::kCheck:
-      return run_check(platform, line.file_name);
+      return run_check(platform, line.source);
     case Action::kList:
       break;
   }
   ListingOptions options;
-  options.file_name = line.file_name;
+  options.source = line.source;
   options.pause = line.pause;
   return run_organisation_listing(platform, options);
 }

@@ -20,7 +20,7 @@ constexpr std::string_view kPrompt = "Press <enter> to continue ...\n";
 
 int run_organisation_listing(Platform& platform, const ListingOptions& options) {
   TextOutput out(platform.standard_output());
-  OpenResult opened = platform.open_for_update(options.file_name);
+  OpenResult opened = platform.open_organisation(options.source);
   // Made only from an open file, which it keeps open to the end of the run,
   // the pause included, so that others cannot delete or rename it meanwhile.
   std::optional<OrganisationReader> reader;
@@ -28,7 +28,7 @@ int run_organisation_listing(Platform& platform, const ListingOptions& options) 
     // Not a word on standard output: it would be written into the file.
     TextOutput err(platform.standard_error(), LineEnd::kLf);
     err.write("orglist: ");
-    err.write_native(options.file_name);
+    err.write_native(options.source.name);
     err.write(": standard output is this very file; nothing was written\n");
     err.flush();
   } else if (opened.ok()) {
@@ -36,12 +36,16 @@ int run_organisation_listing(Platform& platform, const ListingOptions& options) 
     print_listing(*reader, out);
   } else {
     out.write(kCannotOpen);
-    out.write_native(options.file_name);
+    out.write_native(options.source.name);
     out.write("\n");
   }
-  if (options.pause) {
+  // Standard input that holds the organisation has been read: Enter is
+  // awaited from the terminal instead, and not at all where there is none.
+  ByteSource* keyboard =
+      options.source.standard_input ? platform.terminal_input() : &platform.standard_input();
+  if (options.pause && keyboard != nullptr) {
     if (opened.failure() != OpenFailure::kIsStandardOutput) out.write(kPrompt);
-    wait_for_enter(out, platform.standard_input());
+    wait_for_enter(out, *keyboard);
   }
   out.flush();
   if (!opened.ok()) return kExitCannotOpen;

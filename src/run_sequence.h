@@ -11,7 +11,7 @@ namespace orglist {
 
 // What a listing run does; the defaults are the program run without arguments.
 struct ListingOptions {
-  const char* file_name = kOrganisationFileName;
+  OrganisationSource source;
   bool pause = true;  // write the prompt and wait for Enter at the end
 };
 

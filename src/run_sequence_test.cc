@@ -58,5 +58,26 @@ TEST(RunSequenceTest, StandardOutputThatIsTheFileGetsNothingAndTheRunStillPauses
   EXPECT_EQ(platform.in().position(), 1u);
 }
 
+TEST(RunSequenceTest, StandardInputAsTheFileWaitsForEnterAtTheTerminal) {
+  FakePlatform platform("S\n0\n", "left alone\n");
+  platform.terminal.emplace("\nmore\n");
+  ListingOptions options;
+  options.source = OrganisationSource("-", true);
+  EXPECT_EQ(run_organisation_listing(platform, options), kExitOk);
+  EXPECT_EQ(platform.opened_name, "standard input");
+  EXPECT_EQ(platform.out().all(), kSchoolS + kPrompt);
+  EXPECT_EQ(platform.terminal->position(), 1u);
+  EXPECT_EQ(platform.in().position(), 0u);
+}
+
+TEST(RunSequenceTest, StandardInputAsTheFileWithoutATerminalDoesNotWait) {
+  FakePlatform platform("S\n0\n", "left alone\n");
+  ListingOptions options;
+  options.source = OrganisationSource("-", true);
+  EXPECT_EQ(run_organisation_listing(platform, options), kExitOk);
+  EXPECT_EQ(platform.out().all(), kSchoolS);
+  EXPECT_EQ(platform.in().position(), 0u);
+}
+
 }  // namespace
 }  // namespace orglist

@@ -129,6 +129,13 @@ class FakePlatform final : public Platform {
     if (!file_) return OpenResult::failed(why_);
     return OpenResult::opened(std::make_unique<CountedFile>(*file_, closes));
   }
+  // Standard input holds the file, if there is one.
+  OpenResult open_standard_input() override {
+    opened_name = "standard input";
+    if (!file_) return OpenResult::failed(why_);
+    return OpenResult::opened(std::make_unique<CountedFile>(*file_, closes));
+  }
+  ByteSource* terminal_input() override { return terminal ? &*terminal : nullptr; }
   void start_output(OutputEncoding encoding) override { chosen = encoding; }
   TextSink& standard_output() override { return stdout_; }
   TextSink& standard_error() override { return stderr_; }
@@ -140,6 +147,7 @@ class FakePlatform final : public Platform {
 
   std::string opened_name;
   int closes = 0;
+  std::optional<MemorySource> terminal;  // what is typed at the terminal, if there is one
   OutputEncoding chosen = OutputEncoding::kAuto;
 
  private:

@@ -341,6 +341,21 @@ TEST_F(TerminalTest, FileNamesShowAsTheSystemGaveThem) {
   EXPECT_NE(screen().find("無法開啟 " + long_name + "\n"), std::string::npos) << screen();
 }
 
+TEST_F(TerminalTest, OrganisationPipedInWaitsForEnterAtTheTerminal) {
+  if (windows_target()) GTEST_SKIP() << "the pipe is made by a POSIX shell";
+  std::vector<std::string> words = {"/bin/sh", "-c", "printf 'S\\n1\\nC\\n0\\n' | \"$@\" -", "sh"};
+  for (const std::string& w : launcher_words()) words.push_back(w);
+  words.push_back(program_.string());
+  start(words);
+  ASSERT_TRUE(wait_for(kPrompt)) << screen();
+  EXPECT_NE(screen().find("學校名稱: S\n  學院名稱: C\nPress <enter> to continue ...\n"),
+            std::string::npos)
+      << screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(::waitpid(pid_, nullptr, WNOHANG), 0) << "the run did not wait for Enter";
+  EXPECT_EQ(press_enter(), 0);
+}
+
 TEST_F(TerminalTest, LongLineTypedAtThePauseReachesNoOneElse) {
   if (windows_target()) GTEST_SKIP() << "the shell that reads next is a POSIX one";
   write_file("S\n0\n");

@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <optional>
+
 #include "platform.h"
 #include "posix_output.h"
 
@@ -56,6 +58,37 @@ class FdFile final : public ByteSource {
  private:
   int fd_;
   bool device_;
+};
+
+// A descriptor that someone else owns, such as standard input.
+class BorrowedFd final : public ByteSource {
+ public:
+  BorrowedFd(int fd, bool device) : fd_(fd), device_(device) {}
+  std::ptrdiff_t read(unsigned char* buffer, std::size_t capacity) override {
+    return read_fd(fd_, buffer, capacity);
+  }
+  bool is_device() const override { return device_; }
+
+ private:
+  int fd_;
+  bool device_;
+};
+
+// The controlling terminal, opened apart from standard input.
+class Terminal final : public ByteSource {
+ public:
+  explicit Terminal(int fd) : fd_(fd) {}
+  ~Terminal() override { ::close(fd_); }
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
+  std::ptrdiff_t read(unsigned char* buffer, std::size_t capacity) override {
+    return read_fd(fd_, buffer, capacity);
+  }
+  bool is_interactive() const override { return true; }
+  bool is_device() const override { return true; }
+
+ private:
+  int fd_;
 };
 
 // Closes a descriptor on every way out unless it is released.
@@ -245,6 +278,27 @@ class PosixPlatform final : public Platform {
 
   OpenResult open_for_update(const char* name) override { return open_checked(name, stderr_); }
 
+  OpenResult open_standard_input() override {
+    struct stat st;
+    if (::fstat(STDIN_FILENO, &st) != 0) return failure_from_errno(errno);
+    if (is_same_object_as_fd(STDERR_FILENO, st)) stderr_.silence();
+    if (S_ISDIR(st.st_mode)) return OpenResult::failed(OpenFailure::kNotRegularFile);
+    if (is_same_object_as_fd(STDOUT_FILENO, st)) {
+      return OpenResult::failed(OpenFailure::kIsStandardOutput);
+    }
+    const bool device = S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode);
+    return OpenResult::opened(std::make_unique<BorrowedFd>(STDIN_FILENO, device));
+  }
+
+  ByteSource* terminal_input() override {
+    if (!tty_tried_) {
+      tty_tried_ = true;
+      const int fd = ::open("/dev/tty", O_RDONLY | O_CLOEXEC | O_NOCTTY);
+      if (fd >= 0) tty_.emplace(fd);
+    }
+    return tty_ ? &*tty_ : nullptr;
+  }
+
   void start_output(OutputEncoding encoding) override {
     stdout_.start(encoding);
     stderr_.start(encoding);
@@ -257,6 +311,8 @@ class PosixPlatform final : public Platform {
   PosixOutput stdout_{STDOUT_FILENO};
   PosixOutput stderr_{STDERR_FILENO};
   StandardInput stdin_;
+  bool tty_tried_ = false;
+  std::optional<Terminal> tty_;
 };
 
 }  // namespace
