@@ -61,6 +61,11 @@ const std::string kTypicalListing = kSchool + kSchoolName + "\r\n" + kCollege + 
                                     kDepartment + kChinese + "\r\n" + kDepartment + kHistory +
                                     "\r\n" + kCollege + kScience + "\r\n";
 
+// Counts that call for billions of listing lines, nearly all of them empty
+// names past the end of the file: once output fails, only stopping the walk
+// ends the run in time.
+const std::string kBillionsOfLines = "S\n2147483647\nC\n2147483647\n";
+
 enum class File {
   kRegular,  // holds file_bytes, mode 0644
   kMissing,
@@ -119,10 +124,12 @@ enum class Output {
   kPipe,
   kClosed,
   kDevFull,
-  kBrokenPipe,         // a pipe whose reading end is closed before the run
-  kFileSizeLimitZero,  // a file, with the file size limit at 0
-  kAppendToTheFile,    // zirk1.txt itself, opened for appending
-  kNonBlockingSlow,    // a pipe with O_NONBLOCK set, read only after a while, slowly
+  kBrokenPipe,                 // a pipe whose reading end is closed before the run
+  kReaderLeavesAfterTwoLines,  // a pipe whose reader takes two lines and closes, as `| head -2`
+  kFileSizeLimitZero,          // a file, with the file size limit at 0
+  kAppendToTheFile,            // zirk1.txt itself, opened for appending
+  kAppendToTheFileWithErrors,  // the same, standard error too, as `>> zirk1.txt 2>&1`
+  kNonBlockingSlow,            // a pipe with O_NONBLOCK set, read only after a while, slowly
 };
 
 struct Case {
@@ -304,6 +311,40 @@ const Case kCases[] = {
      .stdin_left = "left\n",
      .expected_stderr =
          "orglist: zirk1.txt: standard output is this very file; nothing was written\n"},
+    // With standard error in the file as well, there is nowhere left to say
+    // so: a line there would change the file.
+    {.name = "no_pause_with_both_streams_appended_to_the_file",
+     .file_bytes = kTypicalFile,
+     .input = PipedInput{"\nleft\n"},
+     .output = Output::kAppendToTheFileWithErrors,
+     .expected_status = 1,
+     .stdin_left = "\nleft\n",
+     .args = {"--no-pause"}},
+    {.name = "check_with_both_streams_appended_to_the_file",
+     .file_bytes = kTypicalFile,
+     .input = PipedInput{"\nleft\n"},
+     .output = Output::kAppendToTheFileWithErrors,
+     .expected_status = 1,
+     .stdin_left = "\nleft\n",
+     .args = {"--check"}},
+    // Once output has failed, the walk must not go on through billions of
+    // lines; the pause still takes its line.
+    {.name = "reader_leaves_after_two_lines_of_billions",
+     .file_bytes = kBillionsOfLines,
+     .input = PipedInput{"\nleft\n"},
+     .output = Output::kReaderLeavesAfterTwoLines,
+     .expected_stdout = kSchool + "S\r\n" + kCollege + "C\r\n",
+     .expected_status = 2,
+     .stdin_left = "left\n",
+     .max_run_time = 10s},
+    {.name = "stdout_full_with_billions_of_lines",
+     .file_bytes = kBillionsOfLines,
+     .input = PipedInput{"\nleft\n"},
+     .output = Output::kDevFull,
+     .expected_status = 2,
+     .stdin_left = "left\n",
+     .posix_only = true,
+     .max_run_time = 10s},
     {.name = "small_stack",
      .file_bytes = kTypicalFile,
      .expected_stdout = kTypicalListing + kPrompt,
@@ -778,6 +819,7 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
     switch (c.output) {
       case Output::kPipe:
       case Output::kBrokenPipe:
+      case Output::kReaderLeavesAfterTwoLines:
       case Output::kNonBlockingSlow: {
         Pipe out;
         s.program_out = out.write;
@@ -796,10 +838,15 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
         s.program_out = duplicate(s.stdout_file);
         break;
       case Output::kAppendToTheFile:
+      case Output::kAppendToTheFileWithErrors:
         s.program_out = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (c.output == Output::kAppendToTheFileWithErrors) {
+          s.program_err = duplicate(s.program_out);
+        }
         break;
     }
     if (c.expected_stderr) {
+      ASSERT_LT(s.program_err, 0) << "standard error cannot go to the file and be captured too";
       s.stderr_file = file_aside("stderr", "", O_RDWR);
       s.program_err = duplicate(s.stderr_file);
     }
@@ -937,7 +984,21 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
           stdout_bytes_ == c.expected_stdout) {
         answer_at_pause(*after_prompt);
       }
+      if (c.output == Output::kReaderLeavesAfterTwoLines && took_two_lines()) {
+        close_fd(out);
+        open = false;
+      }
     }
+  }
+
+  // Whether the first two lines are in: then only they count as read.
+  bool took_two_lines() {
+    const std::size_t first = stdout_bytes_.find('\n');
+    if (first == std::string::npos) return false;
+    const std::size_t second = stdout_bytes_.find('\n', first + 1);
+    if (second == std::string::npos) return false;
+    stdout_bytes_.resize(second + 1);
+    return true;
   }
 
   // Everything is out: the run must now be waiting for Enter, which comes
