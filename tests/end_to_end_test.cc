@@ -27,10 +27,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "program_under_test.h"
@@ -38,6 +41,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 const std::string kSchool = "\xBE\xC7\xAE\xD5\xA6\x57\xBA\xD9\x3A\x20";
 const std::string kCollege = "\x20\x20\xBE\xC7\xB0\x7C\xA6\x57\xBA\xD9\x3A\x20";
@@ -57,6 +61,11 @@ const std::string kTypicalListing = kSchool + kSchoolName + "\r\n" + kCollege + 
                                     kDepartment + kChinese + "\r\n" + kDepartment + kHistory +
                                     "\r\n" + kCollege + kScience + "\r\n";
 
+// Counts that call for billions of listing lines, nearly all of them empty
+// names past the end of the file: once output fails, only stopping the walk
+// ends the run in time.
+const std::string kBillionsOfLines = "S\n2147483647\nC\n2147483647\n";
+
 enum class File {
   kRegular,  // holds file_bytes, mode 0644
   kMissing,
@@ -66,7 +75,21 @@ enum class File {
   kNotWritable,           // holds file_bytes, mode 0644, run as another user (needs root)
   kOnReadOnlyFilesystem,  // holds file_bytes, mode 0644, folder mounted read-only (needs root)
   kSparse1GiB,            // file_bytes, then zero bytes up to 1 GiB, never written to disk
-  kFifo,                  // a FIFO; the bytes come from `feed`, one step at a time
+  kHeldElsewhere,         // holds file_bytes; a second Windows process holds it, sharing nothing
+  kLeased,  // holds file_bytes; another process holds a read lease on it until it breaks
+};
+
+// One step of feeding a FIFO: these bytes are written, and then standard
+// output must have become `output` before the next step.
+struct FeedStep {
+  std::string bytes;
+  std::string output;
+};
+
+// zirk1.txt as a FIFO: its bytes come from `feed`, one step at a time.
+struct Fifo {
+  std::vector<FeedStep> feed;
+  bool close_output_after_first_step = false;  // the reader of standard output leaves then
 };
 
 // What happens to zirk1.txt while the run waits at the pause.
@@ -77,37 +100,43 @@ enum class AtPause {
   kHelperDeletes,  // a second Windows process tries to delete it
 };
 
-// One step of feeding a FIFO: these bytes are written, and then standard
-// output must have become `output` before the next step.
-struct FeedStep {
+// Standard input is one of these four.
+// A pipe holding `bytes`, then the end of the data.
+struct PipedInput {
+  std::string bytes = "\n";
+};
+// A pipe whose `bytes` arrive only once the prompt is out and the run waits,
+// and only after `at_pause` has been done to zirk1.txt.
+struct InputAfterPrompt {
+  std::string bytes = "\n";
+  AtPause at_pause = AtPause::kNothing;
+  bool non_blocking = false;  // the pipe is handed over with O_NONBLOCK set
+};
+// A regular file holding `bytes`.
+struct SeekableInput {
   std::string bytes;
-  std::string output;
 };
-
-enum class Input {
-  kPipe,                    // stdin_bytes, then the end of the data
-  kAfterPrompt,             // stdin_bytes arrive only once the prompt is out and the run waits
-  kNonBlockingAfterPrompt,  // the same, through a pipe handed over with O_NONBLOCK set
-  kSeekableFile,            // a regular file holding stdin_bytes
-  kClosed,
-};
+// No standard input: descriptor 0 is closed.
+struct ClosedInput {};
+using Input = std::variant<PipedInput, InputAfterPrompt, SeekableInput, ClosedInput>;
 
 enum class Output {
   kPipe,
   kClosed,
   kDevFull,
-  kBrokenPipe,         // a pipe whose reading end is closed before the run
-  kFileSizeLimitZero,  // a file, with the file size limit at 0
-  kAppendToTheFile,    // zirk1.txt itself, opened for appending
-  kNonBlockingSlow,    // a pipe with O_NONBLOCK set, read only after a while, slowly
+  kBrokenPipe,                 // a pipe whose reading end is closed before the run
+  kReaderLeavesAfterTwoLines,  // a pipe whose reader takes two lines and closes, as `| head -2`
+  kFileSizeLimitZero,          // a file, with the file size limit at 0
+  kAppendToTheFile,            // zirk1.txt itself, opened for appending
+  kAppendToTheFileWithErrors,  // the same, standard error too, as `>> zirk1.txt 2>&1`
+  kNonBlockingSlow,            // a pipe with O_NONBLOCK set, read only after a while, slowly
 };
 
 struct Case {
-  const char* name;
-  File file = File::kRegular;
+  std::string name;
+  std::variant<File, Fifo> file = File::kRegular;
   std::string file_bytes{};
-  Input input = Input::kPipe;
-  std::string stdin_bytes = "\n";
+  Input input = PipedInput{};
   Output output = Output::kPipe;
   std::string expected_stdout{};
   int expected_status = 0;
@@ -115,17 +144,16 @@ struct Case {
   bool as_other_user = false;               // needs root; the program runs as nobody
   bool posix_only = false;
   bool windows_only = false;
-  bool held_elsewhere = false;           // another process holds the file, sharing nothing
-  AtPause at_pause = AtPause::kNothing;  // needs Input::kAfterPrompt
-  std::vector<FeedStep> feed{};          // for File::kFifo
-  bool close_output_after_first_step = false;
-  std::optional<std::string> expected_stderr{};
-  bool leased = false;            // another process holds a read lease on the file until it breaks
-  long stack_limit_kib = 0;       // the program's stack size limit, if set
-  bool without_launcher = false;  // the limits would hit a launcher's own start-up
-  const char* file_name = "zirk1.txt";  // the name the file is made under
-  std::vector<std::string> args{};      // the command line after the program's name
-  bool stdout_prefix = false;           // expected_stdout is only how the output starts
+  std::optional<std::string> expected_stderr{};  // standard error is captured only for this
+  long stack_limit_kib = 0;                      // the program's stack size limit, if set
+  bool without_launcher = false;                 // the limits would hit a launcher's own start-up
+  const char* file_name = "zirk1.txt";           // the name the file is made under
+  std::vector<std::string> args{};               // the command line after the program's name
+  bool stdout_prefix = false;                    // expected_stdout is only how the output starts
+  // The run is stopped once this has passed since its start.
+  std::optional<std::chrono::seconds> max_run_time{};
+  // Peak resident memory; a launcher's own would count, so only checked without one.
+  long max_memory_kib = 0;
 };
 
 // A school of one college with `departments` departments named D.
@@ -141,18 +169,11 @@ std::string big_listing(int departments) {
 }
 
 const Case kCases[] = {
-    {.name = "held_elsewhere_without_sharing",
-     .file_bytes = kTypicalFile,
-     .expected_stdout = kCannotOpen + kPrompt,
-     .expected_status = 1,
-     .windows_only = true,
-     .held_elsewhere = true},
     {.name = "cannot_be_deleted_while_open",
      .file_bytes = kTypicalFile,
-     .input = Input::kAfterPrompt,
+     .input = InputAfterPrompt{.at_pause = AtPause::kHelperDeletes},
      .expected_stdout = kTypicalListing + kPrompt,
-     .windows_only = true,
-     .at_pause = AtPause::kHelperDeletes},
+     .windows_only = true},
     {.name = "typical_file",
      .file_bytes = kTypicalFile,
      .expected_stdout = kTypicalListing + kPrompt},
@@ -168,70 +189,33 @@ const Case kCases[] = {
     {.name = "eof_byte_ends_the_data",
      .file_bytes = "S\n1\nC1\x1A\n0\nignored\n",
      .expected_stdout = kSchool + "S\r\n" + kCollege + "C1\r\n" + kPrompt},
-    {.name = "missing_file",
-     .file = File::kMissing,
-     .expected_stdout = kCannotOpen + kPrompt,
-     .expected_status = 1},
-    {.name = "directory",
-     .file = File::kDirectory,
-     .expected_stdout = kCannotOpen + kPrompt,
-     .expected_status = 1},
-    {.name = "dangling_link",
-     .file = File::kDanglingLink,
-     .expected_stdout = kCannotOpen + kPrompt,
-     .expected_status = 1,
-     .posix_only = true},
-    {.name = "read_only_file",
-     .file = File::kReadOnly,
-     .file_bytes = kTypicalFile,
-     .expected_stdout = kCannotOpen + kPrompt,
-     .expected_status = 1},
-    {.name = "read_only_file_other_user",
-     .file = File::kReadOnly,
-     .file_bytes = kTypicalFile,
-     .expected_stdout = kCannotOpen + kPrompt,
-     .expected_status = 1,
-     .as_other_user = true,
-     .posix_only = true},
-    {.name = "read_only_filesystem",
-     .file = File::kOnReadOnlyFilesystem,
-     .file_bytes = kTypicalFile,
-     .expected_stdout = kCannotOpen + kPrompt,
-     .expected_status = 1},
-    {.name = "no_write_permission",
-     .file = File::kNotWritable,
-     .file_bytes = kTypicalFile,
-     .expected_stdout = kCannotOpen + kPrompt,
-     .expected_status = 1,
-     .as_other_user = true,
-     .posix_only = true},
     {.name = "pause_reads_only_its_line",
      .file_bytes = "S\n0\n",
-     .stdin_bytes = "typed\r\nleft for others\n",
+     .input = PipedInput{"typed\r\nleft for others\n"},
      .expected_stdout = kSchool + "S\r\n" + kPrompt,
      .stdin_left = "left for others\n"},
     {.name = "pause_keeps_49_bytes",
      .file_bytes = "S\n0\n",
-     .stdin_bytes = std::string(49, 'k') + "xyz\nnext\n",
+     .input = PipedInput{std::string(49, 'k') + "xyz\nnext\n"},
      .expected_stdout = kSchool + "S\r\n" + kPrompt,
      .stdin_left = "yz\nnext\n"},
     {.name = "pause_waits_for_enter",
      .file_bytes = "S\n0\n",
-     .input = Input::kAfterPrompt,
+     .input = InputAfterPrompt{},
      .expected_stdout = kSchool + "S\r\n" + kPrompt,
      .stdin_left = ""},
     {.name = "stdin_at_its_end",
      .file_bytes = "S\n0\n",
-     .stdin_bytes = "",
+     .input = PipedInput{""},
      .expected_stdout = kSchool + "S\r\n" + kPrompt},
     {.name = "stdin_closed",
      .file_bytes = "S\n0\n",
-     .input = Input::kClosed,
+     .input = ClosedInput{},
      .expected_stdout = kSchool + "S\r\n" + kPrompt,
      .posix_only = true},
     {.name = "stdin_closed_missing_file",
      .file = File::kMissing,
-     .input = Input::kClosed,
+     .input = ClosedInput{},
      .expected_stdout = kCannotOpen + kPrompt,
      .expected_status = 1,
      .posix_only = true},
@@ -250,47 +234,46 @@ const Case kCases[] = {
      .output = Output::kBrokenPipe,
      .expected_status = 2,
      .stdin_left = ""},
+    // Only the first line's 50 bytes are needed: no reading through the file.
     {.name = "sparse_1gib_file_without_line_end",
      .file = File::kSparse1GiB,
      .file_bytes = "S\n1\n",
-     .expected_stdout = kSchool + "S\r\n" + kCollege + "\r\n" + kPrompt},
+     .expected_stdout = kSchool + "S\r\n" + kCollege + "\r\n" + kPrompt,
+     .max_run_time = 10s,
+     .max_memory_kib = 64 * 1024},
     {.name = "fifo_fed_line_by_line",
-     .file = File::kFifo,
+     .file = Fifo{.feed = {{"S\r\n", kSchool + "S\r\n"},
+                           {"2\r\n", kSchool + "S\r\n"},
+                           {"C1\r\n", kSchool + "S\r\n" + kCollege + "C1\r\n"},
+                           {"1\r\nD1\r\n",
+                            kSchool + "S\r\n" + kCollege + "C1\r\n" + kDepartment + "D1\r\n"},
+                           {"C2\r\n", kSchool + "S\r\n" + kCollege + "C1\r\n" + kDepartment +
+                                          "D1\r\n" + kCollege + "C2\r\n"},
+                           {"0\r\n", kSchool + "S\r\n" + kCollege + "C1\r\n" + kDepartment +
+                                         "D1\r\n" + kCollege + "C2\r\n" + kPrompt}}},
      .expected_stdout = kSchool + "S\r\n" + kCollege + "C1\r\n" + kDepartment + "D1\r\n" +
                         kCollege + "C2\r\n" + kPrompt,
-     .posix_only = true,
-     .feed = {{"S\r\n", kSchool + "S\r\n"},
-              {"2\r\n", kSchool + "S\r\n"},
-              {"C1\r\n", kSchool + "S\r\n" + kCollege + "C1\r\n"},
-              {"1\r\nD1\r\n", kSchool + "S\r\n" + kCollege + "C1\r\n" + kDepartment + "D1\r\n"},
-              {"C2\r\n", kSchool + "S\r\n" + kCollege + "C1\r\n" + kDepartment + "D1\r\n" +
-                             kCollege + "C2\r\n"},
-              {"0\r\n", kSchool + "S\r\n" + kCollege + "C1\r\n" + kDepartment + "D1\r\n" +
-                            kCollege + "C2\r\n" + kPrompt}}},
+     .posix_only = true},
     {.name = "fifo_short_ends_at_writer_close",
-     .file = File::kFifo,
+     .file = Fifo{.feed = {{"S\n2\n", kSchool + "S\r\n"}}},
      .expected_stdout = kSchool + "S\r\n" + kCollege + "\r\n" + kCollege + "\r\n" + kPrompt,
-     .posix_only = true,
-     .feed = {{"S\n2\n", kSchool + "S\r\n"}}},
+     .posix_only = true},
     {.name = "stdout_closed_after_first_line",
-     .file = File::kFifo,
+     .file = Fifo{.feed = {{"S\n", kSchool + "S\r\n"}, {"1\nC1\n0\n", ""}},
+                  .close_output_after_first_step = true},
      .expected_stdout = kSchool + "S\r\n",
      .expected_status = 2,
-     .posix_only = true,
-     .feed = {{"S\n", kSchool + "S\r\n"}, {"1\nC1\n0\n", ""}},
-     .close_output_after_first_step = true},
+     .posix_only = true},
     {.name = "file_deleted_at_pause",
      .file_bytes = kTypicalFile,
-     .input = Input::kAfterPrompt,
+     .input = InputAfterPrompt{.at_pause = AtPause::kDelete},
      .expected_stdout = kTypicalListing + kPrompt,
-     .posix_only = true,
-     .at_pause = AtPause::kDelete},
+     .posix_only = true},
     {.name = "file_replaced_at_pause",
      .file_bytes = kTypicalFile,
-     .input = Input::kAfterPrompt,
+     .input = InputAfterPrompt{.at_pause = AtPause::kReplace},
      .expected_stdout = kTypicalListing + kPrompt,
-     .posix_only = true,
-     .at_pause = AtPause::kReplace},
+     .posix_only = true},
     {.name = "stdout_full_missing_file",
      .file = File::kMissing,
      .output = Output::kDevFull,
@@ -298,17 +281,17 @@ const Case kCases[] = {
      .posix_only = true},
     {.name = "file_size_limit_fails_the_write",
      .file_bytes = "S\n1\nC\n0\n",
-     .stdin_bytes = "a\nb\n",
+     .input = PipedInput{"a\nb\n"},
      .output = Output::kFileSizeLimitZero,
      .expected_status = 2,
      .stdin_left = "b\n",
      .posix_only = true,
      .without_launcher = true},
     {.name = "leased_file_is_listed_after_the_break",
+     .file = File::kLeased,
      .file_bytes = kTypicalFile,
      .expected_stdout = kTypicalListing + kPrompt,
-     .posix_only = true,
-     .leased = true},
+     .posix_only = true},
     {.name = "nonblocking_stdout_with_a_slow_reader",
      .file_bytes = big_file(20000),
      .output = Output::kNonBlockingSlow,
@@ -316,19 +299,52 @@ const Case kCases[] = {
      .posix_only = true},
     {.name = "nonblocking_stdin_line_arrives_later",
      .file_bytes = "S\n0\n",
-     .input = Input::kNonBlockingAfterPrompt,
-     .stdin_bytes = "typed\nleft\n",
+     .input = InputAfterPrompt{.bytes = "typed\nleft\n", .non_blocking = true},
      .expected_stdout = kSchool + "S\r\n" + kPrompt,
      .stdin_left = "left\n",
      .posix_only = true},
     {.name = "stdout_appended_to_the_file",
      .file_bytes = kTypicalFile,
-     .stdin_bytes = "\nleft\n",
+     .input = PipedInput{"\nleft\n"},
      .output = Output::kAppendToTheFile,
      .expected_status = 1,
      .stdin_left = "left\n",
      .expected_stderr =
          "orglist: zirk1.txt: standard output is this very file; nothing was written\n"},
+    // With standard error in the file as well, there is nowhere left to say
+    // so: a line there would change the file.
+    {.name = "no_pause_with_both_streams_appended_to_the_file",
+     .file_bytes = kTypicalFile,
+     .input = PipedInput{"\nleft\n"},
+     .output = Output::kAppendToTheFileWithErrors,
+     .expected_status = 1,
+     .stdin_left = "\nleft\n",
+     .args = {"--no-pause"}},
+    {.name = "check_with_both_streams_appended_to_the_file",
+     .file_bytes = kTypicalFile,
+     .input = PipedInput{"\nleft\n"},
+     .output = Output::kAppendToTheFileWithErrors,
+     .expected_status = 1,
+     .stdin_left = "\nleft\n",
+     .args = {"--check"}},
+    // Once output has failed, the walk must not go on through billions of
+    // lines; the pause still takes its line.
+    {.name = "reader_leaves_after_two_lines_of_billions",
+     .file_bytes = kBillionsOfLines,
+     .input = PipedInput{"\nleft\n"},
+     .output = Output::kReaderLeavesAfterTwoLines,
+     .expected_stdout = kSchool + "S\r\n" + kCollege + "C\r\n",
+     .expected_status = 2,
+     .stdin_left = "left\n",
+     .max_run_time = 10s},
+    {.name = "stdout_full_with_billions_of_lines",
+     .file_bytes = kBillionsOfLines,
+     .input = PipedInput{"\nleft\n"},
+     .output = Output::kDevFull,
+     .expected_status = 2,
+     .stdin_left = "left\n",
+     .posix_only = true,
+     .max_run_time = 10s},
     {.name = "small_stack",
      .file_bytes = kTypicalFile,
      .expected_stdout = kTypicalListing + kPrompt,
@@ -347,7 +363,7 @@ const Case kCases[] = {
      .args = {"gone.txt"}},
     {.name = "no_pause",
      .file_bytes = kTypicalFile,
-     .stdin_bytes = "\nleft\n",
+     .input = PipedInput{"\nleft\n"},
      .expected_stdout = kTypicalListing,
      .stdin_left = "\nleft\n",
      .args = {"--no-pause"}},
@@ -356,7 +372,7 @@ const Case kCases[] = {
      .expected_stdout = "學校名稱: 國立\r\n  學院名稱: 文學院\r\n",
      .args = {"--no-pause", "--encoding=utf-8"}},
     {.name = "help",
-     .stdin_bytes = "\nleft\n",
+     .input = PipedInput{"\nleft\n"},
      .expected_stdout = "Usage: orglist [OPTION]... [FILE]\r\n",
      .stdin_left = "\nleft\n",
      .args = {"--help"},
@@ -371,7 +387,7 @@ const Case kCases[] = {
      .stdout_prefix = true},
     {.name = "unknown_option",
      .file_bytes = kTypicalFile,
-     .stdin_bytes = "\nleft\n",
+     .input = PipedInput{"\nleft\n"},
      .expected_status = 64,
      .stdin_left = "\nleft\n",
      .expected_stderr = "orglist: an unknown option: '--bogus'; see 'orglist --help'\n",
@@ -383,7 +399,7 @@ const Case kCases[] = {
      .args = {"a.txt", "b.txt"}},
     {.name = "check_clean_file",
      .file_bytes = kTypicalFile,
-     .stdin_bytes = "\nleft\n",
+     .input = PipedInput{"\nleft\n"},
      .expected_stdout = "zirk1.txt: no problems found: 1 school, 2 colleges, 2 departments\r\n",
      .stdin_left = "\nleft\n",
      .args = {"--check"}},
@@ -396,61 +412,87 @@ const Case kCases[] = {
          "what the file means\r\n",
      .expected_status = 3,
      .args = {"--check"}},
-    {.name = "check_read_only_file",
-     .file = File::kReadOnly,
-     .file_bytes = kTypicalFile,
-     .expected_stdout = "zirk1.txt: error: cannot open it: the file is read-only; it must be "
-                        "writable, though it is never changed\r\n",
-     .expected_status = 1,
-     .args = {"--check"}},
-    {.name = "check_says_why_missing",
-     .file = File::kMissing,
-     .expected_stdout = "zirk1.txt: error: cannot open it: no such file\r\n",
-     .expected_status = 1,
-     .args = {"--check"}},
-    {.name = "check_says_why_directory",
-     .file = File::kDirectory,
-     .expected_stdout = "zirk1.txt: error: cannot open it: a directory or not a regular file\r\n",
-     .expected_status = 1,
-     .args = {"--check"}},
-    {.name = "check_says_why_no_write_permission",
-     .file = File::kNotWritable,
-     .file_bytes = kTypicalFile,
-     .expected_stdout = "zirk1.txt: error: cannot open it: permission denied: it must be "
-                        "readable and writable by this user\r\n",
-     .expected_status = 1,
-     .as_other_user = true,
-     .posix_only = true,
-     .args = {"--check"}},
-    {.name = "check_says_why_read_only_filesystem",
-     .file = File::kOnReadOnlyFilesystem,
-     .file_bytes = kTypicalFile,
-     .expected_stdout =
-         "zirk1.txt: error: cannot open it: the file is on a read-only file system\r\n",
-     .expected_status = 1,
-     .posix_only = true,
-     .args = {"--check"}},
     {.name = "check_with_stdout_onto_the_file",
      .file_bytes = kTypicalFile,
      .output = Output::kAppendToTheFile,
      .expected_status = 1,
      .expected_stderr = "zirk1.txt: error: cannot open it: standard output is this very file\n",
      .args = {"--check"}},
-    {.name = "check_held_elsewhere",
-     .file_bytes = kTypicalFile,
-     .expected_stdout = "zirk1.txt: error: cannot open it: another program has it open and does "
-                        "not share it\r\n",
-     .expected_status = 1,
-     .windows_only = true,
-     .held_elsewhere = true,
-     .args = {"--check"}},
     {.name = "pause_gives_back_the_50th_byte_of_a_file",
      .file_bytes = "S\n0\n",
-     .input = Input::kSeekableFile,
-     .stdin_bytes = std::string(49, 'k') + "xyz\nnext\n",
+     .input = SeekableInput{std::string(49, 'k') + "xyz\nnext\n"},
      .expected_stdout = kSchool + "S\r\n" + kPrompt,
      .stdin_left = "xyz\nnext\n"},
 };
+
+// Why zirk1.txt cannot be opened. Each reason makes two rows: the listing
+// writes the Big5 message and the prompt, and the check says the reason.
+struct CannotOpen {
+  const char* name;
+  File file;
+  const char* reason;  // as the check words it
+  bool as_other_user = false;
+  bool posix_only = false;
+  bool windows_only = false;
+  // The Windows program finds a read-only file system as access denied, so
+  // its check names another reason.
+  bool check_posix_only = false;
+};
+
+const CannotOpen kCannotOpenReasons[] = {
+    {.name = "missing", .file = File::kMissing, .reason = "no such file"},
+    {.name = "directory", .file = File::kDirectory, .reason = "a directory or not a regular file"},
+    {.name = "dangling_link",
+     .file = File::kDanglingLink,
+     .reason = "no such file",
+     .posix_only = true},
+    {.name = "read_only_file",
+     .file = File::kReadOnly,
+     .reason = "the file is read-only; it must be writable, though it is never changed"},
+    {.name = "read_only_file_other_user",
+     .file = File::kReadOnly,
+     .reason = "the file is read-only; it must be writable, though it is never changed",
+     .as_other_user = true,
+     .posix_only = true},
+    {.name = "no_write_permission",
+     .file = File::kNotWritable,
+     .reason = "permission denied: it must be readable and writable by this user",
+     .as_other_user = true,
+     .posix_only = true},
+    {.name = "read_only_filesystem",
+     .file = File::kOnReadOnlyFilesystem,
+     .reason = "the file is on a read-only file system",
+     .check_posix_only = true},
+    {.name = "held_elsewhere_without_sharing",
+     .file = File::kHeldElsewhere,
+     .reason = "another program has it open and does not share it",
+     .windows_only = true},
+};
+
+std::vector<Case> all_cases() {
+  std::vector<Case> cases(std::begin(kCases), std::end(kCases));
+  for (const CannotOpen& why : kCannotOpenReasons) {
+    cases.push_back({.name = std::string("list_cannot_open_") + why.name,
+                     .file = why.file,
+                     .file_bytes = kTypicalFile,
+                     .expected_stdout = kCannotOpen + kPrompt,
+                     .expected_status = 1,
+                     .as_other_user = why.as_other_user,
+                     .posix_only = why.posix_only,
+                     .windows_only = why.windows_only});
+    cases.push_back(
+        {.name = std::string("check_cannot_open_") + why.name,
+         .file = why.file,
+         .file_bytes = kTypicalFile,
+         .expected_stdout = std::string("zirk1.txt: error: cannot open it: ") + why.reason + "\r\n",
+         .expected_status = 1,
+         .as_other_user = why.as_other_user,
+         .posix_only = why.posix_only || why.check_posix_only,
+         .windows_only = why.windows_only,
+         .args = {"--check"}});
+  }
+  return cases;
+}
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
@@ -512,6 +554,9 @@ void close_fd(int& fd) {
   fd = -1;
 }
 
+// A second descriptor for what `fd` refers to, closed at exec like the first.
+int duplicate(int fd) { return fd >= 0 ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1; }
+
 void write_all(int fd, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -532,6 +577,14 @@ bool read_available(int fd, std::string& into, std::chrono::milliseconds timeout
   return true;
 }
 
+// Everything from `fd` up to its end, from where it stands.
+std::string read_to_end(int fd) {
+  std::string bytes;
+  while (read_available(fd, bytes, 1000ms)) {
+  }
+  return bytes;
+}
+
 // How long a run may take before it counts as hung.
 constexpr std::chrono::seconds kRunLimit(60);
 
@@ -545,13 +598,50 @@ int wait_for_end(pid_t pid, std::chrono::steady_clock::time_point deadline,
     if (std::chrono::steady_clock::now() >= deadline) {
       ::kill(pid, SIGKILL);
       ::waitpid(pid, &status, 0);
-      ADD_FAILURE() << "a run did not end";
+      ADD_FAILURE() << "a run did not end in time";
       break;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(5ms);
   }
   return status;
 }
+
+// How a process is started: its command line, its standard streams and the
+// limits and user it runs under.
+struct Launch {
+  std::vector<std::string> words;
+  int in = -1;   // -1: closed
+  int out = -1;  // -1: closed
+  int err = -1;  // -1: the test's own
+  long stack_limit_kib = 0;
+  bool no_file_size = false;
+  bool as_other_user = false;
+};
+
+// The standard streams of a run: the ends handed to the program, closed here
+// once it has them, and the test's own ends. -1 where there is none.
+struct Streams {
+  int program_in = -1;   // -1: closed
+  int program_out = -1;  // -1: closed
+  int program_err = -1;  // -1: the test's own
+  int stdin_writer = -1;
+  int stdin_reader = -1;   // what the run left of standard input is read here
+  int stdout_reader = -1;  // a pipe's reading end
+  int stdout_file = -1;    // a file standing for standard output, read after the run
+  int stderr_file = -1;
+
+  void hand_over() {
+    close_fd(program_in);
+    close_fd(program_out);
+    close_fd(program_err);
+  }
+  void close_all() {
+    hand_over();
+    for (int* fd : {&stdin_writer, &stdin_reader, &stdout_reader, &stdout_file, &stderr_file}) {
+      close_fd(*fd);
+    }
+  }
+};
 
 class EndToEndTest : public ::testing::TestWithParam<Case> {
  protected:
@@ -568,43 +658,211 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
     aside_ = aside;
   }
   void TearDown() override {
+    // A step that failed half-way may leave its processes behind.
+    for (pid_t* pid : {&pid_, &lease_holder_}) {
+      if (*pid <= 0) continue;
+      ::kill(*pid, SIGKILL);
+      int ignored;
+      ::waitpid(std::exchange(*pid, -1), &ignored, 0);
+    }
+    if (holder_) holder_->wait();
+    streams_.close_all();
     if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
     std::error_code ignored;
     if (!dir_.empty()) fs::remove_all(dir_, ignored);
     if (!aside_.empty()) fs::remove_all(aside_, ignored);
   }
 
+  // Step 1: the file, the streams and the processes beside the run, as the
+  // case asks; skips the case where it cannot be made.
+  void prepare(const Case& c) {
+    if (c.posix_only && windows_target()) GTEST_SKIP() << "POSIX only";
+    if (c.windows_only && !windows_target()) GTEST_SKIP() << "Windows only";
+    if (c.as_other_user && !is_root()) GTEST_SKIP() << "needs root to run as another user";
+    if (c.without_launcher && !launcher_words().empty()) GTEST_SKIP() << "not through a launcher";
+    file_ = dir_ / c.file_name;
+    make_file(c);
+    if (IsSkipped() || HasFatalFailure()) return;
+    before_ = snapshot(file_);
+    hold_file(c);
+    if (IsSkipped() || HasFatalFailure()) return;
+    prepare_input(c.input);
+    prepare_output(c);
+  }
+
+  // Step 2: starts the program, feeds it its input, acts at the pause and
+  // reads standard output until it ends or the run is out of time.
+  void drive(const Case& c) {
+    started_ = std::chrono::steady_clock::now();
+    deadline_ = started_ + c.max_run_time.value_or(kRunLimit);
+    pid_ = spawn(launch_for(c));
+    streams_.hand_over();
+    if (const auto* piped = std::get_if<PipedInput>(&c.input)) {
+      write_all(streams_.stdin_writer, piped->bytes);
+      close_fd(streams_.stdin_writer);
+    }
+    if (const auto* fifo = std::get_if<Fifo>(&c.file)) feed_fifo(*fifo);
+    // A slow reader: the pipe fills up and stays full for a while.
+    if (c.output == Output::kNonBlockingSlow) std::this_thread::sleep_for(1s);
+    read_stdout(c);
+  }
+
+  // Step 3: waits for the end of the run and checks all it left: its status,
+  // standard output and error, what is left of standard input, the time and
+  // memory it took and the file.
+  void collect(const Case& c) {
+    rusage usage{};
+    const int status = wait_for_end(std::exchange(pid_, -1), deadline_, &usage);
+    const auto elapsed = std::chrono::steady_clock::now() - started_;
+    close_fd(streams_.stdin_writer);
+    release_file();
+    expect_output(c);
+    if (WIFEXITED(status)) {
+      EXPECT_EQ(WEXITSTATUS(status), c.expected_status);
+    } else {
+      ADD_FAILURE() << "ended by signal " << WTERMSIG(status);
+    }
+    if (c.stdin_left) expect_stdin_left(*c.stdin_left, c.input);
+    if (c.max_run_time) {
+      EXPECT_LT(elapsed, *c.max_run_time)
+          << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << " ms";
+    }
+    if (c.max_memory_kib > 0 && launcher_words().empty()) {
+      EXPECT_LT(usage.ru_maxrss, c.max_memory_kib) << "KiB at peak";
+    }
+    expect_file_unchanged(c);
+  }
+
   void make_file(const Case& c) {
-    const fs::path file = dir_ / c.file_name;
-    switch (c.file) {
+    if (std::holds_alternative<Fifo>(c.file)) {
+      ASSERT_EQ(::mkfifo(file_.c_str(), 0644), 0) << std::strerror(errno);
+      return;
+    }
+    const File kind = std::get<File>(c.file);
+    switch (kind) {
       case File::kMissing:
         break;
       case File::kDirectory:
-        fs::create_directory(file);
+        fs::create_directory(file_);
         break;
       case File::kDanglingLink:
-        fs::create_symlink(dir_ / "nowhere.txt", file);
-        break;
-      case File::kFifo:
-        ASSERT_EQ(::mkfifo(file.c_str(), 0644), 0) << std::strerror(errno);
+        fs::create_symlink(dir_ / "nowhere.txt", file_);
         break;
       case File::kRegular:
       case File::kReadOnly:
       case File::kNotWritable:
       case File::kOnReadOnlyFilesystem:
-      case File::kSparse1GiB: {
-        std::ofstream(file, std::ios::binary) << c.file_bytes;
-        if (c.file == File::kSparse1GiB) {
-          ASSERT_EQ(::truncate(file.c_str(), off_t{1} << 30), 0);
+      case File::kSparse1GiB:
+      case File::kHeldElsewhere:
+      case File::kLeased: {
+        std::ofstream(file_, std::ios::binary) << c.file_bytes;
+        if (kind == File::kSparse1GiB) {
+          ASSERT_EQ(::truncate(file_.c_str(), off_t{1} << 30), 0);
         }
-        ::chmod(file.c_str(), c.file == File::kReadOnly ? 0444 : 0644);
+        ::chmod(file_.c_str(), kind == File::kReadOnly ? 0444 : 0644);
         // An mtime in the past, so that a write during the run would show.
         const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
-        ::utimensat(AT_FDCWD, file.c_str(), times, 0);
-        if (c.file == File::kOnReadOnlyFilesystem) mount_read_only();
+        ::utimensat(AT_FDCWD, file_.c_str(), times, 0);
+        if (kind == File::kOnReadOnlyFilesystem) mount_read_only();
         break;
       }
     }
+  }
+
+  // Starts the process that holds the file beside the run, if the case has one.
+  void hold_file(const Case& c) {
+    const File* kind = std::get_if<File>(&c.file);
+    if (kind != nullptr && *kind == File::kHeldElsewhere) {
+      holder_.emplace(start_helper("hold"));
+      ASSERT_EQ(holder_->read_line(), "held\n") << "the helper could not hold the file";
+    }
+    if (kind != nullptr && *kind == File::kLeased) {
+      lease_holder_ = hold_lease(file_);
+      if (lease_holder_ < 0) GTEST_SKIP() << "no lease can be taken here";
+    }
+  }
+
+  // Lets go of the file and checks that the process holding it did its part.
+  void release_file() {
+    if (holder_) {
+      write_all(holder_->in, "\n");
+      EXPECT_EQ(holder_->wait(), 0);
+      holder_.reset();
+    }
+    if (lease_holder_ > 0) {
+      const int holder_status = wait_for_end(std::exchange(lease_holder_, -1), deadline_);
+      EXPECT_TRUE(WIFEXITED(holder_status) && WEXITSTATUS(holder_status) == 0)
+          << "the lease was never broken";
+    }
+  }
+
+  void prepare_input(const Input& input) {
+    Streams& s = streams_;
+    if (const auto* file = std::get_if<SeekableInput>(&input)) {
+      s.stdin_reader = file_aside("stdin", file->bytes, O_RDONLY);
+      s.program_in = duplicate(s.stdin_reader);
+      return;
+    }
+    if (std::holds_alternative<ClosedInput>(input)) return;
+    Pipe in;
+    s.stdin_reader = in.read;
+    s.stdin_writer = in.write;
+    s.program_in = duplicate(in.read);
+    const auto* after_prompt = std::get_if<InputAfterPrompt>(&input);
+    if (after_prompt != nullptr && after_prompt->non_blocking) {
+      ::fcntl(s.program_in, F_SETFL, O_NONBLOCK);
+    }
+  }
+
+  void prepare_output(const Case& c) {
+    Streams& s = streams_;
+    switch (c.output) {
+      case Output::kPipe:
+      case Output::kBrokenPipe:
+      case Output::kReaderLeavesAfterTwoLines:
+      case Output::kNonBlockingSlow: {
+        Pipe out;
+        s.program_out = out.write;
+        s.stdout_reader = out.read;
+        if (c.output == Output::kBrokenPipe) close_fd(s.stdout_reader);
+        if (c.output == Output::kNonBlockingSlow) ::fcntl(s.program_out, F_SETFL, O_NONBLOCK);
+        break;
+      }
+      case Output::kClosed:
+        break;
+      case Output::kDevFull:
+        s.program_out = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+        break;
+      case Output::kFileSizeLimitZero:
+        s.stdout_file = file_aside("stdout", "", O_RDWR);
+        s.program_out = duplicate(s.stdout_file);
+        break;
+      case Output::kAppendToTheFile:
+      case Output::kAppendToTheFileWithErrors:
+        s.program_out = ::open(file_.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        if (c.output == Output::kAppendToTheFileWithErrors) {
+          s.program_err = duplicate(s.program_out);
+        }
+        break;
+    }
+    if (c.expected_stderr) {
+      ASSERT_LT(s.program_err, 0) << "standard error cannot go to the file and be captured too";
+      s.stderr_file = file_aside("stderr", "", O_RDWR);
+      s.program_err = duplicate(s.stderr_file);
+    }
+  }
+
+  Launch launch_for(const Case& c) {
+    Launch launch{.words = launcher_words(),
+                  .in = streams_.program_in,
+                  .out = streams_.program_out,
+                  .err = streams_.program_err,
+                  .stack_limit_kib = c.stack_limit_kib,
+                  .no_file_size = c.output == Output::kFileSizeLimitZero,
+                  .as_other_user = c.as_other_user};
+    launch.words.push_back(program_for(c));
+    launch.words.insert(launch.words.end(), c.args.begin(), c.args.end());
+    return launch;
   }
 
   // Where the program runs from: a copy in the temporary folder when it runs
@@ -618,35 +876,30 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
     return copy.string();
   }
 
-  // Starts `program` (through the launcher) in the temporary folder with
-  // `in` and `out` as its standard input and output, -1 for a closed one.
-  pid_t spawn(const std::string& program, const std::vector<std::string>& args, int in, int out,
-              const Case& c, int err = -1) {
-    std::vector<std::string> words = launcher_words();
-    words.push_back(program);
-    words.insert(words.end(), args.begin(), args.end());
+  // Starts a process in the temporary folder as `launch` says.
+  pid_t spawn(Launch launch) {
     std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
+    for (std::string& w : launch.words) argv.push_back(w.data());
     argv.push_back(nullptr);
     const pid_t pid = ::fork();
     if (pid != 0) return pid;
     if (::chdir(dir_.c_str()) != 0) ::_exit(126);
     ::signal(SIGPIPE, SIG_DFL);
-    ::dup2(in, 0);
-    ::dup2(out, 1);
-    if (err >= 0) ::dup2(err, 2);
-    if (c.input == Input::kClosed) ::close(0);
-    if (c.output == Output::kClosed) ::close(1);
-    if (c.stack_limit_kib > 0) {
-      const rlimit stack{static_cast<rlim_t>(c.stack_limit_kib) * 1024,
-                         static_cast<rlim_t>(c.stack_limit_kib) * 1024};
+    if (launch.in >= 0) ::dup2(launch.in, 0);
+    if (launch.out >= 0) ::dup2(launch.out, 1);
+    if (launch.err >= 0) ::dup2(launch.err, 2);
+    if (launch.in < 0) ::close(0);
+    if (launch.out < 0) ::close(1);
+    if (launch.stack_limit_kib > 0) {
+      const rlimit stack{static_cast<rlim_t>(launch.stack_limit_kib) * 1024,
+                         static_cast<rlim_t>(launch.stack_limit_kib) * 1024};
       if (::setrlimit(RLIMIT_STACK, &stack) != 0) ::_exit(124);
     }
-    if (c.output == Output::kFileSizeLimitZero) {
+    if (launch.no_file_size) {
       const rlimit none{0, 0};
       if (::setrlimit(RLIMIT_FSIZE, &none) != 0) ::_exit(124);
     }
-    if (c.as_other_user) {
+    if (launch.as_other_user) {
       if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
         ::_exit(125);
       }
@@ -665,7 +918,7 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
       std::string line;
       const auto deadline = std::chrono::steady_clock::now() + kRunLimit;
       while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline &&
-             read_available(out, line, std::chrono::milliseconds(100))) {
+             read_available(out, line, 100ms)) {
       }
       return line;
     }
@@ -682,9 +935,11 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
     if (helper == nullptr) ADD_FAILURE() << "ORGLIST_HELPER is not set";
     Pipe in;
     Pipe out;
+    Launch launch{.words = launcher_words(), .in = in.read, .out = out.write};
+    launch.words.push_back(fs::absolute(helper != nullptr ? helper : "").string());
+    launch.words.insert(launch.words.end(), {action, "zirk1.txt"});
     Helper h;
-    h.pid = spawn(fs::absolute(helper != nullptr ? helper : "").string(), {action, "zirk1.txt"},
-                  in.read, out.write, Case{});
+    h.pid = spawn(launch);
     close_fd(in.read);
     close_fd(out.write);
     h.in = in.write;
@@ -692,48 +947,86 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
     return h;
   }
 
-  // Writes the steps of `c.feed` into the FIFO `file` one at a time, waiting
-  // after each for standard output to show what the step must bring out.
-  void feed_fifo(const Case& c, const fs::path& file, int& out, std::string& stdout_bytes,
-                 std::chrono::steady_clock::time_point deadline) {
+  // Writes the steps of the feed into the FIFO one at a time, waiting after
+  // each for standard output to show what the step must bring out.
+  void feed_fifo(const Fifo& fifo) {
+    int& out = streams_.stdout_reader;
     // Opening without blocking fails until the program has opened its end.
-    int fifo = -1;
-    while (fifo < 0 && std::chrono::steady_clock::now() < deadline) {
-      fifo = ::open(file.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-      if (fifo < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    int writer = -1;
+    while (writer < 0 && std::chrono::steady_clock::now() < deadline_) {
+      writer = ::open(file_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+      if (writer < 0) std::this_thread::sleep_for(5ms);
     }
-    ASSERT_GE(fifo, 0) << "the program never opened the FIFO";
-    ::fcntl(fifo, F_SETFL, 0);
+    ASSERT_GE(writer, 0) << "the program never opened the FIFO";
+    ::fcntl(writer, F_SETFL, 0);
     ::signal(SIGPIPE, SIG_IGN);
-    for (std::size_t i = 0; i < c.feed.size(); ++i) {
-      write_all(fifo, c.feed[i].bytes);
-      while (out >= 0 && stdout_bytes != c.feed[i].output &&
-             std::chrono::steady_clock::now() < deadline &&
-             read_available(out, stdout_bytes, std::chrono::milliseconds(100))) {
+    for (std::size_t i = 0; i < fifo.feed.size(); ++i) {
+      write_all(writer, fifo.feed[i].bytes);
+      while (out >= 0 && stdout_bytes_ != fifo.feed[i].output &&
+             std::chrono::steady_clock::now() < deadline_ &&
+             read_available(out, stdout_bytes_, 100ms)) {
       }
       if (out >= 0) {
-        EXPECT_EQ(stdout_bytes, c.feed[i].output) << "after feeding step " << i;
+        EXPECT_EQ(stdout_bytes_, fifo.feed[i].output) << "after feeding step " << i;
       }
-      if (i == 0 && c.close_output_after_first_step) close_fd(out);
+      if (i == 0 && fifo.close_output_after_first_step) close_fd(out);
     }
-    ::close(fifo);
+    ::close(writer);
+  }
+
+  void read_stdout(const Case& c) {
+    int& out = streams_.stdout_reader;
+    const auto* after_prompt = std::get_if<InputAfterPrompt>(&c.input);
+    bool open = out >= 0;
+    while (open && std::chrono::steady_clock::now() < deadline_) {
+      open = read_available(out, stdout_bytes_, 100ms);
+      if (after_prompt != nullptr && streams_.stdin_writer >= 0 &&
+          stdout_bytes_ == c.expected_stdout) {
+        answer_at_pause(*after_prompt);
+      }
+      if (c.output == Output::kReaderLeavesAfterTwoLines && took_two_lines()) {
+        close_fd(out);
+        open = false;
+      }
+    }
+  }
+
+  // Whether the first two lines are in: then only they count as read.
+  bool took_two_lines() {
+    const std::size_t first = stdout_bytes_.find('\n');
+    if (first == std::string::npos) return false;
+    const std::size_t second = stdout_bytes_.find('\n', first + 1);
+    if (second == std::string::npos) return false;
+    stdout_bytes_.resize(second + 1);
+    return true;
+  }
+
+  // Everything is out: the run must now be waiting for Enter, which comes
+  // after the file has been dealt with.
+  void answer_at_pause(const InputAfterPrompt& input) {
+    std::this_thread::sleep_for(300ms);
+    int ignored;
+    EXPECT_EQ(::waitpid(pid_, &ignored, WNOHANG), 0) << "the run did not wait for Enter";
+    act_at_pause(input.at_pause);
+    write_all(streams_.stdin_writer, input.bytes);
+    close_fd(streams_.stdin_writer);
   }
 
   // Does to zirk1.txt what the case asks while the run waits at the pause;
-  // `expected` becomes what must be found there after the run.
-  void act_at_pause(AtPause action, const fs::path& file, FileSnapshot& expected) {
+  // the snapshot taken before the run becomes what must be found there after it.
+  void act_at_pause(AtPause action) {
     switch (action) {
       case AtPause::kNothing:
         break;
       case AtPause::kDelete:
-        ASSERT_EQ(::unlink(file.c_str()), 0) << std::strerror(errno);
-        expected = FileSnapshot{};
+        ASSERT_EQ(::unlink(file_.c_str()), 0) << std::strerror(errno);
+        before_ = FileSnapshot{};
         break;
       case AtPause::kReplace: {
         const fs::path replacement = dir_ / "replacement.txt";
         std::ofstream(replacement, std::ios::binary) << "Replacement\n0\n";
-        ASSERT_EQ(::rename(replacement.c_str(), file.c_str()), 0) << std::strerror(errno);
-        expected = snapshot(file);
+        ASSERT_EQ(::rename(replacement.c_str(), file_.c_str()), 0) << std::strerror(errno);
+        before_ = snapshot(file_);
         break;
       }
       case AtPause::kHelperDeletes: {
@@ -742,6 +1035,39 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
         break;
       }
     }
+  }
+
+  void expect_output(const Case& c) {
+    if (streams_.stdout_file >= 0) {
+      ::lseek(streams_.stdout_file, 0, SEEK_SET);
+      stdout_bytes_ += read_to_end(streams_.stdout_file);
+    }
+    if (c.expected_stderr) {
+      ::lseek(streams_.stderr_file, 0, SEEK_SET);
+      EXPECT_EQ(read_to_end(streams_.stderr_file), *c.expected_stderr);
+    }
+    if (c.stdout_prefix) {
+      EXPECT_EQ(stdout_bytes_.substr(0, c.expected_stdout.size()), c.expected_stdout);
+    } else {
+      EXPECT_EQ(stdout_bytes_, c.expected_stdout);
+    }
+  }
+
+  void expect_stdin_left(const std::string& expected, const Input& input) {
+    const int in = streams_.stdin_reader;
+    ASSERT_GE(in, 0) << "standard input was closed: nothing can be left of it";
+    const auto* after_prompt = std::get_if<InputAfterPrompt>(&input);
+    if (after_prompt != nullptr && after_prompt->non_blocking) ::fcntl(in, F_SETFL, 0);
+    EXPECT_EQ(read_to_end(in), expected);
+  }
+
+  void expect_file_unchanged(const Case& c) {
+    FileSnapshot after = snapshot(file_);
+    if (std::holds_alternative<Fifo>(c.file)) {
+      // Feeding a FIFO updates its times; only the feeding wrote to it.
+      before_.mtime = after.mtime = before_.ctime = after.ctime = timespec{};
+    }
+    EXPECT_TRUE(after == before_) << "zirk1.txt was changed";
   }
 
   // A file outside the program's folder holding `bytes`, opened as `flags` asks.
@@ -797,142 +1123,30 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
   fs::path dir_;
   fs::path aside_;  // files of the test's own, outside the program's folder
   bool mounted_ = false;
+
+  // The run under way, from one step to the next.
+  fs::path file_;
+  FileSnapshot before_;  // what zirk1.txt must be found as after the run
+  std::optional<Helper> holder_;
+  pid_t lease_holder_ = -1;
+  Streams streams_;
+  pid_t pid_ = -1;
+  std::chrono::steady_clock::time_point started_;
+  std::chrono::steady_clock::time_point deadline_;
+  std::string stdout_bytes_;
 };
 
 TEST_P(EndToEndTest, Run) {
   const Case& c = GetParam();
-  if (c.posix_only && windows_target()) GTEST_SKIP() << "POSIX only";
-  if (c.windows_only && !windows_target()) GTEST_SKIP() << "Windows only";
-  if (c.as_other_user && !is_root()) GTEST_SKIP() << "needs root to run as another user";
-  if (c.without_launcher && !launcher_words().empty()) GTEST_SKIP() << "not through a launcher";
-  make_file(c);
-  if (::testing::Test::IsSkipped() || ::testing::Test::HasFatalFailure()) return;
-  const fs::path file = dir_ / c.file_name;
-  FileSnapshot before = snapshot(file);
-
-  std::optional<Helper> holder;
-  if (c.held_elsewhere) {
-    holder.emplace(start_helper("hold"));
-    ASSERT_EQ(holder->read_line(), "held\n") << "the helper could not hold the file";
-  }
-
-  pid_t lease_holder = -1;
-  if (c.leased) {
-    lease_holder = hold_lease(file);
-    if (lease_holder < 0) GTEST_SKIP() << "no lease can be taken here";
-  }
-
-  Pipe in;
-  Pipe out;
-  int in_source = in.read;
-  if (c.input == Input::kSeekableFile) in_source = file_aside("stdin", c.stdin_bytes, O_RDONLY);
-  if (c.input == Input::kNonBlockingAfterPrompt) ::fcntl(in.read, F_SETFL, O_NONBLOCK);
-  const bool enter_after_prompt =
-      c.input == Input::kAfterPrompt || c.input == Input::kNonBlockingAfterPrompt;
-  int out_target = out.write;
-  int stdout_file = -1;
-  if (c.output == Output::kDevFull) out_target = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-  if (c.output == Output::kBrokenPipe) close_fd(out.read);
-  if (c.output == Output::kFileSizeLimitZero) {
-    stdout_file = file_aside("stdout", "", O_RDWR);
-    out_target = ::dup(stdout_file);
-  }
-  if (c.output == Output::kAppendToTheFile) {
-    out_target = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
-  }
-  if (c.output == Output::kNonBlockingSlow) ::fcntl(out.write, F_SETFL, O_NONBLOCK);
-  int stderr_file = c.expected_stderr ? file_aside("stderr", "", O_RDWR) : -1;
-  const auto started = std::chrono::steady_clock::now();
-  const auto deadline = started + kRunLimit;
-  const pid_t pid = spawn(program_for(c), c.args, in_source, out_target, c, stderr_file);
-  if (out_target != out.write) close_fd(out_target);
-  close_fd(out.write);
-  if (!enter_after_prompt) {
-    write_all(in.write, c.stdin_bytes);
-    close_fd(in.write);
-  }
-
-  std::string stdout_bytes;
-  if (c.file == File::kFifo) feed_fifo(c, file, out.read, stdout_bytes, deadline);
-  // A slow reader: the pipe fills up and stays full for a while.
-  if (c.output == Output::kNonBlockingSlow) std::this_thread::sleep_for(std::chrono::seconds(1));
-
-  bool open = out.read >= 0;
-  while (open && std::chrono::steady_clock::now() < deadline) {
-    open = read_available(out.read, stdout_bytes, std::chrono::milliseconds(100));
-    if (enter_after_prompt && in.write >= 0 && stdout_bytes == c.expected_stdout) {
-      // Everything is out: the run must now be waiting for Enter.
-      std::this_thread::sleep_for(std::chrono::milliseconds(300));
-      int ignored;
-      EXPECT_EQ(::waitpid(pid, &ignored, WNOHANG), 0) << "the run did not wait for Enter";
-      act_at_pause(c.at_pause, file, before);
-      write_all(in.write, c.stdin_bytes);
-      close_fd(in.write);
-    }
-  }
-  rusage usage{};
-  const int status = wait_for_end(pid, deadline, &usage);
-  const auto elapsed = std::chrono::steady_clock::now() - started;
-  close_fd(in.write);
-  if (holder) {
-    write_all(holder->in, "\n");
-    EXPECT_EQ(holder->wait(), 0);
-  }
-  if (lease_holder >= 0) {
-    const int holder_status = wait_for_end(lease_holder, deadline);
-    EXPECT_TRUE(WIFEXITED(holder_status) && WEXITSTATUS(holder_status) == 0)
-        << "the lease was never broken";
-  }
-  if (stdout_file >= 0) {
-    ::lseek(stdout_file, 0, SEEK_SET);
-    while (read_available(stdout_file, stdout_bytes, std::chrono::milliseconds(100))) {
-    }
-    close_fd(stdout_file);
-  }
-  if (c.expected_stderr) {
-    std::string stderr_bytes;
-    ::lseek(stderr_file, 0, SEEK_SET);
-    while (read_available(stderr_file, stderr_bytes, std::chrono::milliseconds(100))) {
-    }
-    close_fd(stderr_file);
-    EXPECT_EQ(stderr_bytes, *c.expected_stderr);
-  }
-
-  if (c.stdout_prefix) {
-    EXPECT_EQ(stdout_bytes.substr(0, c.expected_stdout.size()), c.expected_stdout);
-  } else {
-    EXPECT_EQ(stdout_bytes, c.expected_stdout);
-  }
-  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-  EXPECT_EQ(WEXITSTATUS(status), c.expected_status);
-  if (c.stdin_left) {
-    std::string left;
-    if (c.input == Input::kNonBlockingAfterPrompt) ::fcntl(in.read, F_SETFL, 0);
-    while (read_available(in_source, left, std::chrono::milliseconds(1000))) {
-    }
-    EXPECT_EQ(left, *c.stdin_left);
-  }
-  if (in_source != in.read) close_fd(in_source);
-  if (c.file == File::kSparse1GiB) {
-    // Only the first line's 50 bytes are needed: no reading through the file.
-    EXPECT_LT(elapsed, std::chrono::seconds(10));
-    if (launcher_words().empty()) {
-      EXPECT_LT(usage.ru_maxrss, 64 * 1024) << "KiB at peak";
-    }
-  }
-  FileSnapshot after = snapshot(file);
-  if (c.file == File::kFifo) {
-    // Feeding a FIFO updates its times; only the feeding wrote to it.
-    before.mtime = after.mtime = before.ctime = after.ctime = timespec{};
-  }
-  EXPECT_TRUE(after == before) << "zirk1.txt was changed";
-  close_fd(in.read);
-  close_fd(out.read);
+  prepare(c);
+  if (IsSkipped() || HasFatalFailure()) return;
+  drive(c);
+  collect(c);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EndToEndTest, ::testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(Cases, EndToEndTest, ::testing::ValuesIn(all_cases()),
                          [](const ::testing::TestParamInfo<Case>& info) {
-                           return std::string(info.param.name);
+                           return info.param.name;
                          });
 
 }  // namespace
