@@ -116,7 +116,8 @@ std::size_t utf8_front(const char* text, std::size_t size, std::size_t room) {
 
 // Converts UTF-8 bytes at `text` to UTF-16, as many as fit in `out`
 // (`capacity` >= 4). Returns how many input bytes were taken and sets
-// `produced`. No UTF-8 byte makes more than one UTF-16 unit.
+// `produced`. UTF-16 never takes more units than UTF-8 takes bytes, nor does
+// a byte that is not UTF-8, which becomes one U+FFFD.
 std::size_t utf8_to_utf16(const char* text, std::size_t size, wchar_t* out, std::size_t capacity,
                           std::size_t& produced) {
   const std::size_t take = utf8_front(text, size, capacity);
