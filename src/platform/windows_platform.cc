@@ -1,17 +1,23 @@
 // The platform on Windows.
 //
-// Standard output and input are used as raw handles, never through the C
-// runtime's text mode, so the program's own text rules (CR LF out; CR LF in,
+// Standard output, error and input are used as raw handles, never through the
+// C runtime's text mode, so the program's own text rules (CR LF out; CR LF in,
 // 0x1A) are the only ones applied and the bytes match every other platform.
-// A console is written in UTF-16, so that the Big5 texts show as Chinese
-// whatever the console's code page.
+//
+// Windows speaks UTF-16. The command line is read as UTF-16 and each word is
+// handed to the program as UTF-8, which is native text here; a file name goes
+// back to UTF-16 to be opened, so no character of it is lost to a code page
+// and no length limit applies to it.
 #define WIN32_LEAN_AND_MEAN
 #ifndef _WIN32_WINNT
 #define _WIN32_WINNT 0x0602  // FILE_ID_INFO; older systems fall back at run time
 #endif
 #include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
 
 #include <cstring>
+#include <cwchar>
 #include <memory>
 
 #include "big5.h"
@@ -48,41 +54,242 @@ bool write_handle(HANDLE handle, const char* data, std::size_t size) {
   return true;
 }
 
+bool write_console(HANDLE handle, const wchar_t* text, std::size_t count) {
+  while (count > 0) {
+    DWORD done = 0;
+    if (!::WriteConsoleW(handle, text, static_cast<DWORD>(count), &done, nullptr) || done == 0) {
+      return false;
+    }
+    text += done;
+    count -= done;
+  }
+  return true;
+}
+
 bool is_console(HANDLE handle) {
   DWORD mode = 0;
   return is_valid(handle) && ::GetConsoleMode(handle, &mode) != 0;
 }
 
-// Converts `size` Big5 bytes at `text` to UTF-16, as many as fit in `out`
-// (`capacity` >= 2). Returns how many input bytes were taken and sets
-// `produced`. A character that is not Big5 becomes U+FFFD; a lone lead byte
-// is replaced alone, so a line end behind it survives.
+bool is_ascii(const char* data, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    if (static_cast<unsigned char>(data[i]) >= 0x80) return false;
+  }
+  return true;
+}
+
+// Converts Big5 bytes at `text` to UTF-16, as many as fit in `out`
+// (`capacity` >= 1). Returns how many input bytes were taken and sets
+// `produced`. A pair that code page 950 does not map becomes one U+FFFD; a
+// lone lead byte is replaced alone, so a line end behind it survives.
 std::size_t big5_to_utf16(const char* text, std::size_t size, wchar_t* out, std::size_t capacity,
                           std::size_t& produced) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(text);
   std::size_t in = 0;
   produced = 0;
-  while (in < size && produced + 2 <= capacity) {
+  // Code page 950 maps every character into the Basic Multilingual Plane: one
+  // UTF-16 unit each.
+  while (in < size && produced < capacity) {
     const std::size_t length = big5_character_length(bytes + in, size - in);
     if (bytes[in] < 0x80) {
-      out[produced++] = bytes[in];
-    } else {
-      const int n = ::MultiByteToWideChar(kBig5CodePage, MB_ERR_INVALID_CHARS, text + in,
-                                          static_cast<int>(length), out + produced, 2);
-      if (n > 0) {
-        produced += static_cast<std::size_t>(n);
-      } else {
-        out[produced++] = 0xFFFD;
-      }
+      out[produced] = bytes[in];
+    } else if (::MultiByteToWideChar(kBig5CodePage, MB_ERR_INVALID_CHARS, text + in,
+                                     static_cast<int>(length), out + produced, 1) != 1) {
+      out[produced] = 0xFFFD;
     }
+    ++produced;
     in += length;
   }
   return in;
 }
 
+// The longest front of the `size` UTF-8 bytes at `text`, at most `room` (>= 4)
+// bytes, that does not end inside a character.
+std::size_t utf8_front(const char* text, std::size_t size, std::size_t room) {
+  if (size <= room) return size;
+  std::size_t fits = room;
+  for (int back = 0; back < 3 && (static_cast<unsigned char>(text[fits]) & 0xC0) == 0x80; ++back) {
+    --fits;
+  }
+  return fits;
+}
+
+// Converts UTF-8 bytes at `text` to UTF-16, as many as fit in `out`
+// (`capacity` >= 4). Returns how many input bytes were taken and sets
+// `produced`. UTF-16 never takes more units than UTF-8 takes bytes, nor does
+// a byte that is not UTF-8, which becomes one U+FFFD.
+std::size_t utf8_to_utf16(const char* text, std::size_t size, wchar_t* out, std::size_t capacity,
+                          std::size_t& produced) {
+  const std::size_t take = utf8_front(text, size, capacity);
+  const int n = take == 0 ? 0
+                          : ::MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(take), out,
+                                                  static_cast<int>(capacity));
+  produced = n > 0 ? static_cast<std::size_t>(n) : 0;
+  return take;
+}
+
+// A standard stream, written as output_target.h decides once at start:
+//   kBig5      Big5 runs as they are; native runs converted to code page 950,
+//              where a character it lacks becomes '?';
+//   kUtf8      Big5 runs converted to UTF-8; native runs as they are;
+//   kTerminal  (a console) everything converted to UTF-16 and written with
+//              WriteConsoleW, so it shows whatever the console's code page.
+// A Big5 pair that code page 950 does not map, and a lone lead byte, become
+// one U+FFFD each, and the line end after a lone lead byte still goes out.
+// Text that needs no conversion goes out in one write; converted text in one
+// write while it fits the fixed buffers, as every line of the listing does.
+// Native text here is always UTF-8 (see command_line).
+class StandardStream final : public TextSink {
+ public:
+  explicit StandardStream(DWORD which) : which_(which) { start(OutputEncoding::kAuto); }
+  StandardStream(const StandardStream&) = delete;
+  StandardStream& operator=(const StandardStream&) = delete;
+
+  void start(OutputEncoding encoding) {
+    handle_ = ::GetStdHandle(which_);
+    console_ = is_console(handle_);
+    target_ = output_target(encoding, console_);
+  }
+
+  // From now on nothing is written, and every write counts as done.
+  void silence() { silenced_ = true; }
+
+  bool is_terminal() const override { return console_; }
+  bool native_is_utf8() const override { return true; }
+
+  bool write(const TextRun* runs, std::size_t count) override {
+    if (silenced_ || count == 0) return true;
+    if (!is_valid(handle_)) return false;
+    if (passes_as_is(runs, count)) {
+      // The runs lie back to back: the whole text in one write.
+      const TextRun& last = runs[count - 1];
+      return write_handle(handle_, runs[0].data, last.data + last.size - runs[0].data);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      if (!add(runs[i])) {
+        wide_used_ = bytes_used_ = 0;
+        return false;
+      }
+    }
+    return target_ == OutputTarget::kTerminal ? hand_on_wide() : hand_on_bytes();
+  }
+
+ private:
+  static constexpr std::size_t kWideChars = 1024;
+  // Room for kWideChars units in UTF-8 (three bytes at most each).
+  static constexpr std::size_t kBytes = 3 * kWideChars;
+
+  bool passes_as_is(const TextRun* runs, std::size_t count) const {
+    if (target_ == OutputTarget::kTerminal) return false;
+    const TextKind converted = target_ == OutputTarget::kBig5 ? TextKind::kNative : TextKind::kBig5;
+    for (std::size_t i = 0; i < count; ++i) {
+      if (runs[i].kind == converted && !is_ascii(runs[i].data, runs[i].size)) return false;
+    }
+    return true;
+  }
+
+  bool add(const TextRun& run) {
+    const char* data = run.data;
+    std::size_t size = run.size;
+    const bool big5 = run.kind == TextKind::kBig5;
+    if (target_ == OutputTarget::kTerminal) {
+      while (size > 0) {
+        if (kWideChars - wide_used_ < 4 && !hand_on_wide()) return false;
+        std::size_t produced = 0;
+        const std::size_t room = kWideChars - wide_used_;
+        const std::size_t taken =
+            big5 ? big5_to_utf16(data, size, wide_ + wide_used_, room, produced)
+                 : utf8_to_utf16(data, size, wide_ + wide_used_, room, produced);
+        wide_used_ += produced;
+        data += taken;
+        size -= taken;
+      }
+      return true;
+    }
+    if (big5 == (target_ == OutputTarget::kBig5)) return copy(data, size);
+    while (size > 0) {
+      std::size_t produced = 0;
+      const std::size_t taken = big5 ? big5_to_utf16(data, size, wide_, kWideChars, produced)
+                                     : utf8_to_utf16(data, size, wide_, kWideChars, produced);
+      if (!(big5 ? add_utf8(produced) : add_big5(produced))) return false;
+      data += taken;
+      size -= taken;
+    }
+    return true;
+  }
+
+  // Adds the first `count` units of wide_ as UTF-8.
+  bool add_utf8(std::size_t count) {
+    if (kBytes - bytes_used_ < 3 * count && !hand_on_bytes()) return false;
+    const int n = count == 0 ? 0
+                             : ::WideCharToMultiByte(
+                                   CP_UTF8, 0, wide_, static_cast<int>(count), bytes_ + bytes_used_,
+                                   static_cast<int>(kBytes - bytes_used_), nullptr, nullptr);
+    if (n < 0 || (n == 0 && count > 0)) return false;
+    bytes_used_ += static_cast<std::size_t>(n);
+    return true;
+  }
+
+  // Adds the first `count` units of wide_ in code page 950. A character
+  // outside the Basic Multilingual Plane, which 950 never has, is first made
+  // one '?' rather than two, one for each of its surrogates.
+  bool add_big5(std::size_t count) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const bool pair = i + 1 < count && wide_[i] >= 0xD800 && wide_[i] <= 0xDBFF &&
+                        wide_[i + 1] >= 0xDC00 && wide_[i + 1] <= 0xDFFF;
+      wide_[kept++] = pair ? L'?' : wide_[i];
+      if (pair) ++i;
+    }
+    if (kBytes - bytes_used_ < 2 * kept && !hand_on_bytes()) return false;
+    const int n = kept == 0
+                      ? 0
+                      : ::WideCharToMultiByte(kBig5CodePage, WC_NO_BEST_FIT_CHARS, wide_,
+                                              static_cast<int>(kept), bytes_ + bytes_used_,
+                                              static_cast<int>(kBytes - bytes_used_), "?", nullptr);
+    if (n < 0 || (n == 0 && kept > 0)) return false;
+    bytes_used_ += static_cast<std::size_t>(n);
+    return true;
+  }
+
+  bool copy(const char* data, std::size_t size) {
+    while (size > 0) {
+      if (bytes_used_ == kBytes && !hand_on_bytes()) return false;
+      const std::size_t n = size < kBytes - bytes_used_ ? size : kBytes - bytes_used_;
+      std::memcpy(bytes_ + bytes_used_, data, n);
+      bytes_used_ += n;
+      data += n;
+      size -= n;
+    }
+    return true;
+  }
+
+  bool hand_on_wide() {
+    const bool ok = write_console(handle_, wide_, wide_used_);
+    wide_used_ = 0;
+    return ok;
+  }
+
+  bool hand_on_bytes() {
+    const bool ok = write_handle(handle_, bytes_, bytes_used_);
+    bytes_used_ = 0;
+    return ok;
+  }
+
+  const DWORD which_;
+  HANDLE handle_ = nullptr;
+  OutputTarget target_ = OutputTarget::kBig5;
+  bool console_ = false;
+  bool silenced_ = false;
+  std::size_t wide_used_ = 0;
+  std::size_t bytes_used_ = 0;
+  wchar_t wide_[kWideChars];
+  char bytes_[kBytes];
+};
+
 class HandleFile final : public ByteSource {
  public:
-  explicit HandleFile(HANDLE handle) : handle_(handle) {}
+  HandleFile(HANDLE handle, bool device) : handle_(handle), device_(device) {}
   ~HandleFile() override { ::CloseHandle(handle_); }
   HandleFile(const HandleFile&) = delete;
   HandleFile& operator=(const HandleFile&) = delete;
@@ -90,76 +297,11 @@ class HandleFile final : public ByteSource {
   std::ptrdiff_t read(unsigned char* buffer, std::size_t capacity) override {
     return read_handle(handle_, buffer, capacity);
   }
+  bool is_device() const override { return device_; }
 
  private:
   HANDLE handle_;
-};
-
-class StandardOutput final : public ByteSink {
- public:
-  void choose(OutputEncoding encoding) { encoding_ = encoding; }
-
-  bool write(const char* data, std::size_t size) override {
-    const HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    if (!is_valid(handle)) return false;
-    if (!decided_) {
-      decided_ = true;
-      console_ = is_console(handle);
-    }
-    if (encoding_ == OutputEncoding::kBig5 || (encoding_ == OutputEncoding::kAuto && !console_)) {
-      return write_handle(handle, data, size);
-    }
-    // Converted in pieces that each go out in one call: a line is one piece.
-    while (size > 0) {
-      std::size_t produced = 0;
-      const std::size_t taken = big5_to_utf16(data, size, wide_, kWideChars, produced);
-      if (!(console_ ? write_console(handle, produced) : write_utf8(handle, produced))) {
-        return false;
-      }
-      data += taken;
-      size -= taken;
-    }
-    return true;
-  }
-
- private:
-  static constexpr std::size_t kWideChars = 1024;
-
-  bool write_console(HANDLE handle, std::size_t count) {
-    const wchar_t* next = wide_;
-    while (count > 0) {
-      DWORD done = 0;
-      if (!::WriteConsoleW(handle, next, static_cast<DWORD>(count), &done, nullptr) || done == 0) {
-        return false;
-      }
-      next += done;
-      count -= done;
-    }
-    return true;
-  }
-
-  bool write_utf8(HANDLE handle, std::size_t count) {
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, wide_, static_cast<int>(count), utf8_,
-                                        sizeof utf8_, nullptr, nullptr);
-    return count == 0 || (n > 0 && write_handle(handle, utf8_, static_cast<std::size_t>(n)));
-  }
-
-  OutputEncoding encoding_ = OutputEncoding::kAuto;
-  bool decided_ = false;
-  bool console_ = false;
-  wchar_t wide_[kWideChars];
-  char utf8_[kWideChars * 3];
-};
-
-class StandardError final : public ByteSink {
- public:
-  bool write(const char* data, std::size_t size) override {
-    return silenced_ || write_handle(::GetStdHandle(STD_ERROR_HANDLE), data, size);
-  }
-  void silence() { silenced_ = true; }
-
- private:
-  bool silenced_ = false;
+  bool device_;
 };
 
 class StandardInput final : public ByteSource {
@@ -198,6 +340,36 @@ bool same_file(HANDLE handle, HANDLE file) {
          c.nFileIndexLow == d.nFileIndexLow;
 }
 
+// The system's description of `error`, in code page 950 as every text of the
+// program is, cut to whole characters.
+OpenResult failure_described(DWORD error) {
+  wchar_t wide[256] = L"";
+  const DWORD length =
+      ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
+                       0, wide, sizeof wide / sizeof wide[0], nullptr);
+  char text[512] = "";
+  const int n = length == 0 ? 0
+                            : ::WideCharToMultiByte(kBig5CodePage, WC_NO_BEST_FIT_CHARS, wide,
+                                                    static_cast<int>(length), text, sizeof text - 1,
+                                                    "?", nullptr);
+  // Kept to 127 bytes, without a character cut in two; the system's text
+  // ends in a line end of its own, which goes too.
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  std::size_t size = n > 0 ? static_cast<std::size_t>(n) : 0;
+  std::size_t whole = 0;
+  while (whole < size) {
+    const std::size_t next = whole + big5_character_length(bytes + whole, size - whole);
+    if (next > 127) break;
+    whole = next;
+  }
+  while (whole > 0 &&
+         (text[whole - 1] == '\r' || text[whole - 1] == '\n' || text[whole - 1] == ' ')) {
+    --whole;
+  }
+  text[whole] = '\0';
+  return OpenResult::failed(OpenFailure::kOther, text);
+}
+
 OpenResult failure_from_error(DWORD error, const wchar_t* name) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
@@ -219,38 +391,113 @@ OpenResult failure_from_error(DWORD error, const wchar_t* name) {
       }
       return OpenResult::failed(OpenFailure::kPermissionDenied);
     }
-    default: {
-      char text[128] = "";
-      ::FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-                       0, text, sizeof text, nullptr);
-      // The system's text ends in a line end of its own.
-      for (char* end = text + lstrlenA(text); end > text && (end[-1] == '\r' || end[-1] == '\n');) {
-        *--end = '\0';
-      }
-      return OpenResult::failed(OpenFailure::kOther, text);
-    }
+    default:
+      return failure_described(error);
   }
 }
 
+bool starts_with(const wchar_t* text, const wchar_t* front) {
+  return std::wcsncmp(text, front, std::wcslen(front)) == 0;
+}
+
+// A file name in UTF-16, as the system opens it. A name whose full path would
+// not fit MAX_PATH is made absolute and given the prefix that lifts the
+// limit (\\?\, or \\?\UNC\ for a share); a name that has the prefix already
+// is used as it is, and so is one that leads to a device (\\.\).
+class WideName {
+ public:
+  explicit WideName(const char* utf8) {
+    const int size = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, nullptr, 0);
+    if (size <= 0) return;
+    text_ = std::make_unique<wchar_t[]>(static_cast<std::size_t>(size));
+    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, text_.get(), size);
+    if (starts_with(text_.get(), L"\\\\?\\")) return;
+    // With the buffer too small, the size needed, its end included.
+    wchar_t probe[MAX_PATH];
+    const DWORD needed = ::GetFullPathNameW(text_.get(), MAX_PATH, probe, nullptr);
+    if (needed < MAX_PATH) return;
+    auto full = std::make_unique<wchar_t[]>(needed);
+    const DWORD length = ::GetFullPathNameW(text_.get(), needed, full.get(), nullptr);
+    if (length == 0 || length >= needed || starts_with(full.get(), L"\\\\.\\")) return;
+    const bool unc = starts_with(full.get(), L"\\\\");
+    const wchar_t* prefix = unc ? L"\\\\?\\UNC" : L"\\\\?\\";
+    const wchar_t* rest = unc ? full.get() + 1 : full.get();  // \server\share\...
+    const std::size_t prefix_length = std::wcslen(prefix);
+    const std::size_t rest_length = std::wcslen(rest);
+    text_ = std::make_unique<wchar_t[]>(prefix_length + rest_length + 1);
+    std::wmemcpy(text_.get(), prefix, prefix_length);
+    std::wmemcpy(text_.get() + prefix_length, rest, rest_length + 1);
+  }
+
+  // Null when the name is not UTF-8, which no word of the command line is.
+  const wchar_t* get() const { return text_.get(); }
+
+ private:
+  std::unique_ptr<wchar_t[]> text_;
+};
+
 class WindowsPlatform final : public Platform {
  public:
-  OpenResult open_for_update(const char* name) override {
-    wchar_t wide_name[MAX_PATH];
-    if (::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name, -1, wide_name, MAX_PATH) == 0) {
-      return OpenResult::failed(OpenFailure::kMissing);
+  void command_line(int& argc, const char* const*& argv) override {
+    int count = 0;
+    wchar_t** wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    if (wide == nullptr) return;
+    std::size_t total = 0;
+    for (int i = 0; i < count; ++i) {
+      const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, nullptr, 0, nullptr, nullptr);
+      if (size <= 0) {
+        // The words main() received are better than none.
+        ::LocalFree(wide);
+        return;
+      }
+      total += static_cast<std::size_t>(size);
     }
+    words_text_ = std::make_unique<char[]>(total);
+    words_ = std::make_unique<const char*[]>(static_cast<std::size_t>(count) + 1);
+    char* next = words_text_.get();
+    for (int i = 0; i < count; ++i) {
+      words_[i] = next;
+      next += ::WideCharToMultiByte(CP_UTF8, 0, wide[i], -1, next,
+                                    static_cast<int>(words_text_.get() + total - next), nullptr,
+                                    nullptr);
+    }
+    words_[count] = nullptr;
+    ::LocalFree(wide);
+    argc = count;
+    argv = words_.get();
+  }
+
+  OpenResult open_for_update(const char* name) override {
+    const WideName wide_name(name);
+    if (wide_name.get() == nullptr) return OpenResult::failed(OpenFailure::kMissing);
     // Others may read and write the file while it is open, but not delete or
     // rename it. A directory fails here: it needs backup semantics to open.
-    const HANDLE handle =
-        ::CreateFileW(wide_name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return failure_from_error(::GetLastError(), wide_name);
-    auto file = std::make_unique<HandleFile>(handle);
+    const HANDLE handle = ::CreateFileW(wide_name.get(), GENERIC_READ | GENERIC_WRITE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+      return failure_from_error(::GetLastError(), wide_name.get());
+    const bool device = ::GetFileType(handle) == FILE_TYPE_CHAR;
+    auto file = std::make_unique<HandleFile>(handle, device);
+    // Standard error first: whatever is said from here on, about this file
+    // or about standard output, must not be written into the file. A parent
+    // may also pass a stale handle value that the file has now taken.
+    const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+    if (error == handle || same_file(error, handle)) stderr_.silence();
+    const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if (output == handle || same_file(output, handle)) {
+      return OpenResult::failed(OpenFailure::kIsStandardOutput);
+    }
+    if (::GetStdHandle(STD_INPUT_HANDLE) == handle || error == handle) {
+      return OpenResult::failed(OpenFailure::kOther, "a standard handle is this very file");
+    }
+    // A device (NUL, a console, a serial port) has no attributes to check.
+    if (device) return OpenResult::opened(std::move(file));
     // A read-only file already refuses write access; this also holds where
     // that refusal is not enforced, as with a privileged emulation layer.
     BY_HANDLE_FILE_INFORMATION info;
     if (!::GetFileInformationByHandle(handle, &info)) {
-      return failure_from_error(::GetLastError(), wide_name);
+      return failure_from_error(::GetLastError(), wide_name.get());
     }
     if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
       return OpenResult::failed(OpenFailure::kNotRegularFile);
@@ -258,28 +505,25 @@ class WindowsPlatform final : public Platform {
     if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
       return OpenResult::failed(OpenFailure::kReadOnly);
     }
-    const HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    if (output == handle || same_file(output, handle)) {
-      return OpenResult::failed(OpenFailure::kIsStandardOutput);
-    }
-    // A parent may pass a stale handle value that the file has now taken.
-    if (::GetStdHandle(STD_INPUT_HANDLE) == handle || ::GetStdHandle(STD_ERROR_HANDLE) == handle) {
-      return OpenResult::failed(OpenFailure::kOther, "a standard handle is this very file");
-    }
-    if (same_file(::GetStdHandle(STD_ERROR_HANDLE), handle)) stderr_.silence();
     return OpenResult::opened(std::move(file));
   }
 
-  ByteSink& standard_output() override { return stdout_; }
-  void choose_output_encoding(OutputEncoding encoding) override { stdout_.choose(encoding); }
-  ByteSink& standard_error() override { return stderr_; }
+  void start_output(OutputEncoding encoding) override {
+    stdout_.start(encoding);
+    stderr_.start(encoding);
+  }
+  TextSink& standard_output() override { return stdout_; }
+  TextSink& standard_error() override { return stderr_; }
   ByteSource& standard_input() override { return stdin_; }
   bool accepts_slash_options() const override { return true; }
 
  private:
-  StandardOutput stdout_;
-  StandardError stderr_;
+  StandardStream stdout_{STD_OUTPUT_HANDLE};
+  StandardStream stderr_{STD_ERROR_HANDLE};
   StandardInput stdin_;
+  // The command line's words in UTF-8, for as long as the platform lives.
+  std::unique_ptr<char[]> words_text_;
+  std::unique_ptr<const char*[]> words_;
 };
 
 }  // namespace
