@@ -304,6 +304,37 @@ class HandleFile final : public ByteSource {
   bool device_;
 };
 
+// A handle that someone else owns, such as standard input.
+class BorrowedHandle final : public ByteSource {
+ public:
+  BorrowedHandle(HANDLE handle, bool device) : handle_(handle), device_(device) {}
+  std::ptrdiff_t read(unsigned char* buffer, std::size_t capacity) override {
+    return read_handle(handle_, buffer, capacity);
+  }
+  bool is_device() const override { return device_; }
+
+ private:
+  HANDLE handle_;
+  bool device_;
+};
+
+// The console's keyboard, opened apart from standard input.
+class ConsoleInput final : public ByteSource {
+ public:
+  explicit ConsoleInput(HANDLE handle) : handle_(handle) {}
+  ~ConsoleInput() override { ::CloseHandle(handle_); }
+  ConsoleInput(const ConsoleInput&) = delete;
+  ConsoleInput& operator=(const ConsoleInput&) = delete;
+  std::ptrdiff_t read(unsigned char* buffer, std::size_t capacity) override {
+    return read_handle(handle_, buffer, capacity);
+  }
+  bool is_interactive() const override { return true; }
+  bool is_device() const override { return true; }
+
+ private:
+  HANDLE handle_;
+};
+
 class StandardInput final : public ByteSource {
  public:
   std::ptrdiff_t read(unsigned char* buffer, std::size_t capacity) override {
@@ -508,6 +539,34 @@ class WindowsPlatform final : public Platform {
     return OpenResult::opened(std::move(file));
   }
 
+  OpenResult open_standard_input() override {
+    const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+    if (!is_valid(input)) return OpenResult::failed(OpenFailure::kMissing);
+    if (same_file(::GetStdHandle(STD_ERROR_HANDLE), input)) stderr_.silence();
+    if (same_file(::GetStdHandle(STD_OUTPUT_HANDLE), input)) {
+      return OpenResult::failed(OpenFailure::kIsStandardOutput);
+    }
+    const bool device = ::GetFileType(input) == FILE_TYPE_CHAR;
+    return OpenResult::opened(std::make_unique<BorrowedHandle>(input, device));
+  }
+
+  ByteSource* terminal_input() override {
+    if (!console_tried_) {
+      console_tried_ = true;
+      const HANDLE handle =
+          ::CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                        nullptr, OPEN_EXISTING, 0, nullptr);
+      if (handle != INVALID_HANDLE_VALUE) {
+        if (is_console(handle)) {
+          console_ = std::make_unique<ConsoleInput>(handle);
+        } else {
+          ::CloseHandle(handle);
+        }
+      }
+    }
+    return console_.get();
+  }
+
   void start_output(OutputEncoding encoding) override {
     stdout_.start(encoding);
     stderr_.start(encoding);
@@ -521,6 +580,8 @@ class WindowsPlatform final : public Platform {
   StandardStream stdout_{STD_OUTPUT_HANDLE};
   StandardStream stderr_{STD_ERROR_HANDLE};
   StandardInput stdin_;
+  bool console_tried_ = false;
+  std::unique_ptr<ConsoleInput> console_;
   // The command line's words in UTF-8, for as long as the platform lives.
   std::unique_ptr<char[]> words_text_;
   std::unique_ptr<const char*[]> words_;
