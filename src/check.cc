@@ -6,6 +6,7 @@
 
 #include "big5.h"
 #include "exit_status.h"
+#include "messages.h"
 
 namespace orglist {
 namespace {
@@ -509,10 +510,10 @@ int run_check(Platform& platform, const OrganisationSource& source) {
     // Not into the file itself.
     TextOutput err(platform.standard_error(), LineEnd::kLf);
     TextOutput& to = opened.failure() == OpenFailure::kIsStandardOutput ? err : out;
-    to.write_native(file_name);
-    to.write(": error: cannot open it: ");
-    to.write(opened.reason());
-    to.write("\n");
+    const Messages messages(platform);
+    Messages::write(
+        to, messages.tr("%s: error: cannot open it: %s\n"),
+        {MessageArg::native(file_name), MessageArg::text(messages.tr(opened.reason()))});
     to.flush();
     return kExitCannotOpen;
   }

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "messages.h"
+
 namespace orglist {
 namespace {
 
@@ -38,7 +40,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, bool slash_opt
     const std::string_view word = argv[i];
     const bool is_option = !options_ended && word.size() > 1 && word[0] == '-';
     if (!is_option && !(slash_options && !options_ended && word == "/?")) {
-      if (file_named) return usage_error("a second file name", argv[i]);
+      if (file_named) return usage_error(N_("a second file name"), argv[i]);
       line.source.name = argv[i];
       line.source.standard_input = word == "-" && !options_ended;
       file_named = true;
@@ -54,15 +56,15 @@ CommandLine parse_command_line(int argc, const char* const* argv, bool slash_opt
       version = true;
     } else if (word.substr(0, 11) == "--encoding=") {
       if (!encoding_named(word.substr(11), line.encoding)) {
-        return usage_error("an unknown encoding (big5 or utf-8)", argv[i]);
+        return usage_error(N_("an unknown encoding (big5 or utf-8)"), argv[i]);
       }
     } else if (word == "--encoding") {
-      if (i + 1 == argc) return usage_error("an option without its value", argv[i]);
+      if (i + 1 == argc) return usage_error(N_("an option without its value"), argv[i]);
       if (!encoding_named(argv[++i], line.encoding)) {
-        return usage_error("an unknown encoding (big5 or utf-8)", argv[i]);
+        return usage_error(N_("an unknown encoding (big5 or utf-8)"), argv[i]);
       }
     } else {
-      return usage_error("an unknown option", argv[i]);
+      return usage_error(N_("an unknown option"), argv[i]);
     }
   }
   if (help) {

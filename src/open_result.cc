@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "messages.h"
+
 namespace orglist {
 
 OpenResult OpenResult::failed(OpenFailure why, const char* system_text) {
@@ -16,23 +18,23 @@ const char* OpenResult::reason() const {
     case OpenFailure::kNone:
       return "opened";
     case OpenFailure::kMissing:
-      return "no such file";
+      return N_("no such file");
     case OpenFailure::kNotRegularFile:
-      return "a directory or not a regular file";
+      return N_("a directory or not a regular file");
     case OpenFailure::kReadOnly:
-      return "the file is read-only; it must be writable, though it is never changed";
+      return N_("the file is read-only; it must be writable, though it is never changed");
     case OpenFailure::kPermissionDenied:
-      return "permission denied: it must be readable and writable by this user";
+      return N_("permission denied: it must be readable and writable by this user");
     case OpenFailure::kReadOnlyFilesystem:
-      return "the file is on a read-only file system";
+      return N_("the file is on a read-only file system");
     case OpenFailure::kHeldWithoutSharing:
-      return "another program has it open and does not share it";
+      return N_("another program has it open and does not share it");
     case OpenFailure::kIsStandardOutput:
-      return "standard output is this very file";
+      return N_("standard output is this very file");
     case OpenFailure::kOther:
       break;
   }
-  return system_text_[0] != '\0' ? system_text_ : "it cannot be opened";
+  return system_text_[0] != '\0' ? system_text_ : N_("it cannot be opened");
 }
 
 }  // namespace orglist

@@ -30,14 +30,15 @@ class OpenResult {
     return result;
   }
 
-  // A failed open; `system_text`, for kOther, is the system's description,
-  // kept up to 127 bytes.
+  // A failed open; `system_text`, for kOther, is the system's description
+  // in UTF-8, kept up to 127 bytes.
   static OpenResult failed(OpenFailure why, const char* system_text = "");
 
   bool ok() const { return failure_ == OpenFailure::kNone; }
   OpenFailure failure() const { return failure_; }
 
-  // A short plain-English reason for a failed open, such as "no such file".
+  // A short plain-English reason for a failed open, such as "no such file",
+  // which the message catalog translates; for kOther, the system's own words.
   const char* reason() const;
 
   // Hands over the open file (null after a failed open).

@@ -7,6 +7,7 @@
 #define ORGLIST_PLATFORM_H_
 
 #include "byte_stream.h"
+#include "language.h"
 #include "open_result.h"
 #include "organisation_file.h"
 #include "output_target.h"
@@ -65,6 +66,9 @@ class Platform {
   OpenResult open_organisation(const OrganisationSource& source) {
     return source.standard_input ? open_standard_input() : open_for_update(source.name);
   }
+
+  // The language the user's settings ask for (language.h).
+  virtual Language user_language() { return Language::kEnglish; }
 
   // True where options may also be written with a slash, as in /?.
   virtual bool accepts_slash_options() const { return false; }

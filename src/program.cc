@@ -5,39 +5,41 @@
 #include "check.h"
 #include "command_line.h"
 #include "exit_status.h"
+#include "messages.h"
 #include "run_sequence.h"
 #include "text_output.h"
 
 namespace orglist {
 namespace {
 
-constexpr std::string_view kHelp =
-    "Usage: orglist [OPTION]... [FILE]\n"
-    "Lists the school, its colleges and their departments named in FILE (zirk1.txt\n"
-    "in the current directory when none is named, standard input when FILE is -),\n"
-    "each line led by a Traditional Chinese label, then waits for Enter.\n"
-    "\n"
-    "  --check           report what is wrong with FILE; list nothing, do not wait\n"
-    "  --no-pause        write no prompt and do not wait for Enter\n"
-    "  --encoding=big5   write Big5 (code page 950) bytes, wherever output goes\n"
-    "  --encoding=utf-8  write UTF-8, wherever output goes\n"
-    "                    (by default a terminal or console is written in what it\n"
-    "                    shows, anything else in Big5)\n"
-    "  -h, --help        show this help and end\n"
-    "  -V, --version     show the version and end\n"
-    "  --                end the options, so that FILE may start with -\n"
-    "\n"
-    "Exit status:\n"
-    "  0   done; with --check, no errors were found (warnings may have been)\n"
-    "  1   FILE could not be opened\n"
-    "  2   writing to standard output failed\n"
-    "  3   with --check, errors were found\n"
-    "  64  the command line is wrong\n"
-    "When several apply, the lowest number other than 0 wins.\n";
+// The help, as tr() finds it in the catalog.
+constexpr const char* kHelp =
+    N_("Usage: orglist [OPTION]... [FILE]\n"
+       "Lists the school, its colleges and their departments named in FILE (zirk1.txt\n"
+       "in the current directory when none is named, standard input when FILE is -),\n"
+       "each line led by a Traditional Chinese label, then waits for Enter.\n"
+       "\n"
+       "  --check           report what is wrong with FILE; list nothing, do not wait\n"
+       "  --no-pause        write no prompt and do not wait for Enter\n"
+       "  --encoding=big5   write Big5 (code page 950) bytes, wherever output goes\n"
+       "  --encoding=utf-8  write UTF-8, wherever output goes\n"
+       "                    (by default a terminal or console is written in what it\n"
+       "                    shows, anything else in Big5)\n"
+       "  -h, --help        show this help and end\n"
+       "  -V, --version     show the version and end\n"
+       "  --                end the options, so that FILE may start with -\n"
+       "\n"
+       "Exit status:\n"
+       "  0   done; with --check, no errors were found (warnings may have been)\n"
+       "  1   FILE could not be opened\n"
+       "  2   writing to standard output failed\n"
+       "  3   with --check, errors were found\n"
+       "  64  the command line is wrong\n"
+       "When several apply, the lowest number other than 0 wins.\n");
 
-int write_text(Platform& platform, std::string_view text) {
+int write_help(Platform& platform, const Messages& messages) {
   TextOutput out(platform.standard_output());
-  out.write(text);
+  out.write_utf8(messages.tr(kHelp));
   out.flush();
   return out.failed() ? kExitWriteFailed : kExitOk;
 }
@@ -48,19 +50,19 @@ int run_program(Platform& platform, int argc, const char* const* argv) {
   platform.command_line(argc, argv);
   const CommandLine line = parse_command_line(argc, argv, platform.accepts_slash_options());
   platform.start_output(line.encoding);
+  const Messages messages(platform);
   switch (line.action) {
     case Action::kUsageError: {
       TextOutput err(platform.standard_error(), LineEnd::kLf);
-      err.write("orglist: ");
-      err.write(line.problem);
-      err.write(": '");
-      err.write_native(line.word);
-      err.write("'; see 'orglist --help'\n");
+      // TRANSLATORS: %1$s says what is wrong, such as "an unknown option";
+      // %2$s is the word of the command line it is about.
+      Messages::write(err, messages.tr("orglist: %1$s: '%2$s'; see 'orglist --help'\n"),
+                      {MessageArg::text(messages.tr(line.problem)), MessageArg::native(line.word)});
       err.flush();
       return kExitUsage;
     }
     case Action::kHelp:
-      return write_text(platform, kHelp);
+      return write_help(platform, messages);
     case Action::kVersion: {
       TextOutput out(platform.standard_output());
       out.write("orglist ");

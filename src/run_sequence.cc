@@ -5,6 +5,7 @@
 
 #include "exit_status.h"
 #include "listing.h"
+#include "messages.h"
 #include "organisation_reader.h"
 #include "pause.h"
 
@@ -27,9 +28,10 @@ int run_organisation_listing(Platform& platform, const ListingOptions& options) 
   if (opened.failure() == OpenFailure::kIsStandardOutput) {
     // Not a word on standard output: it would be written into the file.
     TextOutput err(platform.standard_error(), LineEnd::kLf);
-    err.write("orglist: ");
-    err.write_native(options.source.name);
-    err.write(": standard output is this very file; nothing was written\n");
+    const Messages messages(platform);
+    Messages::write(
+        err, messages.tr("orglist: %s: standard output is this very file; nothing was written\n"),
+        {MessageArg::native(options.source.name)});
     err.flush();
   } else if (opened.ok()) {
     reader.emplace(opened.take_file());

@@ -136,6 +136,10 @@ class FakePlatform final : public Platform {
     return OpenResult::opened(std::make_unique<CountedFile>(*file_, closes));
   }
   ByteSource* terminal_input() override { return terminal ? &*terminal : nullptr; }
+  Language user_language() override {
+    ++languages_asked;
+    return language;
+  }
   void start_output(OutputEncoding encoding) override { chosen = encoding; }
   TextSink& standard_output() override { return stdout_; }
   TextSink& standard_error() override { return stderr_; }
@@ -148,6 +152,8 @@ class FakePlatform final : public Platform {
   std::string opened_name;
   int closes = 0;
   std::optional<MemorySource> terminal;  // what is typed at the terminal, if there is one
+  Language language = Language::kEnglish;
+  int languages_asked = 0;
   OutputEncoding chosen = OutputEncoding::kAuto;
 
  private:

@@ -1,6 +1,7 @@
 #include "text_output.h"
 
 #include "big5.h"
+#include "cp950.h"
 #include "shown_text.h"
 
 namespace orglist {
@@ -42,6 +43,35 @@ void TextOutput::write(std::string_view text) {
     end_line();
     text.remove_prefix(lf + 1);
   }
+}
+
+void TextOutput::write_utf8(std::string_view text) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t ascii_from = 0;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    if (bytes[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    write(text.substr(ascii_from, i - ascii_from));
+    const CharacterShape shape = utf8_character_at(bytes + i, text.size() - i);
+    char32_t code = 0;
+    if (shape.size > 1) {
+      code = bytes[i] & (0xFF >> (shape.size + 1));
+      for (std::size_t k = 1; k < shape.size; ++k) code = code << 6 | (bytes[i + k] & 0x3F);
+    }
+    const std::uint16_t pair = cp950::pair_for(code);
+    if (pair != 0) {
+      const char big5[2] = {static_cast<char>(pair >> 8), static_cast<char>(pair & 0xFF)};
+      put(big5, 2, TextKind::kBig5);
+    } else {
+      put("?", 1, TextKind::kBig5);
+    }
+    i += shape.size;
+    ascii_from = i;
+  }
+  write(text.substr(ascii_from));
 }
 
 void TextOutput::write_number(std::int64_t number) {

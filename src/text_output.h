@@ -61,6 +61,11 @@ class TextOutput {
   // wherever the output goes: for quoting data in a message.
   void write_spelled_out(std::string_view bytes) { write_shown(bytes, TextKind::kBig5); }
 
+  // Adds UTF-8 text of the program's own, such as a translated message, as
+  // Big5: each LF becomes a line end, and a character that code page 950
+  // lacks becomes "?".
+  void write_utf8(std::string_view text);
+
   // Adds `number` in decimal.
   void write_number(std::int64_t number);
 

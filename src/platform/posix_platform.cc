@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -297,6 +298,10 @@ class PosixPlatform final : public Platform {
       if (fd >= 0) tty_.emplace(fd);
     }
     return tty_ ? &*tty_ : nullptr;
+  }
+
+  Language user_language() override {
+    return language_from_settings([](const char* name) -> const char* { return ::getenv(name); });
   }
 
   void start_output(OutputEncoding encoding) override {

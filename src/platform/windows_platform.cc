@@ -16,6 +16,7 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <memory>
@@ -371,27 +372,23 @@ bool same_file(HANDLE handle, HANDLE file) {
          c.nFileIndexLow == d.nFileIndexLow;
 }
 
-// The system's description of `error`, in code page 950 as every text of the
-// program is, cut to whole characters.
+// The system's description of `error`, in UTF-8 as every message's text is
+// before it is written, cut to whole characters.
 OpenResult failure_described(DWORD error) {
   wchar_t wide[256] = L"";
   const DWORD length =
       ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
                        0, wide, sizeof wide / sizeof wide[0], nullptr);
-  char text[512] = "";
+  char text[768] = "";
   const int n = length == 0 ? 0
-                            : ::WideCharToMultiByte(kBig5CodePage, WC_NO_BEST_FIT_CHARS, wide,
-                                                    static_cast<int>(length), text, sizeof text - 1,
-                                                    "?", nullptr);
+                            : ::WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length),
+                                                    text, sizeof text - 1, nullptr, nullptr);
   // Kept to 127 bytes, without a character cut in two; the system's text
   // ends in a line end of its own, which goes too.
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  std::size_t size = n > 0 ? static_cast<std::size_t>(n) : 0;
-  std::size_t whole = 0;
-  while (whole < size) {
-    const std::size_t next = whole + big5_character_length(bytes + whole, size - whole);
-    if (next > 127) break;
-    whole = next;
+  std::size_t whole = n > 0 ? static_cast<std::size_t>(n) : 0;
+  if (whole > 127) {
+    whole = 127;
+    while (whole > 0 && (static_cast<unsigned char>(text[whole]) & 0xC0) == 0x80) --whole;
   }
   while (whole > 0 &&
          (text[whole - 1] == '\r' || text[whole - 1] == '\n' || text[whole - 1] == ' ')) {
@@ -565,6 +562,24 @@ class WindowsPlatform final : public Platform {
       }
     }
     return console_.get();
+  }
+
+  // The settings that programs ported from other systems follow (LANGUAGE,
+  // LC_ALL, LC_MESSAGES, LANG) where they are set; otherwise the language
+  // Windows itself speaks to the user, as the locale would be elsewhere.
+  Language user_language() override {
+    return language_from_settings([](const char* name) -> const char* {
+      const char* value = std::getenv(name);
+      if (value != nullptr || std::strcmp(name, "LANG") != 0) return value;
+      switch (::GetUserDefaultUILanguage()) {
+        case 0x0404:  // Chinese (Taiwan)
+        case 0x0C04:  // Chinese (Hong Kong)
+        case 0x1404:  // Chinese (Macao)
+          return "zh_TW";
+        default:
+          return "en_US";
+      }
+    });
   }
 
   void start_output(OutputEncoding encoding) override {
