@@ -199,6 +199,10 @@ class TerminalTest : public ::testing::Test {
 
   std::string screen() const { return screen_text(raw_); }
 
+  std::string screen_of_run(const std::vector<std::string>& args,
+                            const std::vector<std::string>& locale);
+  int last_status_ = -1;
+
   fs::path program_;
   fs::path dir_;
   pid_t pid_ = -1;
@@ -354,6 +358,72 @@ TEST_F(TerminalTest, OrganisationPipedInWaitsForEnterAtTheTerminal) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(::waitpid(pid_, nullptr, WNOHANG), 0) << "the run did not wait for Enter";
   EXPECT_EQ(press_enter(), 0);
+}
+
+// Runs the program with `args` and `locale` settings to its end and gives
+// the screen's text.
+std::string TerminalTest::screen_of_run(const std::vector<std::string>& args,
+                                        const std::vector<std::string>& locale) {
+  if (master_ >= 0) ::close(master_);
+  master_ = -1;
+  raw_.clear();
+  start_program(args, locale);
+  last_status_ = finish();
+  return screen();
+}
+
+TEST_F(TerminalTest, SpeaksTheUsersLanguage) {
+  struct Setting {
+    std::vector<std::string> locale;
+    bool chinese;
+  };
+  std::vector<Setting> settings = {
+      {{"LANG=zh_TW.UTF-8"}, true},  // whether or not the locale is installed
+      {{"LANG=C"}, false},
+      {{"LANG=en_US.UTF-8"}, false},
+      {{"LANGUAGE=en", "LANG=zh_TW.UTF-8"}, false},
+      {{"LANGUAGE=zh_TW:en", "LANG=en_US.UTF-8"}, true},
+  };
+  if (windows_target()) {
+    // The console shows UTF-8 on a C.UTF-8 terminal; LANG, where it is set,
+    // speaks for the program. Each run starts a console: three settings tell
+    // enough.
+    settings = {{{"LC_ALL=C.UTF-8", "LANG=zh_TW.UTF-8"}, true},
+                {{"LC_ALL=C.UTF-8", "LANG=C"}, false},
+                {{"LC_ALL=C.UTF-8", "LANGUAGE=zh_TW:en", "LANG=en_US.UTF-8"}, true}};
+    // Without LANG, the language Windows speaks to the user: Chinese (Taiwan)
+    // where the emulation layer finds that locale (tools/run_tests.sh makes it).
+    if (const char* locales = std::getenv("ORGLIST_ZH_TW_LOCPATH")) {
+      settings.push_back(
+          {{"LC_CTYPE=C.UTF-8", "LC_MESSAGES=zh_TW.UTF-8", std::string("LOCPATH=") + locales},
+           true});
+      settings.push_back(
+          {{"LC_CTYPE=C.UTF-8", "LC_MESSAGES=en_US.UTF-8", std::string("LOCPATH=") + locales},
+           false});
+    }
+  }
+  for (const Setting& setting : settings) {
+    SCOPED_TRACE(setting.locale[setting.locale.size() > 1 ? 1 : 0]);
+    const bool zh = setting.chinese;
+    EXPECT_NE(
+        screen_of_run({"--help"}, setting.locale)
+            .find(zh ? "用法：orglist [選項]... [檔案]\n" : "Usage: orglist [OPTION]... [FILE]\n"),
+        std::string::npos)
+        << screen();
+    EXPECT_EQ(last_status_, 0);
+    EXPECT_NE(screen_of_run({"--bogus"}, setting.locale)
+                  .find(zh ? "orglist: 不認得的選項：「--bogus」；用法請看 orglist --help\n"
+                           : "orglist: an unknown option: '--bogus'; see 'orglist --help'\n"),
+              std::string::npos)
+        << screen();
+    EXPECT_EQ(last_status_, 64);
+    EXPECT_NE(screen_of_run({"--check", "nothere.txt"}, setting.locale)
+                  .find(zh ? "nothere.txt: error: 無法開啟：找不到這個檔案\n"
+                           : "nothere.txt: error: cannot open it: no such file\n"),
+              std::string::npos)
+        << screen();
+    EXPECT_EQ(last_status_, 1);
+  }
 }
 
 TEST_F(TerminalTest, LongLineTypedAtThePauseReachesNoOneElse) {

@@ -564,12 +564,14 @@ class WindowsPlatform final : public Platform {
     return console_.get();
   }
 
-  // The settings that programs ported from other systems follow (LANGUAGE,
-  // LC_ALL, LC_MESSAGES, LANG) where they are set; otherwise the language
-  // Windows itself speaks to the user, as the locale would be elsewhere.
+  // The language Windows itself speaks to the user, unless LANGUAGE or LANG
+  // says otherwise, as programs ported from other systems let them. The
+  // other locale variables belong to such systems' own programs (an
+  // emulation layer sets them for its console) and are not asked.
   Language user_language() override {
     return language_from_settings([](const char* name) -> const char* {
-      const char* value = std::getenv(name);
+      const bool asked = std::strcmp(name, "LANGUAGE") == 0 || std::strcmp(name, "LANG") == 0;
+      const char* value = asked ? std::getenv(name) : nullptr;
       if (value != nullptr || std::strcmp(name, "LANG") != 0) return value;
       switch (::GetUserDefaultUILanguage()) {
         case 0x0404:  // Chinese (Taiwan)
