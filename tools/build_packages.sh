@@ -14,7 +14,8 @@ kinds=("$@")
 [ ${#kinds[@]} -gt 0 ] || kinds=(deb zip)
 jobs=$(nproc 2>/dev/null || echo 2)
 
-SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct) ||
+  { echo "build_packages.sh: needs a git checkout, for the last commit's time" >&2; exit 1; }
 export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C
 umask 022
 if [ -n "$(git status --porcelain --untracked-files=no)" ]; then

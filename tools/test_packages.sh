@@ -76,6 +76,7 @@ pass "every time in the package is $date; no build folder in the program"
 # Minimal images keep dpkg from installing /usr/share/man and /usr/share/doc
 # (path-exclude in /etc/dpkg/dpkg.cfg.d); each file of this package is named
 # to be included all the same, so that what it installs can be checked.
+while read -r path; do [ ! -e "$path" ] || fail "$path is there before the package is installed"; done <"$work/deb-files"
 find /usr/bin /usr/share/man /usr/share/doc /usr/share/bash-completion 2>/dev/null | sort >"$work/before"
 includes=()
 while read -r path; do includes+=("--path-include=$path"); done <"$work/deb-files"
@@ -160,6 +161,10 @@ for text in README*.txt LICENSE.txt; do
 done
 cmp zirk1.txt "$OLDPWD/examples/zirk1.txt" || fail "zirk1.txt is not examples/zirk1.txt"
 if strings -a orglist.exe | grep -F -e "$OLDPWD" -e "$first"; then fail "orglist.exe names its build folder"; fi
+# The link time in the program's header (at 8 past the PE header) is 0.
+pe_header=$(od -An -tu4 -j60 -N4 orglist.exe)
+[ "$(od -An -tu4 -j$((pe_header + 8)) -N4 orglist.exe | tr -d ' ')" = 0 ] ||
+  fail "orglist.exe's header holds a link time"
 pass "the zip: the program, CR LF texts, the example; times $zip_time, no extra fields"
 
 export WINEPREFIX=$work/wine WINEDEBUG=-all
