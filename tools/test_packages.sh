@@ -73,11 +73,11 @@ if strings -a "$work/orglist" | grep -F -e "$PWD" -e "$first"; then fail "the pr
 pass "every time in the package is $date; no build folder in the program"
 
 # --- Installed ---------------------------------------------------------------
+while read -r path; do [ ! -e "$path" ] || fail "$path is there before the package is installed"; done <"$work/deb-files"
+find /usr/bin /usr/share/man /usr/share/doc /usr/share/bash-completion 2>/dev/null | sort >"$work/before"
 # Minimal images keep dpkg from installing /usr/share/man and /usr/share/doc
 # (path-exclude in /etc/dpkg/dpkg.cfg.d); each file of this package is named
 # to be included all the same, so that what it installs can be checked.
-while read -r path; do [ ! -e "$path" ] || fail "$path is there before the package is installed"; done <"$work/deb-files"
-find /usr/bin /usr/share/man /usr/share/doc /usr/share/bash-completion 2>/dev/null | sort >"$work/before"
 includes=()
 while read -r path; do includes+=("--path-include=$path"); done <"$work/deb-files"
 installed=true
