@@ -67,7 +67,7 @@ int run_program(Platform& platform, int argc, const char* const* argv) {
       TextOutput out(platform.standard_output());
       out.write("orglist ");
       out.write(kVersion);
-      out.write("\n");
+      out.write("\nLicence: MIT\n");
       out.flush();
       return out.failed() ? kExitWriteFailed : kExitOk;
     }

@@ -7,6 +7,9 @@
 #   fuzz       the reader and listing under libFuzzer (clang): the seed corpus,
 #              then a bounded run (ORGLIST_FUZZ_SECONDS, default 60)
 #   memcheck   the end-to-end cases with the program under valgrind memcheck
+#   packages   the Debian package and the Windows zip: built twice to the same
+#              bytes, lintian, installed and removed, the zip's program under
+#              Wine (tools/test_packages.sh; needs root)
 # Pass suite names to run only those; with none, all of them run. Packages a
 # suite needs are installed first where they are missing (tools/install_packages.sh).
 set -euo pipefail
@@ -70,8 +73,12 @@ suite_memcheck() {
     build-memcheck/orglist_end_to_end_tests --gtest_brief=1 </dev/null
 }
 
+suite_packages() {
+  tools/test_packages.sh
+}
+
 suites=("$@")
-[ ${#suites[@]} -gt 0 ] || suites=(linux windows fuzz memcheck)
+[ ${#suites[@]} -gt 0 ] || suites=(linux windows fuzz memcheck packages)
 tools/install_packages.sh "${suites[@]}"
 for suite in "${suites[@]}"; do
   case $suite in
@@ -79,7 +86,8 @@ for suite in "${suites[@]}"; do
     windows) suite_windows ;;
     fuzz) suite_fuzz ;;
     memcheck) suite_memcheck ;;
-    *) echo "run_tests.sh: unknown suite '$suite' (known: linux windows fuzz memcheck)" >&2; exit 2 ;;
+    packages) suite_packages ;;
+    *) echo "run_tests.sh: unknown suite '$suite' (known: linux windows fuzz memcheck packages)" >&2; exit 2 ;;
   esac
 done
 echo "run_tests.sh: all suites passed: ${suites[*]}"
