@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "exit_status.h"
+#include "input_encoding.h"
 #include "listing.h"
 #include "organisation_reader.h"
 #include "pause.h"
@@ -32,7 +33,7 @@ int run_organisation_listing(Platform& platform, const ListingOptions& options) 
     err.write(": standard output is this very file; nothing was written\n");
     err.flush();
   } else if (opened.ok()) {
-    reader.emplace(opened.take_file());
+    reader.emplace(wrap_input(opened.take_file(), options.source.input_encoding).source);
     print_listing(*reader, out);
   } else {
     out.write(kCannotOpen);
