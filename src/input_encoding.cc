@@ -327,11 +327,8 @@ std::size_t ConvertingSource::convert(unsigned char* out, std::size_t capacity) 
     const std::size_t size = len_ - pos_;
     Decoded d = utf16 ? decode_utf16(bytes, size, big_endian) : decode_utf8(bytes, size);
     if (d.status == Status::kShort) {
-      if (raw_failed_) {
-        pos_ = len_;  // the read failed inside it; the file may not end here
-        break;
-      }
-      if (!raw_end_) break;  // the rest of it comes with the next read
+      // The rest of it comes with the next read; after a failed read, never.
+      if (!raw_end_) break;
       d = short_at_end(d, utf16);
     }
     if (d.status == Status::kMalformed) {

@@ -275,13 +275,30 @@ TEST(ConvertingSourceTest, ServesBig5ForEachEncoding) {
        FoundEncoding::kUtf8},
       {"a longer form than needed",
        InputEncoding::kUtf8,
-       "\xC0\xAF\xE0\x80\xAF",
-       "?????",
+       "\xC0\xAF\xE0\x80\xAF\xF0\x8F\xBF\xBF",
+       "?????????",
        {{Why::kMalformed, 1, 1, 0, "\xC0"},
         {Why::kMalformed, 1, 2, 0, "\xAF"},
         {Why::kMalformed, 1, 3, 0, "\xE0"},
         {Why::kMalformed, 1, 4, 0, "\x80"},
-        {Why::kMalformed, 1, 5, 0, "\xAF"}},
+        {Why::kMalformed, 1, 5, 0, "\xAF"},
+        {Why::kMalformed, 1, 6, 0, "\xF0"},
+        {Why::kMalformed, 1, 7, 0, "\x8F"},
+        {Why::kMalformed, 1, 8, 0, "\xBF"},
+        {Why::kMalformed, 1, 9, 0, "\xBF"}},
+       FoundEncoding::kUtf8},
+      {"the edges of each length",
+       InputEncoding::kUtf8,
+       utf8(U"\u0080\u07FF\u0800\uFFFF\U00010000\U0010FFFF\uD7FF\uE000"),
+       "????????",
+       {{Why::kLacking, 1, 1, 0x80, "\xC2\x80"},
+        {Why::kLacking, 1, 2, 0x7FF, "\xDF\xBF"},
+        {Why::kLacking, 1, 3, 0x800, "\xE0\xA0\x80"},
+        {Why::kLacking, 1, 4, 0xFFFF, "\xEF\xBF\xBF"},
+        {Why::kLacking, 1, 5, 0x10000, "\xF0\x90\x80\x80"},
+        {Why::kLacking, 1, 6, 0x10FFFF, "\xF4\x8F\xBF\xBF"},
+        {Why::kLacking, 1, 7, 0xD7FF, "\xED\x9F\xBF"},
+        {Why::kLacking, 1, 8, 0xE000, "\xEE\x80\x80"}},
        FoundEncoding::kUtf8},
       {"a surrogate written in UTF-8",
        InputEncoding::kUtf8,
@@ -375,6 +392,44 @@ TEST(ConvertingSourceTest, PassesAFailedReadOnAfterWhatCameBefore) {
   }
 }
 
+// Fails the read numbered `failing` (from 0), and serves `data` otherwise.
+class FlakySource final : public ByteSource {
+ public:
+  FlakySource(std::string data, int failing) : data_(std::move(data)), failing_(failing) {}
+  std::ptrdiff_t read(unsigned char* buffer, std::size_t capacity) override {
+    if (reads_++ == failing_) return -1;
+    const std::size_t n = std::min({capacity, data_.size() - pos_, std::size_t{3}});
+    std::memcpy(buffer, data_.data() + pos_, n);
+    pos_ += n;
+    return static_cast<std::ptrdiff_t>(n);
+  }
+
+ private:
+  std::string data_;
+  int failing_;
+  int reads_ = 0;
+  std::size_t pos_ = 0;
+};
+
+TEST(ConvertingSourceTest, AFailedReadEndsTheDataForGood) {
+  const struct {
+    InputEncoding encoding;
+    std::string file;
+    std::string big5;  // served before the failure
+  } cases[] = {
+      {InputEncoding::kUtf8, utf8(U"學校"), kXue},
+      {InputEncoding::kAuto, kTaipei + "\n", kTaipei.substr(0, 3)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.big5);
+    FlakySource raw(c.file, 1);
+    ConvertingSource source(raw, c.encoding);
+    const Served served = serve_all(source, 1);
+    EXPECT_EQ(served.bytes, c.big5);
+    EXPECT_TRUE(served.failed);
+  }
+}
+
 TEST(ConvertingSourceTest, BigFivePassesThroughAFailedRead) {
   const std::string file = kTaipei + "\n" + kXue;
   for (const std::size_t chunk : kChunks) {
@@ -465,6 +520,58 @@ TEST(ConvertingSourceTest, AutoLooksAtNoMoreThan64KiB) {
   EXPECT_EQ(source.unconvertible_count(), 1u);
 }
 
+// A pipe fed a line at a time: each read serves one line, and every read and
+// every write of the listing is logged in order.
+class LineFeed final : public ByteSource, public TextSink {
+ public:
+  explicit LineFeed(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+
+  std::ptrdiff_t read(unsigned char* buffer, std::size_t capacity) override {
+    if (next_ == lines_.size()) return 0;
+    const std::string& line = lines_[next_];
+    if (line.size() > capacity) ADD_FAILURE() << "a read too small for a line";
+    std::memcpy(buffer, line.data(), line.size());
+    log.push_back("read " + std::to_string(++next_));
+    return static_cast<std::ptrdiff_t>(line.size());
+  }
+
+  bool write(const TextRun*, std::size_t) override {
+    log.push_back("write");
+    return true;
+  }
+
+  std::vector<std::string> log;
+
+ private:
+  std::vector<std::string> lines_;
+  std::size_t next_ = 0;
+};
+
+TEST(ConvertingSourceTest, AutoReadsNothingPastA0x1AToDecide) {
+  // Only the first line can arrive: the data ends at its 0x1A, so 學 (whose
+  // last byte would start a Big5 pair) decides without waiting for more.
+  for (const std::string& first : {utf8(U"學\x1A"), kUtf8Mark + kTaipei + "\x1A"}) {
+    LineFeed feed({first, "never read"});
+    ConvertingSource source(feed, InputEncoding::kAuto);
+    unsigned char buffer[64];
+    ASSERT_GT(source.read(buffer, sizeof buffer), 0);
+    EXPECT_EQ(feed.log, std::vector<std::string>{"read 1"});
+  }
+}
+
+TEST(ConvertingSourceTest, OnceBig5TheFileGoesStraightToTheReader) {
+  // Past what was read to decide, a read takes from the file only what it
+  // asks for, as the file itself would.
+  const std::string file = kTaipei + std::string(70'000, 'x');
+  MemorySource raw(file, 1 << 20);
+  ConvertingSource source(raw, InputEncoding::kAuto);
+  std::vector<unsigned char> buffer(64 * 1024);
+  ASSERT_EQ(source.read(buffer.data(), buffer.size()), 64 * 1024);
+  EXPECT_EQ(source.found(), FoundEncoding::kBig5);
+  ASSERT_EQ(source.read(buffer.data(), 10), 10);
+  EXPECT_EQ(raw.position(), 64u * 1024 + 10);
+}
+
 TEST(ConvertingSourceTest, ForwardsWhatTheRawSourceIs) {
   MemorySource raw("", 1);
   raw.interactive = true;
@@ -507,33 +614,6 @@ TEST(WrapInputTest, OtherEncodingsAreConverted) {
     EXPECT_EQ(closes, 1);  // the converter closes the file it owns
   }
 }
-
-// A pipe fed a line at a time: each read serves one line, and every read and
-// every write of the listing is logged in order.
-class LineFeed final : public ByteSource, public TextSink {
- public:
-  explicit LineFeed(std::vector<std::string> lines) : lines_(std::move(lines)) {}
-
-  std::ptrdiff_t read(unsigned char* buffer, std::size_t capacity) override {
-    if (next_ == lines_.size()) return 0;
-    const std::string& line = lines_[next_];
-    if (line.size() > capacity) ADD_FAILURE() << "a read too small for a line";
-    std::memcpy(buffer, line.data(), line.size());
-    log.push_back("read " + std::to_string(++next_));
-    return static_cast<std::ptrdiff_t>(line.size());
-  }
-
-  bool write(const TextRun*, std::size_t) override {
-    log.push_back("write");
-    return true;
-  }
-
-  std::vector<std::string> log;
-
- private:
-  std::vector<std::string> lines_;
-  std::size_t next_ = 0;
-};
 
 TEST(ConvertingSourceTest, ListsALineAtATimeAsTheLinesArrive) {
   using Log = std::vector<std::string>;
