@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -71,6 +72,7 @@ std::string utf16(std::u32string_view text, bool big_endian) {
 }
 
 const std::string kUtf8Mark = "\xEF\xBB\xBF";
+constexpr char kQuestion = '?';
 const std::string kLeMark = "\xFF\xFE";
 const std::string kBeMark = "\xFE\xFF";
 std::string utf16le(std::u32string_view text) { return utf16(text, false); }
@@ -349,6 +351,89 @@ TEST(ConvertingSourceTest, ServesBig5ForEachEncoding) {
        FoundEncoding::kUtf16Le},
   };
   for (const ConversionCase& c : cases) expect_conversion(c);
+}
+
+// Random files of the bytes that matter, each read whole and in pieces.
+TEST(ConvertingSourceTest, ReadsInPiecesAsReadWhole) {
+  const std::string pieces[] = {"A",
+                                "\n",
+                                "\r",
+                                "\r\n",
+                                std::string(1, '\0'),
+                                "\x1A",
+                                kUtf8Mark,
+                                kLeMark,
+                                kBeMark,
+                                utf8(U"學"),
+                                utf8(U"学"),
+                                utf8(U"\u00A7"),
+                                utf8(U"\U0001F600"),
+                                "\x80",
+                                "\xBF",
+                                "\xC3",
+                                "\xE5\xAD",
+                                "\xED\xA0",
+                                "\xF0\x9F",
+                                "\xFF",
+                                kTaipei,
+                                kXue,
+                                utf16le(U"學"),
+                                utf16be(U"學"),
+                                utf16_unit(0xD83D, false),
+                                utf16_unit(0xDE00, true),
+                                "\x00\n"};
+  std::mt19937 random(7);
+  for (int i = 0; i < 400; ++i) {
+    std::string file;
+    const int count = static_cast<int>(random() % 12);
+    for (int k = 0; k < count; ++k) file += pieces[random() % std::size(pieces)];
+    struct Whole {
+      Served served;
+      std::vector<Place> places;
+      std::size_t count;
+      FoundEncoding found;
+    };
+    auto read_whole = [&file](InputEncoding encoding) {
+      MemorySource raw(file, 1 << 20);
+      ConvertingSource source(raw, encoding);
+      Served served = serve_all(source, 65536);
+      return Whole{served, places_of(source), source.unconvertible_count(), source.found()};
+    };
+    const Whole utf8_whole = read_whole(InputEncoding::kUtf8);
+    const Whole utf16_whole = read_whole(InputEncoding::kUtf16);
+    for (const std::size_t chunk : kChunks) {
+      for (const std::size_t capacity : kCapacities) {
+        for (const InputEncoding encoding :
+             {InputEncoding::kUtf8, InputEncoding::kUtf16, InputEncoding::kAuto}) {
+          SCOPED_TRACE(::testing::PrintToString(file) + ", chunk " + std::to_string(chunk) +
+                       ", capacity " + std::to_string(capacity) + ", encoding " +
+                       std::to_string(static_cast<int>(encoding)));
+          MemorySource raw(file, chunk);
+          ConvertingSource source(raw, encoding);
+          const Served served = serve_all(source, capacity);
+          // Every place recorded is a `?` served.
+          EXPECT_GE(static_cast<std::size_t>(
+                        std::count(served.bytes.begin(), served.bytes.end(), kQuestion)),
+                    source.unconvertible_count());
+          // Auto may decide on less in smaller pieces, but what it serves is
+          // what the encoding it found serves.
+          const FoundEncoding found = source.found();
+          const bool utf16 = found == FoundEncoding::kUtf16Le || found == FoundEncoding::kUtf16Be;
+          if (found == FoundEncoding::kBig5) {
+            ASSERT_EQ(encoding, InputEncoding::kAuto);
+            EXPECT_EQ(served.bytes, source.stray_utf8_mark() ? file.substr(3) : file);
+            EXPECT_EQ(source.unconvertible_count(), 0u);
+            continue;
+          }
+          const Whole& whole = utf16 ? utf16_whole : utf8_whole;
+          EXPECT_EQ(served.bytes, whole.served.bytes);
+          EXPECT_EQ(places_of(source), whole.places);
+          EXPECT_EQ(source.unconvertible_count(), whole.count);
+          EXPECT_EQ(found, whole.found);
+        }
+      }
+    }
+  }
 }
 
 TEST(ConvertingSourceTest, KeepsTheFirstPlacesAndCountsTheRest) {
