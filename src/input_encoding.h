@@ -37,10 +37,14 @@
 //   Where it decides: text below 0x80 reads the same either way and is served
 //   as it comes, so a file whose first lines are ASCII is still listed a line
 //   at a time. The first read that brings a byte of 0x80 or above decides,
-//   on the bytes from there to the end of what has been read, if that ends
-//   between two characters both as UTF-8 and as Big5, or as soon as it cannot
-//   be UTF-8; otherwise more is read first, looking at 64 KiB at most (or up
-//   to the end of the data, or a 0x1A, if that comes first).
+//   on the bytes from that byte to the end of what has been read (or to a
+//   0x1A): at once when they cannot be UTF-8 (after a UTF-8 mark, once they
+//   also end between two Big5 characters), or when they end between two
+//   characters both as UTF-8 and as Big5. Otherwise, and only then, it reads
+//   on until one of these holds, the data ends, or 64 KiB are in view. A line
+//   that arrives whole therefore decides on itself, and a pipe fed a line at
+//   a time is never kept waiting; but a short first line above ASCII, seen
+//   alone, is less sure to tell UTF-8 from Big5 than a whole file would be.
 //   The exception: a UTF-8 mark followed by text that is not valid UTF-8 but
 //   is valid Big5 is a stray mark in front of a Big5 file. The file is then
 //   Big5, the mark is dropped, and stray_utf8_mark() says so.
@@ -58,8 +62,8 @@
 
 namespace orglist {
 
-// What the file turned out to be. Final once the first byte above ASCII has
-// been served, or the end of the data has been read.
+// What the file turned out to be. Final once a byte above ASCII has been
+// served or the data has ended; until then, auto says kBig5.
 enum class FoundEncoding {
   kBig5,
   kUtf8,
@@ -95,14 +99,15 @@ class ConvertingSource final : public ByteSource {
   // Reads `raw`, which stays owned by the caller, as `encoding` says.
   ConvertingSource(ByteSource& raw, InputEncoding encoding);
 
-  // Reads `raw` as `encoding` says and closes it when destroyed.
+  // Reads `raw` (not null) as `encoding` says and closes it when destroyed.
   ConvertingSource(std::unique_ptr<ByteSource> raw, InputEncoding encoding);
 
   ConvertingSource(const ConvertingSource&) = delete;
   ConvertingSource& operator=(const ConvertingSource&) = delete;
 
-  // Serves the Big5 text under ByteSource's contract; never more than one
-  // read of the raw source once a byte is ready to serve.
+  // Serves the Big5 text under ByteSource's contract. Reads the raw source
+  // only while no byte is ready to serve, so it never waits for more of the
+  // file than the caller needs.
   std::ptrdiff_t read(unsigned char* buffer, std::size_t capacity) override;
 
   // Converted bytes cannot be put back into the file: give_back() is false.
@@ -184,7 +189,7 @@ class ConvertingSource final : public ByteSource {
 struct WrappedInput {
   std::unique_ptr<ByteSource> source;
   // The ConvertingSource inside `source`, to ask what it found; null when
-  // there is none. Valid as long as `source` is.
+  // there is none. Valid as long as whoever takes `source` keeps it.
   const ConvertingSource* converter;
 };
 WrappedInput wrap_input(std::unique_ptr<ByteSource> file, InputEncoding encoding);
