@@ -19,6 +19,26 @@ bool encoding_named(std::string_view name, OutputEncoding& encoding) {
   return false;
 }
 
+bool input_encoding_named(std::string_view name, InputEncoding& encoding) {
+  OutputEncoding output = OutputEncoding::kAuto;
+  if (encoding_named(name, output)) {
+    encoding = output == OutputEncoding::kBig5 ? InputEncoding::kBig5 : InputEncoding::kUtf8;
+    return true;
+  }
+  if (name == "utf-16" || name == "UTF-16" || name == "utf16" || name == "UTF16") {
+    encoding = InputEncoding::kUtf16;
+    return true;
+  }
+  if (name == "auto" || name == "AUTO") {
+    encoding = InputEncoding::kAuto;
+    return true;
+  }
+  return false;
+}
+
+constexpr const char* kUnknownInputEncoding =
+    N_("an unknown input encoding (big5, utf-8, utf-16 or auto)");
+
 CommandLine usage_error(const char* problem, const char* word) {
   CommandLine line;
   line.action = Action::kUsageError;
@@ -62,6 +82,15 @@ CommandLine parse_command_line(int argc, const char* const* argv, bool slash_opt
       if (i + 1 == argc) return usage_error(N_("an option without its value"), argv[i]);
       if (!encoding_named(argv[++i], line.encoding)) {
         return usage_error(N_("an unknown encoding (big5 or utf-8)"), argv[i]);
+      }
+    } else if (word.substr(0, 17) == "--input-encoding=") {
+      if (!input_encoding_named(word.substr(17), line.source.input_encoding)) {
+        return usage_error(kUnknownInputEncoding, argv[i]);
+      }
+    } else if (word == "--input-encoding" || word == "-i") {
+      if (i + 1 == argc) return usage_error(N_("an option without its value"), argv[i]);
+      if (!input_encoding_named(argv[++i], line.source.input_encoding)) {
+        return usage_error(kUnknownInputEncoding, argv[i]);
       }
     } else {
       return usage_error(N_("an unknown option"), argv[i]);

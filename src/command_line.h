@@ -27,6 +27,9 @@ struct CommandLine {
 // Reads the words after the program's name. Options may come before or after
 // the file name; "--" ends them. The file name "-" stands for standard input,
 // unless it comes after "--". `slash_options` also takes "/?" for help.
+// "--input-encoding=VALUE", "--input-encoding VALUE" and "-i VALUE" set
+// source.input_encoding (big5, utf-8, utf-16 or auto), for a listing and a
+// check alike.
 CommandLine parse_command_line(int argc, const char* const* argv, bool slash_options);
 
 }  // namespace orglist

@@ -53,14 +53,59 @@ TEST(CommandLineTest, ReadsOptionsAndTheFileInAnyOrder) {
   }
 }
 
+TEST(CommandLineTest, ReadsTheInputEncoding) {
+  const struct {
+    std::vector<const char*> words;
+    InputEncoding encoding;
+    std::string file;
+  } cases[] = {
+      {{}, InputEncoding::kBig5, "zirk1.txt"},
+      {{"--input-encoding=big5"}, InputEncoding::kBig5, "zirk1.txt"},
+      {{"--input-encoding=CP950"}, InputEncoding::kBig5, "zirk1.txt"},
+      {{"--input-encoding=utf-8"}, InputEncoding::kUtf8, "zirk1.txt"},
+      {{"--input-encoding=UTF8", "x.txt"}, InputEncoding::kUtf8, "x.txt"},
+      {{"--input-encoding=utf-16"}, InputEncoding::kUtf16, "zirk1.txt"},
+      {{"--input-encoding=UTF16"}, InputEncoding::kUtf16, "zirk1.txt"},
+      {{"--input-encoding=auto"}, InputEncoding::kAuto, "zirk1.txt"},
+      {{"--input-encoding", "utf-16", "x.txt"}, InputEncoding::kUtf16, "x.txt"},
+      {{"x.txt", "-i", "auto"}, InputEncoding::kAuto, "x.txt"},
+      {{"-i", "utf-8", "-i", "big5"}, InputEncoding::kBig5, "zirk1.txt"},
+      // The output's encoding is another matter.
+      {{"--encoding=utf-8"}, InputEncoding::kBig5, "zirk1.txt"},
+      // A value that looks like an option is still the value.
+      {{"-i", "auto", "--", "-i"}, InputEncoding::kAuto, "-i"},
+  };
+  for (const auto& c : cases) {
+    std::string trace;
+    for (const char* w : c.words) trace += std::string(w) + " ";
+    SCOPED_TRACE(trace);
+    const CommandLine line = parse(c.words);
+    EXPECT_EQ(line.action, Action::kList);
+    EXPECT_EQ(line.source.input_encoding, c.encoding);
+    EXPECT_EQ(std::string(line.source.name), c.file);
+  }
+  // The check reads the same way.
+  EXPECT_EQ(parse({"--check", "-i", "utf-8", "-"}).source.input_encoding, InputEncoding::kUtf8);
+  EXPECT_TRUE(parse({"--check", "-i", "utf-8", "-"}).source.standard_input);
+}
+
 TEST(CommandLineTest, NamesWhatIsWrong) {
   const struct {
     std::vector<const char*> words;
     std::string word;
   } cases[] = {
-      {{"--bogus"}, "--bogus"},       {{"-x", "file"}, "-x"},
-      {{"a.txt", "b.txt"}, "b.txt"},  {{"--encoding=latin1"}, "--encoding=latin1"},
+      {{"--bogus"}, "--bogus"},
+      {{"-x", "file"}, "-x"},
+      {{"a.txt", "b.txt"}, "b.txt"},
+      {{"--encoding=latin1"}, "--encoding=latin1"},
       {{"--encoding"}, "--encoding"},
+      {{"--input-encoding=latin1"}, "--input-encoding=latin1"},
+      {{"--input-encoding=utf-32"}, "--input-encoding=utf-32"},
+      {{"-i", "ansi"}, "ansi"},
+      {{"-i"}, "-i"},
+      {{"--input-encoding"}, "--input-encoding"},
+      {{"--input-encoding", "--check"}, "--check"},
+      {{"-iutf-8"}, "-iutf-8"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);

@@ -1,4 +1,4 @@
-// Which organisation file a run reads.
+// Which organisation file a run reads, and what it is saved in.
 #ifndef ORGLIST_ORGANISATION_FILE_H_
 #define ORGLIST_ORGANISATION_FILE_H_
 
@@ -6,6 +6,14 @@ namespace orglist {
 
 // Looked up in the current directory when the command line names no file.
 inline constexpr char kOrganisationFileName[] = "zirk1.txt";
+
+// What the file is saved in; input_encoding.h says how each is read.
+enum class InputEncoding {
+  kBig5,   // Big5 (code page 950), read byte for byte as it always was
+  kUtf8,   // UTF-8, with or without a byte order mark
+  kUtf16,  // UTF-16, little- or big-endian as its byte order mark says
+  kAuto,   // whichever of these the file's mark or text shows
+};
 
 struct OrganisationSource {
   // A named file, or standard input shown as `name`.
@@ -16,6 +24,7 @@ struct OrganisationSource {
 
   const char* name;     // as the command line gave it, and messages show it
   bool standard_input;  // "-": standard input holds the organisation
+  InputEncoding input_encoding = InputEncoding::kBig5;
 };
 
 }  // namespace orglist

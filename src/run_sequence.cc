@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "exit_status.h"
+#include "input_encoding.h"
 #include "listing.h"
 #include "messages.h"
 #include "organisation_reader.h"
@@ -34,7 +35,7 @@ int run_organisation_listing(Platform& platform, const ListingOptions& options) 
         {MessageArg::native(options.source.name)});
     err.flush();
   } else if (opened.ok()) {
-    reader.emplace(opened.take_file());
+    reader.emplace(wrap_input(opened.take_file(), options.source.input_encoding).source);
     print_listing(*reader, out);
   } else {
     out.write(kCannotOpen);

@@ -1,5 +1,6 @@
-// The run from start to end: open the organisation file, write the listing or
-// the failure message, write the prompt, wait for Enter, close the file.
+// The run from start to end: open the organisation file, read it as Big5 or
+// converted to Big5 as its input encoding says, write the listing or the
+// failure message, write the prompt, wait for Enter, close the file.
 #ifndef ORGLIST_RUN_SEQUENCE_H_
 #define ORGLIST_RUN_SEQUENCE_H_
 
@@ -11,8 +12,8 @@ namespace orglist {
 
 // What a listing run does; the defaults are the program run without arguments.
 struct ListingOptions {
-  OrganisationSource source;
-  bool pause = true;  // write the prompt and wait for Enter at the end
+  OrganisationSource source;  // which file, and what it is saved in
+  bool pause = true;          // write the prompt and wait for Enter at the end
 };
 
 // Lists the organisation file on `platform` and returns the exit status.

@@ -79,5 +79,38 @@ TEST(RunSequenceTest, StandardInputAsTheFileWithoutATerminalDoesNotWait) {
   EXPECT_EQ(platform.in().position(), 0u);
 }
 
+TEST(RunSequenceTest, ReadsTheFileInTheInputEncoding) {
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string xue = "\xE5\xAD\xB8";  // 學 in UTF-8
+  const struct {
+    InputEncoding encoding;
+    std::string file;
+    std::string school;  // as listed
+  } cases[] = {
+      // Big5, the default, takes every byte as it is, a mark included.
+      {InputEncoding::kBig5, mark + "S\n0\n", mark + "S"},
+      {InputEncoding::kBig5, xue + "\n0\n", xue},
+      {InputEncoding::kUtf8, mark + "S\n0\n", "S"},
+      {InputEncoding::kUtf8, xue + "\n0\n", "\xBE\xC7"},
+      {InputEncoding::kAuto, xue + "\n0\n", "\xBE\xC7"},
+      {InputEncoding::kUtf16,
+       std::string("\xFF\xFE"
+                   "S\0\n\0"
+                   "0\0\n\0",
+                   10),
+       "S"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    FakePlatform platform(c.file, "\n");
+    ListingOptions options;
+    options.source.input_encoding = c.encoding;
+    EXPECT_EQ(run_organisation_listing(platform, options), kExitOk);
+    EXPECT_EQ(platform.out().all(),
+              "\xBE\xC7\xAE\xD5\xA6\x57\xBA\xD9: " + c.school + "\r\n" + kPrompt);
+    EXPECT_EQ(platform.closes, 1);
+  }
+}
+
 }  // namespace
 }  // namespace orglist
