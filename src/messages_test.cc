@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "message_catalog.h"
@@ -70,7 +71,11 @@ TEST(MessagesTest, EveryTranslationIsBig5AndKeepsItsValues) {
     TextOutput out(sink);
     out.write_utf8(entry.msgstr);
     out.flush();
-    EXPECT_EQ(sink.all().find('?'), std::string::npos) << "a character code page 950 lacks";
+    // Every "?" written stands in the translation itself.
+    const std::string msgstr = entry.msgstr;
+    EXPECT_EQ(std::count(sink.all().begin(), sink.all().end(), '?'),
+              std::count(msgstr.begin(), msgstr.end(), '?'))
+        << "a character code page 950 lacks";
     // The same values, though perhaps in another order.
     auto values = [](std::string_view text) {
       std::string kinds;
