@@ -73,7 +73,8 @@ TEST(MessagesTest, EveryTranslationIsBig5AndKeepsItsValues) {
     out.flush();
     // Every "?" written stands in the translation itself.
     const std::string msgstr = entry.msgstr;
-    EXPECT_EQ(std::count(sink.all().begin(), sink.all().end(), '?'),
+    const std::string big5 = sink.all();
+    EXPECT_EQ(std::count(big5.begin(), big5.end(), '?'),
               std::count(msgstr.begin(), msgstr.end(), '?'))
         << "a character code page 950 lacks";
     // The same values, though perhaps in another order.
