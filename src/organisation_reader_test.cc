@@ -64,7 +64,7 @@ TEST(ReadNameTest, FollowsTheLineRules) {
       reader.read_name(name);
       EXPECT_EQ(stored_name(name), c.name);
       EXPECT_EQ(reader.is_failed(), c.failed);
-      EXPECT_EQ(reader.is_end_of_data(), c.end_of_data);
+      EXPECT_EQ(reader.last_read().stop == ReadStop::kEndOfData, c.end_of_data);
       reader.read_name(name);
       EXPECT_EQ(stored_name(name), c.next_name);
     }
@@ -152,7 +152,7 @@ TEST(ReadCountTest, FollowsTheCountRules) {
       reader.read_count(count);
       EXPECT_EQ(count, c.expected);
       EXPECT_EQ(reader.is_failed(), c.failed);
-      EXPECT_EQ(reader.is_end_of_data(), c.end_of_data);
+      EXPECT_EQ(reader.last_read().stop == ReadStop::kEndOfData, c.end_of_data);
     }
   }
 }
@@ -183,11 +183,12 @@ TEST(ReadCountTest, CountOnTheLastLineIsReadButTheRestOfItsLineFails) {
   reader.read_count(count);
   EXPECT_EQ(count, 7);
   EXPECT_FALSE(reader.is_failed());
-  reader.skip_rest_of_line();
+  NameBuffer rest;
+  reader.read_name(rest);
   EXPECT_TRUE(reader.is_failed());
 }
 
-TEST(SkipRestOfLineTest, AllowsAtMost49BytesAfterTheNumber) {
+TEST(RestOfCountLineTest, AllowsAtMost49BytesAfterTheNumber) {
   for (std::size_t tail : {std::size_t{0}, std::size_t{49}, std::size_t{50}}) {
     SCOPED_TRACE(tail);
     std::string file = "5";
@@ -196,8 +197,8 @@ TEST(SkipRestOfLineTest, AllowsAtMost49BytesAfterTheNumber) {
     OrganisationReader reader(&source);
     Count count = 0;
     reader.read_count(count);
-    reader.skip_rest_of_line();
     NameBuffer name;
+    reader.read_name(name);  // the rest of the count line
     reader.read_name(name);
     EXPECT_EQ(count, 5);
     EXPECT_EQ(reader.is_failed(), tail == 50);
@@ -217,7 +218,8 @@ TEST(FailedReaderTest, StaysFailedAndReadsNothingMore) {
   name[0] = 'z';
   reader.read_name(name);
   reader.read_count(count);
-  reader.skip_rest_of_line();
+  NameBuffer rest;
+  reader.read_name(rest);
   EXPECT_EQ(stored_name(name), "");
   EXPECT_EQ(count, 3);
   EXPECT_TRUE(reader.is_failed());
@@ -251,7 +253,7 @@ TEST(ReaderTest, ReadErrorOutsideACountEndsTheData) {
   NameBuffer name;
   reader.read_name(name);
   EXPECT_EQ(stored_name(name), "sch");
-  EXPECT_TRUE(reader.is_end_of_data());
+  EXPECT_EQ(reader.last_read().stop, ReadStop::kEndOfData);
   EXPECT_FALSE(reader.is_failed());
 }
 
@@ -277,8 +279,8 @@ TEST(ReaderTest, TellsWhetherBytesFollowTheEndOfFileByte) {
     NameBuffer name;
     reader.read_name(name);
     EXPECT_EQ(stored_name(name), "ab");
-    EXPECT_TRUE(reader.ended_at_eof_byte());
-    EXPECT_EQ(reader.has_bytes_after_eof_byte(), c.bytes_after);
+    EXPECT_TRUE(reader.text_after_walk().ended_at_eof_byte());
+    EXPECT_EQ(reader.text_after_walk().has_bytes_after_eof_byte(), c.bytes_after);
   }
 }
 

@@ -1,0 +1,71 @@
+// The one walk of the organisation file: the school name, the college count,
+// then for each college its name, its department count and its departments'
+// names, as many as the counts read call for. The listing and the check are
+// two visitors of it, so the check reports on exactly the lines the listing
+// writes.
+//
+// Once the reader has failed, the walk still goes on through every name the
+// counts already read call for: each is empty, and every later count read
+// fails and keeps its value. A visitor may end the walk after any step.
+#ifndef ORGLIST_WALK_H_
+#define ORGLIST_WALK_H_
+
+#include <cstdint>
+
+#include "organisation_reader.h"
+
+namespace orglist {
+
+enum class Level : unsigned char { kSchool, kCollege, kDepartment };
+
+// Where a name stands: the `number`th, from 1, of the `called_for` names of
+// its level that a count calls for (the school is the 1st of 1; a
+// department's count is its college's).
+struct NamePlace {
+  Level level;
+  Count number;
+  Count called_for;
+};
+
+class OrganisationVisitor {
+ public:
+  virtual ~OrganisationVisitor() = default;
+
+  // Each step returns whether the walk goes on. `read` tells how the read of
+  // the step went (organisation_reader.h).
+
+  // A name line, as the listing shows it.
+  virtual bool on_name(const NamePlace& place, const NameBuffer& name, const LastRead& read) = 0;
+
+  // A count of colleges (kCollege) or of a college's departments
+  // (kDepartment): `count` is what the walk goes on with, which a count that
+  // was not read leaves as it was.
+  virtual bool on_count(Level level, Count count, bool was_read, const LastRead& read) {
+    static_cast<void>(level), static_cast<void>(count), static_cast<void>(was_read);
+    static_cast<void>(read);
+    return true;
+  }
+
+  // What follows the number on its line, read as a name is.
+  virtual bool on_rest_of_count_line(Level level, const NameBuffer& rest, const LastRead& read) {
+    static_cast<void>(level), static_cast<void>(rest), static_cast<void>(read);
+    return true;
+  }
+
+  // Once, before on_name for the first name that comes out empty because the
+  // reader has failed: from that name on, the walk calls for `lines` name
+  // lines, every one of them empty. Returning false spares walking them.
+  virtual bool on_names_empty_from(const NamePlace& first, std::int64_t lines) {
+    static_cast<void>(first), static_cast<void>(lines);
+    return true;
+  }
+};
+
+enum class WalkEnd { kComplete, kEndedByVisitor };
+
+// Walks what `reader` reads, step by step, showing each step to `visitor`.
+WalkEnd walk_organisation(OrganisationReader& reader, OrganisationVisitor& visitor);
+
+}  // namespace orglist
+
+#endif  // ORGLIST_WALK_H_
