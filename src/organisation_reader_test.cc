@@ -284,5 +284,84 @@ TEST(ReaderTest, TellsWhetherBytesFollowTheEndOfFileByte) {
   }
 }
 
+TEST(ReaderTest, ReadersDoNotShareTheirBuffers) {
+  // Two readers at once, read in turns, each give their own file.
+  MemorySource first_source("first school\n1\n");
+  MemorySource second_source("second school\n2\n");
+  OrganisationReader first(&first_source);
+  OrganisationReader second(&second_source);
+  NameBuffer first_name;
+  NameBuffer second_name;
+  first.read_name(first_name);
+  second.read_name(second_name);
+  Count first_count = 0;
+  Count second_count = 0;
+  first.read_count(first_count);
+  second.read_count(second_count);
+  EXPECT_EQ(stored_name(first_name), "first school");
+  EXPECT_EQ(stored_name(second_name), "second school");
+  EXPECT_EQ(first_count, 1);
+  EXPECT_EQ(second_count, 2);
+}
+
+TEST(ReaderTest, TellsTheLineAndColumnWhereTheLastReadLeftIt) {
+  // What was read: n a name, c a count, r the rest of a count line.
+  const struct {
+    std::string file;
+    std::string reads;
+    std::int64_t line;
+    std::int64_t column;
+  } cases[] = {
+      {"S\n", "n", 2, 0},          {"S\n  3 x\n", "nc", 2, 3},
+      {"S\n  3 x\n", "ncr", 3, 0}, {"S\n\n\r\n \t-12\n", "nc", 4, 5},
+      {"S\n\n\n", "nc", 4, 0},     {k49 + "x\n", "n", 1, 49},
+      {"last", "n", 1, 4},         {"S\r\n7", "nc", 2, 1},
+  };
+  for (std::size_t chunk : kChunkSizes) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.file + ", reads " + c.reads + ", chunk " + std::to_string(chunk));
+      MemorySource source(c.file, chunk);
+      OrganisationReader reader(&source);
+      NameBuffer name;
+      Count count = 0;
+      for (char read : c.reads) read == 'c' ? reader.read_count(count) : reader.read_name(name);
+      EXPECT_EQ(reader.last_read().line, c.line);
+      EXPECT_EQ(reader.last_read().column, c.column);
+    }
+  }
+}
+
+TEST(FailedReaderTest, AReadThatReadsNothingKeepsTheStopThatEndedReading) {
+  const struct {
+    std::string file;
+    ReadStop stop;
+  } cases[] = {
+      {"x5\n", ReadStop::kNoNumber},
+      {"99999999999\n", ReadStop::kOutOfRange},
+      {"", ReadStop::kEndOfData},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    MemorySource source(c.file);
+    OrganisationReader reader(&source);
+    Count count = 0;
+    reader.read_count(count);
+    ASSERT_TRUE(reader.is_failed());
+    NameBuffer name;
+    reader.read_name(name);
+    reader.read_count(count);
+    EXPECT_EQ(reader.last_read().stop, c.stop);
+    EXPECT_EQ(reader.last_read().stored, 0u);
+  }
+  MemorySource cut(k49 + "xyz\n");
+  OrganisationReader reader(&cut);
+  NameBuffer name;
+  reader.read_name(name);
+  EXPECT_EQ(reader.last_read().stored, 49u);
+  reader.read_name(name);
+  EXPECT_EQ(reader.last_read().stop, ReadStop::kTooLong);
+  EXPECT_EQ(reader.last_read().stored, 0u);
+}
+
 }  // namespace
 }  // namespace orglist
