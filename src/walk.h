@@ -10,6 +10,7 @@
 #ifndef ORGLIST_WALK_H_
 #define ORGLIST_WALK_H_
 
+#include <concepts>
 #include <cstdint>
 
 #include "organisation_reader.h"
@@ -63,8 +64,61 @@ class OrganisationVisitor {
 
 enum class WalkEnd { kComplete, kEndedByVisitor };
 
+// How many name lines the walk writes from the name at `first` on once the
+// reader has failed, in college number `college` of `colleges`, with
+// `departments` the department count it goes on with: every later count
+// read fails and keeps its value.
+std::int64_t empty_lines_from(const NamePlace& first, Count colleges, Count college,
+                              Count departments);
+
 // Walks what `reader` reads, step by step, showing each step to `visitor`.
-WalkEnd walk_organisation(OrganisationReader& reader, OrganisationVisitor& visitor);
+// A visitor of a final class has its steps called directly, which keeps the
+// listing's line as cheap as a loop of its own.
+template <std::derived_from<OrganisationVisitor> Visitor>
+WalkEnd walk_organisation(OrganisationReader& reader, Visitor& visitor) {
+  // Counts never read call for nothing. There is one department count for
+  // the whole walk: a college whose count cannot be read has as many
+  // departments as the last count that was read.
+  Count colleges = 0;
+  Count departments = 0;
+  Count college = 0;  // the number of the college being walked
+  bool empty_announced = false;
+  NameBuffer name;
+  NameBuffer rest;
+
+  auto name_step = [&](const NamePlace& place) {
+    reader.read_name(name);
+    const LastRead& read = reader.last_read();
+    // A name that a failed reader empties; a name cut at 49 bytes is not
+    // empty, though it fails the reader.
+    if (reader.is_failed() && read.stored == 0 && !empty_announced) [[unlikely]] {
+      empty_announced = true;
+      const std::int64_t lines = empty_lines_from(place, colleges, college, departments);
+      if (!visitor.on_names_empty_from(place, lines)) return false;
+    }
+    return visitor.on_name(place, name, read);
+  };
+  auto count_step = [&](Level level, Count& count) {
+    reader.read_count(count);
+    if (!visitor.on_count(level, count, !reader.is_failed(), reader.last_read())) return false;
+    reader.read_name(rest);
+    return visitor.on_rest_of_count_line(level, rest, reader.last_read());
+  };
+
+  constexpr WalkEnd kEnded = WalkEnd::kEndedByVisitor;
+  if (!name_step({Level::kSchool, 1, 1}) || !count_step(Level::kCollege, colleges)) return kEnded;
+  for (Count c = 0; c < colleges; ++c) {
+    college = c + 1;
+    if (!name_step({Level::kCollege, college, colleges}) ||
+        !count_step(Level::kDepartment, departments)) {
+      return kEnded;
+    }
+    for (Count d = 0; d < departments; ++d) {
+      if (!name_step({Level::kDepartment, d + 1, departments})) return kEnded;
+    }
+  }
+  return WalkEnd::kComplete;
+}
 
 }  // namespace orglist
 
