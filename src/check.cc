@@ -15,6 +15,7 @@ namespace orglist {
 namespace {
 
 constexpr std::size_t kSampleBytes = 256;  // of a line, looked at for its encoding or quoted
+constexpr std::int64_t kSchoolLine = 1;    // the school's name is the file's first line
 
 Finding make(FindingKind kind, std::int64_t line, Level level = Level::kSchool) {
   Finding finding(kind);
@@ -80,7 +81,7 @@ class Checker final : public OrganisationVisitor {
 
   bool on_names_empty_from(const NamePlace& first, std::int64_t lines) override {
     if (first.level == Level::kSchool) {
-      await(make(FindingKind::kSchoolMissing, 1), Awaits::kEndOfData);
+      await(make(FindingKind::kSchoolMissing, kSchoolLine), Awaits::kEndOfData);
       return false;
     }
     if (first.level == Level::kCollege) departments_.open = false;
@@ -179,11 +180,7 @@ class Checker final : public OrganisationVisitor {
     const auto* bytes = bytes_of(rest);
     const std::size_t size = std::strlen(rest.data());
     check_encoding(line, bytes, size, count_column_);
-    bool blank = true;
-    for (std::size_t i = 0; i < size && blank; ++i) {
-      blank = bytes[i] == ' ' || (bytes[i] >= 0x09 && bytes[i] <= 0x0D);
-    }
-    if (blank) return;
+    if (is_blank(bytes, size)) return;
     Finding ignored = make(FindingKind::kTextAfterCount, line, level);
     ignored.excerpt.take(bytes, size, false);
     add(ignored);

@@ -103,6 +103,13 @@ Report check(const Served& served) {
   return parse(platform.out.all(), status);
 }
 
+// `count` Big5 characters, 中 each.
+std::string big5_pairs(std::size_t count) {
+  std::string pairs;
+  for (std::size_t i = 0; i < count; ++i) pairs += "\xA4\xA4";
+  return pairs;
+}
+
 const std::string kNotMeant = "; the listing would not show what the file means";
 
 TEST(CheckTest, ReportsEachProblemAtItsLine) {
@@ -295,6 +302,24 @@ TEST(CheckTest, ReportsEachProblemAtItsLine) {
         " raise a number"},
        "0 errors, 1 warning",
        kExitOk},
+      {"a long line of spaces with text at its end, after the last",
+       {"S\n0\n" + std::string(300, ' ') + "x\n"},
+       {"3: warning: 1 line from here on is ignored: the numbers call for no more. Remove it or"
+        " raise a number"},
+       "0 errors, 1 warning",
+       kExitOk},
+      {"long Big5 name, looked at in whole characters",
+       {"S\n1\n" + big5_pairs(200) + "\n0\n"},
+       {"3: error: a college name of 400 bytes is over the limit of 49; the listing would cut it"
+        " to 49 bytes and list every later name empty. Shorten it"},
+       "1 error, 0 warnings" + kNotMeant,
+       kExitErrorsFound},
+      {"long Big5 name after a byte, looked at in whole characters",
+       {"S\n1\na" + big5_pairs(200) + "\n0\n"},
+       {"3: error: a college name of 401 bytes is over the limit of 49; the listing would cut it"
+        " to 49 bytes and list every later name empty. Shorten it"},
+       "1 error, 0 warnings" + kNotMeant,
+       kExitErrorsFound},
       {"count far beyond the file",
        {"S\n2000000000\nC\n0\n"},
        {"2: error: 2000000000 colleges called for here, but the file ends after 1; the listing"

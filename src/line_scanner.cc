@@ -1,7 +1,6 @@
 #include "line_scanner.h"
 
 namespace orglist {
-namespace {
 
 bool is_blank(const unsigned char* bytes, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) {
@@ -9,8 +8,6 @@ bool is_blank(const unsigned char* bytes, std::size_t size) {
   }
   return true;
 }
-
-}  // namespace
 
 bool LineScanner::next(unsigned char* sample, std::size_t capacity, Line& line) {
   if (text_.peek() == TextReader::kEnd) return false;

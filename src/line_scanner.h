@@ -13,6 +13,9 @@
 
 namespace orglist {
 
+// Whether the bytes are all spaces or 0x09-0x0D, as a blank line's are.
+bool is_blank(const unsigned char* bytes, std::size_t size);
+
 class LineScanner {
  public:
   struct Line {
