@@ -38,9 +38,10 @@ enum class ReadStop {
   kReadError,   // the data ended in a read error among the digits of a count
 };
 
-// How the last read went and where it left the reader. Reading needs none of
-// it: it is what a visitor of the walk needs to say why a name or a count
-// came out as it did, and on which line and column.
+// How the last read went and where it left the reader. The reader's own
+// reading needs none of it: it is what the walk and its visitors need to
+// tell why a name or a count came out as it did, and on which line and
+// column.
 struct LastRead {
   // Why the last read stopped. A read on a reader that can read no more
   // (failed, or at the end of the data) reads nothing and leaves the stop of

@@ -41,23 +41,21 @@ class OrganisationVisitor {
   // A count of colleges (kCollege) or of a college's departments
   // (kDepartment): `count` is what the walk goes on with, which a count that
   // was not read leaves as it was.
-  virtual bool on_count(Level level, Count count, bool was_read, const LastRead& read) {
-    static_cast<void>(level), static_cast<void>(count), static_cast<void>(was_read);
-    static_cast<void>(read);
+  virtual bool on_count(Level /*level*/, Count /*count*/, bool /*was_read*/,
+                        const LastRead& /*read*/) {
     return true;
   }
 
   // What follows the number on its line, read as a name is.
-  virtual bool on_rest_of_count_line(Level level, const NameBuffer& rest, const LastRead& read) {
-    static_cast<void>(level), static_cast<void>(rest), static_cast<void>(read);
+  virtual bool on_rest_of_count_line(Level /*level*/, const NameBuffer& /*rest*/,
+                                     const LastRead& /*read*/) {
     return true;
   }
 
   // Once, before on_name for the first name that comes out empty because the
   // reader has failed: from that name on, the walk calls for `lines` name
   // lines, every one of them empty. Returning false spares walking them.
-  virtual bool on_names_empty_from(const NamePlace& first, std::int64_t lines) {
-    static_cast<void>(first), static_cast<void>(lines);
+  virtual bool on_names_empty_from(const NamePlace& /*first*/, std::int64_t /*lines*/) {
     return true;
   }
 };
@@ -71,9 +69,10 @@ enum class WalkEnd { kComplete, kEndedByVisitor };
 std::int64_t empty_lines_from(const NamePlace& first, Count colleges, Count college,
                               Count departments);
 
-// Walks what `reader` reads, step by step, showing each step to `visitor`.
-// A visitor of a final class has its steps called directly, which keeps the
-// listing's line as cheap as a loop of its own.
+// Walks what `reader` reads, step by step, showing each step to `visitor`,
+// and says whether it walked to the end. A visitor of a final class has its
+// steps called directly, which keeps a listing line as cheap as in a loop of
+// the listing's own; any other visitor is called through the interface.
 template <std::derived_from<OrganisationVisitor> Visitor>
 WalkEnd walk_organisation(OrganisationReader& reader, Visitor& visitor) {
   // Counts never read call for nothing. There is one department count for
