@@ -1,15 +1,16 @@
-// Fuzzes the reader and the listing from memory. The first input byte picks
-// how the file is served (read sizes, and whether and where a read fails);
-// the rest is the file. For every input it checks what must always hold:
+// Fuzzes the reader, the walk, the listing and the check from memory. The
+// first input byte picks how the file is served (read sizes, and whether and
+// where a read fails); the rest is the file. For every input it checks what
+// must always hold:
 // - the reader's failure, once set, never clears, and a failed count read
-//   leaves the count as it was (checked by a walk beside the listing's own);
+//   leaves the count as it was (checked by a visitor of the walk);
 // - the listing ends, and writes one line per write, each a known label, a
 //   name of at most 49 bytes without NUL or LF, and CR LF;
-// - it writes exactly 1 + the colleges and departments that the counts read
-//   call for;
+// - it writes exactly as many lines as the walk visits, the empty names the
+//   walk announces once the reader has failed included;
 // - when the check of the file finds no error, no name the listing reads
 //   comes from a failed read: every name is listed as written.
-// Inputs whose counts call for more than kMaxLines lines are only walked, not
+// Inputs whose walk calls for more than kMaxLines lines are only walked, not
 // listed, so that every run ends quickly.
 #include <cstdint>
 #include <cstdio>
@@ -22,11 +23,15 @@
 #include "listing.h"
 #include "organisation_reader.h"
 #include "test_support.h"
+#include "walk.h"
 
 namespace {
 
 using orglist::Count;
+using orglist::LastRead;
+using orglist::Level;
 using orglist::NameBuffer;
+using orglist::NamePlace;
 using orglist::OrganisationReader;
 using orglist::testing::MemorySource;
 
@@ -51,61 +56,51 @@ Serving serving_for(std::uint8_t byte, std::size_t file_size) {
   return s;
 }
 
-// Walks the file as the listing does and returns how many lines that walk
-// calls for, checking the reader's state after every step. Sets
-// `name_failed` when a name was read from a failed reader or failed itself.
-std::int64_t walk_and_count(const std::string& file, Serving serving, bool& name_failed) {
-  MemorySource source(file, serving.chunk, serving.fail_at);
-  OrganisationReader reader(&source);
-  bool was_failed = false;
-  auto step_done = [&] {
-    check(!was_failed || reader.is_failed(), "failure cleared");
-    was_failed = reader.is_failed();
-  };
-  auto read_count = [&](Count& count) {
-    const Count before = count;
-    reader.read_count(count);
-    check(!reader.is_failed() || count == before, "failed count read changed the count");
-    step_done();
-  };
-  NameBuffer name;
-  name_failed = false;
-  auto read_name = [&] {
-    reader.read_name(name);
-    name_failed = name_failed || reader.is_failed();
-    step_done();
-  };
-  read_name();
-  Count colleges = 0;
-  Count departments = 0;
-  read_count(colleges);
-  reader.skip_rest_of_line();
-  step_done();
-  std::int64_t lines = 1;
-  for (Count c = 0; c < colleges; ++c) {
-    if (reader.is_failed()) {
-      // Nothing changes any more: the rest of the walk is the same each time.
-      const std::int64_t per_college = std::int64_t{1} + (departments > 0 ? departments : 0);
-      name_failed = true;
-      return lines + static_cast<std::int64_t>(colleges - c) * per_college;
-    }
-    read_name();
+// Checks the reader's state after every step of the walk and counts the
+// lines the walk calls for. Once the walk announces that every name from
+// there on is empty, it takes their number and spares walking them.
+class StepChecker final : public orglist::OrganisationVisitor {
+ public:
+  explicit StepChecker(const OrganisationReader& reader) : reader_(reader) {}
+
+  bool on_name(const NamePlace&, const NameBuffer&, const LastRead&) override {
     ++lines;
-    read_count(departments);
-    reader.skip_rest_of_line();
-    step_done();
-    for (Count d = 0; d < departments; ++d) {
-      if (reader.is_failed()) {
-        name_failed = true;
-        lines += departments - d;
-        break;
-      }
-      read_name();
-      ++lines;
-    }
+    name_failed = name_failed || reader_.is_failed();
+    return step_done();
   }
-  return lines;
-}
+  bool on_count(Level level, Count count, bool was_read, const LastRead&) override {
+    Count& kept = level == Level::kCollege ? colleges_ : departments_;
+    check(was_read || count == kept, "failed count read changed the count");
+    check(was_read != reader_.is_failed(), "count read told wrong");
+    kept = count;
+    return step_done();
+  }
+  bool on_rest_of_count_line(Level, const NameBuffer&, const LastRead&) override {
+    return step_done();
+  }
+  bool on_names_empty_from(const NamePlace&, std::int64_t empty_lines) override {
+    check(reader_.is_failed(), "names announced empty from a good reader");
+    check(empty_lines >= 1, "no line announced");
+    lines += empty_lines;
+    name_failed = true;
+    return false;
+  }
+
+  std::int64_t lines = 0;
+  bool name_failed = false;  // a name was read from a failed reader, or failed itself
+
+ private:
+  bool step_done() {
+    check(!was_failed_ || reader_.is_failed(), "failure cleared");
+    was_failed_ = reader_.is_failed();
+    return true;
+  }
+
+  const OrganisationReader& reader_;
+  Count colleges_ = 0;
+  Count departments_ = 0;
+  bool was_failed_ = false;
+};
 
 class NullSink final : public orglist::TextSink {
  public:
@@ -151,23 +146,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size == 0) return 0;
   const std::string file(reinterpret_cast<const char*>(data) + 1, size - 1);
   const Serving serving = serving_for(data[0], file.size());
-  bool name_failed = false;
-  const std::int64_t expected_lines = walk_and_count(file, serving, name_failed);
-  {
-    MemorySource source(file, serving.chunk, serving.fail_at);
-    OrganisationReader reader(&source);
-    NullSink ignored;
-    orglist::TextOutput out(ignored);
-    const orglist::CheckSummary summary = orglist::check_organisation(reader, "f", out);
-    check(summary.errors > 0 || !name_failed, "a name failed where the check found no error");
-  }
-  if (expected_lines > kMaxLines) return 0;
 
-  MemorySource source(file, serving.chunk, serving.fail_at);
-  OrganisationReader reader(&source);
-  LineChecker checker;
-  orglist::TextOutput out(checker);
-  orglist::print_listing(reader, out);
-  check(checker.lines == expected_lines, "line count differs from what the counts call for");
+  MemorySource walked_source(file, serving.chunk, serving.fail_at);
+  OrganisationReader walked_reader(&walked_source);
+  StepChecker steps(walked_reader);
+  orglist::walk_organisation(walked_reader, steps);
+
+  MemorySource checked_source(file, serving.chunk, serving.fail_at);
+  OrganisationReader checked_reader(&checked_source);
+  NullSink ignored;
+  orglist::TextOutput report(ignored);
+  const orglist::CheckSummary summary = orglist::check_organisation(checked_reader, "f", report);
+  check(summary.errors > 0 || !steps.name_failed, "a name failed where the check found no error");
+  check(summary.errors >= 0 && summary.warnings >= 0, "a negative count of findings");
+  if (steps.lines > kMaxLines) return 0;
+
+  MemorySource listed_source(file, serving.chunk, serving.fail_at);
+  OrganisationReader listed_reader(&listed_source);
+  LineChecker lines;
+  orglist::TextOutput out(lines);
+  orglist::print_listing(listed_reader, out);
+  check(lines.lines == steps.lines, "the listing wrote other than the lines the walk calls for");
   return 0;
 }

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "check_messages.h"
 #include "exit_status.h"
 #include "listing.h"
 #include "test_support.h"
@@ -16,148 +20,534 @@ namespace {
 using testing::FakePlatform;
 using testing::MemorySource;
 using testing::RecordingSink;
+using Lines = std::vector<std::string>;
 
-struct Report {
-  std::vector<std::string> where;  // "LINE:error" or "LINE:warning", in order
-  std::vector<std::string> messages;
-  std::string summary;
-  int status;
+// The file as the platform opens it for the check: its bytes, where a read
+// fails (if anywhere), and whether it is a device.
+struct Served {
+  Served(std::string file_bytes, std::size_t fail_at_byte = MemorySource::kNever,
+         bool is_device = false)
+      : bytes(std::move(file_bytes)), fail_at(fail_at_byte), device(is_device) {}
+
+  std::string bytes;
+  std::size_t fail_at;
+  bool device;
 };
 
-Report check(const std::string& file) {
-  FakePlatform platform(file, "");
+class ServedFile final : public ByteSource {
+ public:
+  ServedFile(const Served& served, std::size_t& reads)
+      : source_(served.bytes, 4096, served.fail_at), device_(served.device), reads_(reads) {}
+  std::ptrdiff_t read(unsigned char* buffer, std::size_t capacity) override {
+    ++reads_;
+    return source_.read(buffer, capacity);
+  }
+  bool is_device() const override { return device_; }
+
+ private:
+  MemorySource source_;
+  bool device_;
+  std::size_t& reads_;
+};
+
+class ServingPlatform final : public Platform {
+ public:
+  explicit ServingPlatform(Served served) : served_(std::move(served)) {}
+  OpenResult open_for_update(const char*) override {
+    return OpenResult::opened(std::make_unique<ServedFile>(served_, reads));
+  }
+  OpenResult open_standard_input() override { return open_for_update("-"); }
+  void start_output(OutputEncoding) override {}
+  TextSink& standard_output() override { return out; }
+  TextSink& standard_error() override { return err; }
+  ByteSource& standard_input() override { return in_; }
+
+  RecordingSink out;
+  RecordingSink err;
+  std::size_t reads = 0;
+
+ private:
+  Served served_;
+  MemorySource in_{""};
+};
+
+struct Report {
+  Lines findings;       // "LINE: KIND: TEXT", what follows "zirk1.txt:", in order
+  std::string summary;  // what follows "zirk1.txt: " on the last line
+  int status = -1;
+};
+
+// Every line must name the file and end; all but the last hold a line
+// number after the name.
+Report parse(const std::string& out, int status, const std::string& file_name = "zirk1.txt") {
   Report report;
-  report.status = run_check(platform, "zirk1.txt");
-  const std::string out = platform.out().all();
-  const std::string prefix = "zirk1.txt:";
+  report.status = status;
+  const std::string prefix = file_name + ":";
   std::size_t start = 0;
+  Lines lines;
   for (std::size_t end; (end = out.find("\r\n", start)) != std::string::npos; start = end + 2) {
     const std::string line = out.substr(start, end - start);
-    // FILE:LINE: KIND: TEXT, or the summary line.
-    const std::size_t digits = line.find_first_not_of("0123456789", prefix.size());
-    const std::size_t kind_end = line.find(": ", digits + 2);
-    if (line.compare(0, prefix.size(), prefix) == 0 && digits > prefix.size() &&
-        line.compare(digits, 2, ": ") == 0 && kind_end != std::string::npos) {
-      report.where.push_back(line.substr(prefix.size(), digits - prefix.size()) + ":" +
-                             line.substr(digits + 2, kind_end - digits - 2));
-      report.messages.push_back(line.substr(kind_end + 2));
-    } else {
-      report.summary = line;
-    }
+    EXPECT_EQ(line.compare(0, prefix.size(), prefix), 0) << line;
+    lines.push_back(line.substr(std::min(prefix.size(), line.size())));
   }
+  EXPECT_EQ(start, out.size()) << "a line without its line end";
+  if (lines.empty()) return report;
+  report.summary = lines.back().substr(lines.back().compare(0, 1, " ") == 0 ? 1 : 0);
+  lines.pop_back();
+  report.findings = lines;
   return report;
 }
 
-using Where = std::vector<std::string>;
+Report check(const Served& served) {
+  ServingPlatform platform(served);
+  const int status = run_check(platform, "zirk1.txt");
+  return parse(platform.out.all(), status);
+}
+
+// `count` Big5 characters, 中 each.
+std::string big5_pairs(std::size_t count) {
+  std::string pairs;
+  for (std::size_t i = 0; i < count; ++i) pairs += "\xA4\xA4";
+  return pairs;
+}
+
+const std::string kNotMeant = "; the listing would not show what the file means";
 
 TEST(CheckTest, ReportsEachProblemAtItsLine) {
   const std::string k48(48, 'n');
   const struct {
     const char* what;
-    std::string file;
-    Where where;
+    Served file;
+    Lines findings;
+    std::string summary;
     int status;
-    std::string says;  // a part of the first message
   } cases[] = {
-      {"clean", "S\r\n2\r\nC1\r\n1\r\nD1\r\nC2\r\n0\r\n", {}, kExitOk, ""},
-      {"blank lines before a count", "S\n\n \n2\nC1\n0\nC2\n\n0\n", {}, kExitOk, ""},
-      {"count on the last line, nothing owed", "S\n0", {}, kExitOk, ""},
-      {"0x1A at the very end", "S\n0\n\x1A", {}, kExitOk, ""},
-      {"blank lines at the end", "S\n0\n\n\r\n", {}, kExitOk, ""},
+      {"clean",
+       {"S\r\n2\r\nC1\r\n1\r\nD1\r\nC2\r\n0\r\n"},
+       {},
+       "no problems found: 1 school, 2 colleges, 1 department",
+       kExitOk},
+      {"blank lines before a count",
+       {"S\n\n \n2\nC1\n0\nC2\n\n0\n"},
+       {},
+       "no problems found: 1 school, 2 colleges, 0 departments",
+       kExitOk},
+      {"count on the last line, nothing owed",
+       {"S\n0"},
+       {},
+       "no problems found: 1 school, 0 colleges, 0 departments",
+       kExitOk},
+      {"0x1A at the very end",
+       {"S\n0\n\x1A"},
+       {},
+       "no problems found: 1 school, 0 colleges, 0 departments",
+       kExitOk},
+      {"blank lines at the end",
+       {"S\n0\n\n\r\n"},
+       {},
+       "no problems found: 1 school, 0 colleges, 0 departments",
+       kExitOk},
       {"name of 50 bytes",
-       "S\n1\n" + std::string(50, 'n') + "\n0\n",
-       {"3:error"},
-       kExitErrorsFound,
-       "of 50 bytes is over the limit of 49"},
-      {"count without a number", "S\nx5\n", {"2:error"}, kExitErrorsFound, "\"x5\""},
-      {"full-width digit", "S\n\xA2\xB1\n", {"2:error"}, kExitErrorsFound, "(full-width)"},
-      {"count out of range", "S\n2147483648\n", {"2:error"}, kExitErrorsFound, "out of range"},
+       {"S\n1\n" + std::string(50, 'n') + "\n0\n"},
+       {"3: error: a college name of 50 bytes is over the limit of 49; the listing would cut it to"
+        " 49 bytes and list every later name empty. Shorten it"},
+       "1 error, 0 warnings" + kNotMeant,
+       kExitErrorsFound},
+      {"count without a number",
+       {"S\nx5\n"},
+       {"2: error: the number of colleges is due, but the line holds \"x5\"; the listing would list"
+        " no college. Write it in digits 0-9"},
+       "1 error, 0 warnings" + kNotMeant,
+       kExitErrorsFound},
+      {"full-width digit",
+       {"S\n\xA2\xB1\n"},
+       {"2: error: the number of colleges is due, but the line holds \"\xA2\xB1\" (full-width); the"
+        " listing would list no college. Write it in digits 0-9"},
+       "1 error, 0 warnings" + kNotMeant,
+       kExitErrorsFound},
+      {"department count without a number, after one that was read",
+       {"S\n2\nC1\n2\nD1\nD2\nC2\nx\n"},
+       {"8: error: the number of departments is due, but the line holds \"x\"; the listing would"
+        " repeat the last number of departments read, with empty names, for this college and"
+        " every later one. Write it in digits 0-9"},
+       "1 error, 0 warnings" + kNotMeant,
+       kExitErrorsFound},
+      {"department count without a number, none read before",
+       {"S\n2\nC1\n0\nC2\nx\n"},
+       {"6: error: the number of departments is due, but the line holds \"x\"; the listing would"
+        " list this college and every later one with an empty name and no departments. Write it"
+        " in digits 0-9"},
+       "1 error, 0 warnings" + kNotMeant,
+       kExitErrorsFound},
+      {"count out of range",
+       {"S\n2147483648\n"},
+       {"2: error: the number of colleges is out of range (-2147483648 to 2147483647); the listing"
+        " would list no college"},
+       "1 error, 0 warnings" + kNotMeant,
+       kExitErrorsFound},
       {"over 49 bytes after a count",
-       "S\n1 " + std::string(50, 'c') + "\nC\n0\n",
-       {"2:error"},
-       kExitErrorsFound,
-       "51 bytes stand after"},
+       {"S\n1 " + std::string(50, 'c') + "\nC\n0\n"},
+       {"2: error: 51 bytes stand after the number of colleges, over the limit of 49; the listing"
+        " would list every later name empty. Shorten them or remove them"},
+       "1 error, 0 warnings" + kNotMeant,
+       kExitErrorsFound},
       {"colleges owed",
-       "S\n3\nC1\n0\n",
-       {"2:error"},
-       kExitErrorsFound,
-       "3 colleges called for here, but the file ends after 1"},
+       {"S\n3\nC1\n0\n"},
+       {"2: error: 3 colleges called for here, but the file ends after 1; the listing would list"
+        " the other 2 with empty names. Add them or lower the count"},
+       "1 error, 0 warnings" + kNotMeant,
+       kExitErrorsFound},
       {"departments owed",
-       "S\n1\nC1\n4\nD1\n",
-       {"4:error"},
-       kExitErrorsFound,
-       "4 departments called for here, but the file ends after 1"},
-      {"count on the last line, names owed", "S\n1", {"2:error"}, kExitErrorsFound, "ends after 0"},
-      {"empty file", "", {"1:error"}, kExitErrorsFound, "before the school name"},
+       {"S\n1\nC1\n4\nD1\n"},
+       {"4: error: 4 departments called for here, but the file ends after 1; the listing would"
+        " list the other 3 with empty names. Add them or lower the count"},
+       "1 error, 0 warnings" + kNotMeant,
+       kExitErrorsFound},
+      {"departments owed, and a college after them",
+       {"S\n2\nA\n3\nd1\n"},
+       {"4: error: 3 departments called for here, but the file ends after 1; the listing would"
+        " write 6 lines with empty names: the other 2 and 4 more that the numbers read call for."
+        " Add them or lower the count"},
+       "1 error, 0 warnings" + kNotMeant,
+       kExitErrorsFound},
+      {"count on the last line, names owed",
+       {"S\n1"},
+       {"2: error: 1 colleges called for here, but the file ends after 0; the listing would list"
+        " the other 1 with empty names. Add them or lower the count"},
+       "1 error, 0 warnings" + kNotMeant,
+       kExitErrorsFound},
+      {"empty file",
+       {""},
+       {"1: error: the file ends before the school name; the listing would show an empty school"},
+       "1 error, 0 warnings" + kNotMeant,
+       kExitErrorsFound},
+      {"file ends at blank lines where a count is due",
+       {"S\n\n\n"},
+       {"3: error: the file ends where the number of colleges is due; the listing would list no"
+        " college"},
+       "1 error, 0 warnings" + kNotMeant,
+       kExitErrorsFound},
       {"byte that is not Big5",
-       "S\n1\nC\x80\n0\n",
-       {"3:error"},
-       kExitErrorsFound,
-       "byte \\x80 at column 2"},
+       {"S\n1\nC\x80\n0\n"},
+       {"3: error: byte \\x80 at column 2 is not Big5 (code page 950) text"},
+       "1 error, 0 warnings" + kNotMeant,
+       kExitErrorsFound},
       {"lone lead byte",
-       "S\n1\n" + k48 + "\xA4\n0\n",
-       {"3:error"},
-       kExitErrorsFound,
-       "a first byte without its second"},
+       {"S\n1\n" + k48 + "\xA4\n0\n"},
+       {"3: error: byte \\xA4 at column 49 is not Big5 (code page 950) text: a first byte without"
+        " its second"},
+       "1 error, 0 warnings" + kNotMeant,
+       kExitErrorsFound},
+      {"byte that is not Big5 after a count, counted from the line's start",
+       {"S\n  0 \x80\n"},
+       {"2: error: byte \\x80 at column 5 is not Big5 (code page 950) text",
+        "2: warning: the text after the number of colleges is ignored: \" \\x80\""},
+       "1 error, 1 warning" + kNotMeant,
+       kExitErrorsFound},
+      {"pairs that code page 950 leaves unmapped",
+       {"S\x81\x40\n1\nC\xA3\xFE\n1\nD \xFE\xFE\n"},
+       {"1: warning: bytes \\x81\\x40 at column 2 are not a character of Big5 (code page 950); on"
+        " a terminal the listing shows them as a replacement character",
+        "3: warning: bytes \\xA3\\xFE at column 2 are not a character of Big5 (code page 950); on"
+        " a terminal the listing shows them as a replacement character",
+        "5: warning: bytes \\xFE\\xFE at column 3 are not a character of Big5 (code page 950); on"
+        " a terminal the listing shows them as a replacement character"},
+       "0 errors, 3 warnings",
+       kExitOk},
       {"UTF-8 byte order mark",
-       "\xEF\xBB\xBFS\n0\n",
-       {"1:error"},
-       kExitErrorsFound,
-       "byte order mark"},
+       {"\xEF\xBB\xBFS\n0\n"},
+       {"1: error: the file starts with a UTF-8 byte order mark: it is UTF-8, not Big5 (code page"
+        " 950). Convert it with iconv -f UTF-8 -t BIG5"},
+       "1 error, 0 warnings" + kNotMeant,
+       kExitErrorsFound},
       {"UTF-8 text",
-       "S\n1\n\xE5\x9C\x8B\xE7\xAB\x8B\n0\n\xE5\x9C\x8B\n",
-       {"3:error", "5:warning"},
-       kExitErrorsFound,
-       "iconv -f UTF-8 -t BIG5"},
+       {"S\n1\n\xE5\x9C\x8B\xE7\xAB\x8B\n0\n\xE5\x9C\x8B\n"},
+       {"3: error: the line is UTF-8 text, not Big5 (code page 950), and the file likely all is."
+        " Convert it with iconv -f UTF-8 -t BIG5",
+        "5: warning: 1 line from here on is ignored: the numbers call for no more. Remove it or"
+        " raise a number"},
+       "1 error, 1 warning" + kNotMeant,
+       kExitErrorsFound},
+      {"lines pasted as UTF-8 into a Big5 file",
+       {"S\n2\n\xE5\x9C\x8B\n0\n\xA4\xA4\n1\n\xE7\xAB\x8B\n"},
+       {"3: error: the line is UTF-8 text, not Big5 (code page 950), and the file likely all is."
+        " Convert it with iconv -f UTF-8 -t BIG5",
+        "7: error: the line is UTF-8 text, not Big5 (code page 950)"},
+       "2 errors, 0 warnings" + kNotMeant,
+       kExitErrorsFound},
       {"0x1A with data after it",
-       "S\n0\n\x1Amore\n",
-       {"3:error"},
-       kExitErrorsFound,
-       "0x1A ends the data"},
-      {"text after a count", "S\n0 colleges\n", {"2:warning"}, kExitOk, "ignored: \" colleges\""},
-      {"negative count", "S\n-3\n", {"2:warning"}, kExitOk, "(-3) lists none"},
+       {"S\n0\n\x1Amore\n"},
+       {"3: error: a byte 0x1A ends the data here, and what follows it is never read. Remove the"
+        " byte"},
+       "1 error, 0 warnings" + kNotMeant,
+       kExitErrorsFound},
+      {"text after a count",
+       {"S\n0 colleges\n"},
+       {"2: warning: the text after the number of colleges is ignored: \" colleges\""},
+       "0 errors, 1 warning",
+       kExitOk},
+      {"negative count",
+       {"S\n-3\n"},
+       {"2: warning: a negative number of colleges (-3) lists none"},
+       "0 errors, 1 warning",
+       kExitOk},
       {"lines after the last",
-       "S\n0\n\nextra\n\nmore\n",
-       {"4:warning"},
-       kExitOk,
-       "3 lines from here on are ignored"},
+       {"S\n0\n\nextra\n\nmore\n"},
+       {"4: warning: 3 lines from here on are ignored: the numbers call for no more. Remove them or"
+        " raise a number"},
+       "0 errors, 1 warning",
+       kExitOk},
+      {"one line after the last",
+       {"S\n0\nextra\n"},
+       {"3: warning: 1 line from here on is ignored: the numbers call for no more. Remove it or"
+        " raise a number"},
+       "0 errors, 1 warning",
+       kExitOk},
+      {"a long line of spaces with text at its end, after the last",
+       {"S\n0\n" + std::string(300, ' ') + "x\n"},
+       {"3: warning: 1 line from here on is ignored: the numbers call for no more. Remove it or"
+        " raise a number"},
+       "0 errors, 1 warning",
+       kExitOk},
+      {"long Big5 name, looked at in whole characters",
+       {"S\n1\n" + big5_pairs(200) + "\n0\n"},
+       {"3: error: a college name of 400 bytes is over the limit of 49; the listing would cut it"
+        " to 49 bytes and list every later name empty. Shorten it"},
+       "1 error, 0 warnings" + kNotMeant,
+       kExitErrorsFound},
+      {"long Big5 name after a byte, looked at in whole characters",
+       {"S\n1\na" + big5_pairs(200) + "\n0\n"},
+       {"3: error: a college name of 401 bytes is over the limit of 49; the listing would cut it"
+        " to 49 bytes and list every later name empty. Shorten it"},
+       "1 error, 0 warnings" + kNotMeant,
+       kExitErrorsFound},
       {"count far beyond the file",
-       "S\n2000000000\nC\n0\n",
-       {"2:error", "2:warning"},
-       kExitErrorsFound,
-       "2000000000 colleges"},
+       {"S\n2000000000\nC\n0\n"},
+       {"2: error: 2000000000 colleges called for here, but the file ends after 1; the listing"
+        " would list the other 1999999999 with empty names. Add them or lower the count",
+        "2: warning: the number 2000000000 calls for more college lines than the whole file holds"
+        " (4); the listing would write them all"},
+       "1 error, 1 warning" + kNotMeant,
+       kExitErrorsFound},
+      {"findings in line order, though some are found only at the end",
+       {"S\n2000000000\nC\n-1\n"},
+       {"2: error: 2000000000 colleges called for here, but the file ends after 1; the listing"
+        " would list the other 1999999999 with empty names. Add them or lower the count",
+        "2: warning: the number 2000000000 calls for more college lines than the whole file holds"
+        " (4); the listing would write them all",
+        "4: warning: a negative number of departments (-1) lists none"},
+       "1 error, 2 warnings" + kNotMeant,
+       kExitErrorsFound},
       {"blank line between colleges",
-       "S\n2\nC1\n0\n\nC2\n0\n",
-       {"5:warning", "6:error"},
-       kExitErrorsFound,
-       "a college name is empty"},
+       {"S\n2\nC1\n0\n\nC2\n0\n"},
+       {"5: warning: a college name is empty; a blank line may stand before a count, but before a"
+        " name it moves every later line one place",
+        "6: error: the number of departments is due, but the line holds \"C2\"; the listing would"
+        " list this college and every later one with an empty name and no departments. Write it"
+        " in digits 0-9"},
+       "1 error, 1 warning" + kNotMeant,
+       kExitErrorsFound},
       {"NUL inside a name",
-       std::string("S\n1\nC\0D\n0\n", 10),
-       {"3:error"},
-       kExitErrorsFound,
-       "a NUL byte at column 2 cuts a college name short"},
+       {std::string("S\n1\nC\0D\n0\n", 10)},
+       {"3: error: a NUL byte at column 2 cuts a college name short; the listing shows only what"
+        " stands before it. Remove the byte"},
+       "1 error, 0 warnings" + kNotMeant,
+       kExitErrorsFound},
       {"control bytes are spelled out",
-       "S\n0 \x1b[31m\n",
-       {"2:warning"},
-       kExitOk,
-       "\" \\x1B[31m\""},
+       {"S\n0 \x1b[31m\t\n"},
+       {"2: warning: the text after the number of colleges is ignored: \" \\x1B[31m\\x09\""},
+       "0 errors, 1 warning",
+       kExitOk},
+      {"a C1 byte in a quote is spelled out",
+       {"S\n0 \x85\n"},
+       {"2: error: byte \\x85 at column 3 is not Big5 (code page 950) text: a first byte without"
+        " its second",
+        "2: warning: the text after the number of colleges is ignored: \" \\x85\""},
+       "1 error, 1 warning" + kNotMeant,
+       kExitErrorsFound},
+      {"read error before the school name",
+       {"S\n0\n", 0},
+       {"1: error: the file could not be read here; the listing would show an empty school"},
+       "1 error, 0 warnings" + kNotMeant,
+       kExitErrorsFound},
+      {"read error where a count is due",
+       {"S\n0\n", 2},
+       {"2: error: the file could not be read here; the listing would list no college"},
+       "1 error, 0 warnings" + kNotMeant,
+       kExitErrorsFound},
+      {"read error where names are due",
+       {"S\n3\nC1\n0\nC2\n0\n", 9},
+       {"5: error: the file could not be read here, after 1 of the 3 colleges called for at line"
+        " 2; the listing would list the other 2 with empty names"},
+       "1 error, 0 warnings" + kNotMeant,
+       kExitErrorsFound},
+      {"read error after every line called for",
+       {"S\n0\nextra\n", 6},
+       {"3: warning: 1 line from here on is ignored: the numbers call for no more. Remove it or"
+        " raise a number",
+        "3: warning: the file could not be read here; what follows was not checked"},
+       "0 errors, 2 warnings",
+       kExitOk},
+      {"a device is refused unread",
+       {"S\n0\n", MemorySource::kNever, true},
+       {},
+       "error: cannot open it: a directory or not a regular file",
+       kExitCannotOpen},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     const Report report = check(c.file);
-    EXPECT_EQ(report.where, c.where);
+    EXPECT_EQ(report.findings, c.findings);
+    EXPECT_EQ(report.summary, c.summary);
     EXPECT_EQ(report.status, c.status);
-    if (!c.says.empty() && !report.messages.empty()) {
-      EXPECT_NE(report.messages[0].find(c.says), std::string::npos) << report.messages[0];
-    }
-    EXPECT_FALSE(report.summary.empty());
   }
 }
 
+TEST(CheckTest, ADeviceIsNotRead) {
+  ServingPlatform platform({"S\n0\n", MemorySource::kNever, true});
+  EXPECT_EQ(run_check(platform, "zirk1.txt"), kExitCannotOpen);
+  EXPECT_EQ(platform.reads, 0u);
+}
+
 TEST(CheckTest, SummaryCountsWhatTheListingShows) {
-  EXPECT_EQ(check("S\n2\nC1\n2\nD1\nD2\nC2\n0\n").summary,
-            "zirk1.txt: no problems found: 1 school, 2 colleges, 2 departments");
-  EXPECT_EQ(check("S\n-1\nx\n").summary, "zirk1.txt: 0 errors, 2 warnings");
+  EXPECT_EQ(check({"S\n2\nC1\n2\nD1\nD2\nC2\n0\n"}).summary,
+            "no problems found: 1 school, 2 colleges, 2 departments");
+  EXPECT_EQ(check({"S\n-1\nx\n"}).summary, "0 errors, 2 warnings");
+}
+
+TEST(CheckTest, ShowsTheFirst50FindingsInLineOrderAndCountsTheRest) {
+  // 60 empty department names, lines 5 to 64.
+  const Report report = check({"S\n1\nC\n60\n" + std::string(60, '\n')});
+  ASSERT_EQ(report.findings.size(), 50u);
+  for (std::size_t i = 0; i < 50; ++i) {
+    EXPECT_EQ(report.findings[i].substr(0, report.findings[i].find(':')), std::to_string(5 + i));
+  }
+  EXPECT_EQ(report.summary, "0 errors, 60 warnings; 10 more not shown");
+  EXPECT_EQ(report.status, kExitOk);
+}
+
+TEST(CheckTest, CountBeyondTheFileIsFoundAfterAnyNumberOfCounts) {
+  // Colleges whose department counts each call for more lines than stand
+  // before them, more of them than a check could keep in mind by number,
+  // then one whose count calls for more than the file holds: that one is
+  // still weighed against the file's size.
+  constexpr int kColleges = 17;
+  std::string file = "S\n" + std::to_string(kColleges + 1) + "\n";
+  std::int64_t line = 3;
+  for (int college = 1; college <= kColleges; ++college) {
+    const std::int64_t departments = line + 2;  // its count stands at line + 1
+    file += "C\n" + std::to_string(departments) + "\n";
+    for (std::int64_t d = 0; d < departments; ++d) file += "D\n";
+    line += 2 + departments;
+  }
+  file += "C\n2000000000\n";
+  const std::int64_t lines = line + 1;
+  const Report report = check({file});
+  ASSERT_GE(report.findings.size(), 2u);
+  EXPECT_EQ(report.findings.back(),
+            std::to_string(lines) +
+                ": warning: the number 2000000000 calls for more department lines than the whole"
+                " file holds (" +
+                std::to_string(lines) + "); the listing would write them all");
+  EXPECT_EQ(report.summary, "1 error, 1 warning" + kNotMeant);
+}
+
+TEST(CheckTest, NoMessageIsCutWhateverTheFileName) {
+  // Each message reads the same as with a short name, every line ended.
+  const std::string long_name = std::string(300, 'n') + ".txt";
+  const std::string short_name = "zirk1.txt";
+  auto output = [](const std::string& name, const Served& file) {
+    ServingPlatform platform(file);
+    run_check(platform, name.c_str());
+    return platform.out.all();
+  };
+  auto renamed = [&](std::string text) {
+    for (std::size_t at = 0; (at = text.find(short_name, at)) != std::string::npos;) {
+      text.replace(at, short_name.size(), long_name);
+      at += long_name.size();
+    }
+    return text;
+  };
+  const Served files[] = {
+      {"S\n1\n" + std::string(70, 'n') + "\n0\nextra\n"},
+      {"S\n3 \x1b\x85" + std::string(60, 'c') + "\n"},
+      {"S\n0\n", MemorySource::kNever, true},
+  };
+  for (const Served& file : files) {
+    SCOPED_TRACE(file.bytes);
+    const std::string expected = renamed(output(short_name, file));
+    EXPECT_EQ(output(long_name, file), expected);
+    std::size_t lines = 0;
+    for (std::size_t at = 0; (at = expected.find(long_name + ":", at)) != std::string::npos; ++at) {
+      ++lines;
+    }
+    EXPECT_GE(lines, 1u);
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'),
+              static_cast<std::ptrdiff_t>(lines));
+  }
+  FakePlatform cannot_open(std::nullopt, "", static_cast<std::size_t>(-1), OpenFailure::kReadOnly);
+  run_check(cannot_open, long_name.c_str());
+  EXPECT_EQ(cannot_open.out().all(), long_name +
+                                         ": error: cannot open it: the file is read-only; it must"
+                                         " be writable, though it is never changed\r\n");
+}
+
+TEST(CheckTest, CountsPastTwoToThe31DoNotWrap) {
+  // As many findings as 2^31 lines of the file would bring: walking that
+  // many takes too long for a unit test, so the counts are set as the check
+  // would leave them, then summed up and judged.
+  const CheckSummary found{(std::int64_t{1} << 31) + 1, std::int64_t{1} << 32};
+  RecordingSink sink;
+  TextOutput out(sink);
+  write_summary(out, "f", {found, found.errors + found.warnings - 50, 0, 0});
+  EXPECT_EQ(sink.all(), "f: 2147483649 errors, 4294967296 warnings" + kNotMeant +
+                            "; 6442450895 more not shown\r\n");
+  EXPECT_EQ(check_exit_status(found, false), kExitErrorsFound);
+  EXPECT_EQ(check_exit_status({std::int64_t{1} << 32, 0}, false), kExitErrorsFound);
+  EXPECT_EQ(check_exit_status({std::int64_t{1} << 32, 0}, true), kExitWriteFailed);
+  EXPECT_EQ(check_exit_status({0, std::int64_t{1} << 32}, false), kExitOk);
+}
+
+// Serves "S\n1\n", a name line of `name_bytes` bytes, then "\n0\n", without
+// holding it in memory.
+class LongLineFile final : public ByteSource {
+ public:
+  explicit LongLineFile(std::int64_t name_bytes) : name_end_(4 + name_bytes) {}
+  std::ptrdiff_t read(unsigned char* buffer, std::size_t capacity) override {
+    static const std::string kHead = "S\n1\n";
+    static const std::string kTail = "\n0\n";
+    std::size_t n = 0;
+    while (n < capacity && position_ < name_end_ + static_cast<std::int64_t>(kTail.size())) {
+      if (position_ < 4) {
+        buffer[n++] = kHead[position_++];
+      } else if (position_ < name_end_) {
+        const std::int64_t run = std::min<std::int64_t>(capacity - n, name_end_ - position_);
+        std::memset(buffer + n, 'x', run);
+        n += run;
+        position_ += run;
+      } else {
+        buffer[n++] = kTail[position_++ - name_end_];
+      }
+    }
+    return static_cast<std::ptrdiff_t>(n);
+  }
+
+ private:
+  std::int64_t name_end_;
+  std::int64_t position_ = 0;
+};
+
+TEST(CheckTest, ALineOfOver2GiBKeepsItsLength) {
+  const std::int64_t length = (std::int64_t{1} << 31) + 7;
+  LongLineFile file(length);
+  OrganisationReader reader(&file);
+  RecordingSink sink;
+  TextOutput out(sink);
+  check_organisation(reader, "zirk1.txt", out);
+  EXPECT_EQ(
+      parse(sink.all(), 0).findings,
+      Lines{"3: error: a college name of 2147483655 bytes is over the limit of 49; the listing"
+            " would cut it to 49 bytes and list every later name empty. Shorten it"});
 }
 
 TEST(CheckTest, CannotOpenSaysWhy) {
@@ -282,6 +672,8 @@ class FileMaker {
   }
 
   std::string name() {
+    // A line pasted from UTF-8 text.
+    if (chance(3)) return "\xE5\x9C\x8B\xE7\xAB\x8B\xE5\xA4\xA7\xE5\xAD\xB8";  // 國立大學
     std::string name;
     const int characters = chance(10) ? pick(20, 27) : pick(0, 10);
     for (int i = 0; i < characters; ++i) {
@@ -295,6 +687,10 @@ class FileMaker {
         case 4:
           name += chance(50) ? "\x80" : "\xE5\x9C\x8B";  // not Big5; UTF-8
           break;
+        case 6:
+          // Of Big5 shape, but not in code page 950: a warning, not an error.
+          name += kUnmapped[pick(0, 3)];
+          break;
         case 5:
           if (chance(20)) name += '\0';
           break;
@@ -306,29 +702,36 @@ class FileMaker {
     return name;
   }
 
+  static constexpr const char* kUnmapped[] = {"\x81\x40", "\xA3\xFE", "\xFE\xFE", "\xA0\xA1"};
+
   std::mt19937 random_;
   std::string line_end_;
 };
 
 TEST(CheckTest, WithoutErrorsTheListingShowsTheFileAsWritten) {
   int clean = 0;
+  int clean_with_unmapped_pairs = 0;
+  int with_utf8_lines = 0;
   constexpr int kFiles = 4000;
   for (unsigned seed = 0; seed < kFiles; ++seed) {
     const std::string file = FileMaker(seed).make();
-    {
-      MemorySource source(file, 5);
-      OrganisationReader reader(&source);
-      RecordingSink ignored;
-      TextOutput out(ignored);
-      if (check_organisation(reader, "zirk1.txt", out).errors > 0) continue;
-    }
+    MemorySource source(file, 5);
+    OrganisationReader reader(&source);
+    RecordingSink report;
+    TextOutput out(report);
+    const bool has_utf8_line = file.find("\xE5\x9C\x8B\xE7") != std::string::npos;
+    with_utf8_lines += has_utf8_line;
+    if (check_organisation(reader, "zirk1.txt", out).errors > 0) continue;
     ++clean;
+    clean_with_unmapped_pairs += report.all().find("not a character of Big5") != std::string::npos;
     std::vector<std::string> written;
     ASSERT_TRUE(names_as_written(file, written)) << "seed " << seed;
     ASSERT_EQ(names_listed(file), written) << "seed " << seed;
   }
-  // Enough files pass for the property to say something.
+  // Enough files of each kind pass for the property to say something.
   EXPECT_GT(clean, kFiles / 5);
+  EXPECT_GT(clean_with_unmapped_pairs, kFiles / 50);
+  EXPECT_GT(with_utf8_lines, kFiles / 20);
 }
 
 }  // namespace

@@ -30,16 +30,15 @@ class OpenResult {
     return result;
   }
 
-  // A failed open; `system_text`, for kOther, is the system's description
-  // in UTF-8, kept up to 127 bytes.
+  // A failed open (`why` is not kNone); `system_text`, for kOther, is the
+  // system's description in UTF-8, kept up to 127 bytes.
   static OpenResult failed(OpenFailure why, const char* system_text = "");
 
   bool ok() const { return failure_ == OpenFailure::kNone; }
   OpenFailure failure() const { return failure_; }
 
-  // A short plain-English reason for a failed open, such as "no such file",
-  // which the message catalog translates; for kOther, the system's own words.
-  const char* reason() const;
+  // The system's description of a failure of kind kOther, or "".
+  const char* system_text() const { return system_text_; }
 
   // Hands over the open file (null after a failed open).
   std::unique_ptr<ByteSource> take_file() { return std::move(file_); }

@@ -1,6 +1,6 @@
 #include "organisation_reader.h"
 
-#include <cstdlib>
+#include <utility>
 
 namespace orglist {
 namespace {
@@ -10,56 +10,50 @@ bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 
-unsigned char OrganisationReader::block_[kBlockBytes];
-bool OrganisationReader::block_in_use_ = false;
-
 OrganisationReader::OrganisationReader(ByteSource* source)
-    : failed_(source == nullptr), text_(source, block_, kBlockBytes) {
-  // Two readers at once would share the block.
-  if (block_in_use_) std::abort();
-  block_in_use_ = true;
-}
+    : block_(std::make_unique_for_overwrite<unsigned char[]>(kBlockBytes)),
+      failed_(source == nullptr),
+      text_(source, block_.get(), kBlockBytes) {}
 
 OrganisationReader::OrganisationReader(std::unique_ptr<ByteSource> file)
     : OrganisationReader(file.get()) {
   owned_file_ = std::move(file);
 }
 
-OrganisationReader::~OrganisationReader() { block_in_use_ = false; }
-
 void OrganisationReader::read_name(NameBuffer& name) {
   name[0] = '\0';
-  last_name_size_ = 0;
+  last_.stored = 0;
   if (!is_good()) {
     failed_ = true;
-    last_stop_ = ReadStop::kNotGood;
     return;
   }
   auto* out = reinterpret_cast<unsigned char*>(name.data());
   std::size_t stored = 0;
   switch (text_.read_line(out, kMaxNameBytes, stored)) {
     case TextReader::LineStop::kLineEnd:
-      ++line_;
-      last_stop_ = ReadStop::kLineEnd;
+      ++last_.line;
+      last_.column = 0;
+      last_.stop = ReadStop::kLineEnd;
       break;
     case TextReader::LineStop::kFull:
       failed_ = true;  // the 50th byte and the rest of the line stay unread
-      last_stop_ = ReadStop::kTooLong;
+      last_.column += static_cast<std::int64_t>(stored);
+      last_.stop = ReadStop::kTooLong;
       break;
     case TextReader::LineStop::kEnd:
       end_of_data_ = true;
-      last_stop_ = ReadStop::kEndOfData;
+      last_.column += static_cast<std::int64_t>(stored);
+      last_.stop = ReadStop::kEndOfData;
       if (stored == 0) failed_ = true;  // not a single byte, not even a LF
       break;
   }
   out[stored] = '\0';
-  last_name_size_ = stored;
+  last_.stored = stored;
 }
 
 void OrganisationReader::read_count(Count& count) {
   if (!is_good()) {
     failed_ = true;
-    last_stop_ = ReadStop::kNotGood;
     return;
   }
   int c = text_.peek();
@@ -84,51 +78,30 @@ void OrganisationReader::read_count(Count& count) {
     consume_byte(c);
     c = text_.peek();
   }
-  last_stop_ = ReadStop::kLineEnd;
+  last_.stop = ReadStop::kLineEnd;
   if (c == TextReader::kEnd) {
     end_of_data_ = true;
-    last_stop_ = ReadStop::kEndOfData;
+    last_.stop = ReadStop::kEndOfData;
     // The digits ran into the end of the data itself, so a read error that
     // ended it was met while they were read, and the number may be cut
     // short. An error behind a non-digit (even a lone CR) is met later.
     if (text_.read_failed() && any_digit) {
       failed_ = true;
-      last_stop_ = ReadStop::kReadError;
+      last_.stop = ReadStop::kReadError;
       return;
     }
   }
   if (!any_digit) {
     failed_ = true;
-    if (c != TextReader::kEnd) last_stop_ = ReadStop::kNoNumber;
+    if (c != TextReader::kEnd) last_.stop = ReadStop::kNoNumber;
     return;
   }
   if (magnitude > (negative ? kLimit : kLimit - 1)) {
     failed_ = true;
-    last_stop_ = ReadStop::kOutOfRange;
+    last_.stop = ReadStop::kOutOfRange;
     return;
   }
   count = static_cast<Count>(negative ? -magnitude : magnitude);
-}
-
-void OrganisationReader::skip_rest_of_line() {
-  NameBuffer scratch;
-  read_name(scratch);
-}
-
-long OrganisationReader::read_rest_for_report(unsigned char* out, std::size_t capacity) {
-  if (text_.peek() == TextReader::kEnd) return -1;
-  unsigned char beyond[4096];  // where the bytes past `capacity` go
-  long length = 0;
-  for (;;) {
-    const bool into_out = static_cast<std::size_t>(length) < capacity;
-    std::size_t taken = 0;
-    const TextReader::LineStop stop = into_out
-                                          ? text_.read_line(out + length, capacity - length, taken)
-                                          : text_.read_line(beyond, sizeof beyond, taken);
-    length += static_cast<long>(taken);
-    if (stop == TextReader::LineStop::kLineEnd) ++line_;
-    if (stop != TextReader::LineStop::kFull) return length;
-  }
 }
 
 }  // namespace orglist

@@ -5,7 +5,8 @@
 // line, its department count line and one name line per department.
 // The reader never reports an error itself. Once a read cannot deliver what
 // was asked, the reader is failed for good: every later name is empty and
-// every later count is left as it was.
+// every later count is left as it was. The walk of the file (walk.h) is its
+// one user.
 #ifndef ORGLIST_ORGANISATION_READER_H_
 #define ORGLIST_ORGANISATION_READER_H_
 
@@ -27,7 +28,7 @@ using NameBuffer = std::array<char, kMaxNameBytes + 1>;
 
 using Count = std::int32_t;
 
-// Why the last read stopped where it did.
+// Why a read stopped where it did.
 enum class ReadStop {
   kLineEnd,     // at the end of its line, which was consumed (or, for a count, at a non-digit)
   kEndOfData,   // the data ended
@@ -35,7 +36,23 @@ enum class ReadStop {
   kNoNumber,    // a count line without a digit
   kOutOfRange,  // a count outside the range of Count
   kReadError,   // the data ended in a read error among the digits of a count
-  kNotGood,     // the reader had already failed or met the end, and read nothing
+};
+
+// How the last read went and where it left the reader. The reader's own
+// reading needs none of it: it is what the walk and its visitors need to
+// tell why a name or a count came out as it did, and on which line and
+// column.
+struct LastRead {
+  // Why the last read stopped. A read on a reader that can read no more
+  // (failed, or at the end of the data) reads nothing and leaves the stop of
+  // the read that brought it there.
+  ReadStop stop = ReadStop::kLineEnd;
+  // How many bytes the last read_name stored, NUL bytes included.
+  std::size_t stored = 0;
+  // The line, counted from 1, that the next byte read belongs to, and how
+  // many bytes of that line were read before it.
+  std::int64_t line = 1;
+  std::int64_t column = 0;
 };
 
 class OrganisationReader {
@@ -48,18 +65,16 @@ class OrganisationReader {
   // could not be opened, and the reader starts failed.
   explicit OrganisationReader(std::unique_ptr<ByteSource> file);
 
-  ~OrganisationReader();
-
   OrganisationReader(const OrganisationReader&) = delete;
   OrganisationReader& operator=(const OrganisationReader&) = delete;
 
   bool is_failed() const { return failed_; }
-  bool is_end_of_data() const { return end_of_data_; }
 
   // Reads one name line of up to 49 bytes, without its line end, into `name`.
   // A longer line delivers its first 49 bytes and fails the reader, leaving
   // the rest of the line unread. On a reader that is not good (failed or at
-  // the end of the data) it delivers an empty name and fails.
+  // the end of the data) it delivers an empty name and fails. The rest of a
+  // count line is read the same way.
   void read_name(NameBuffer& name);
 
   // Reads a count: optional whitespace (0x09-0x0D, 0x20, across lines), an
@@ -69,43 +84,35 @@ class OrganisationReader {
   // reading the digits ended in a read error.
   void read_count(Count& count);
 
-  // Reads and drops the rest of a count line, under the rules of read_name.
-  void skip_rest_of_line();
+  const LastRead& last_read() const { return last_; }
 
-  // For a check of the file, never for the listing:
-  // The line, counted from 1, that the next byte read belongs to.
-  long line_number() const { return line_; }
-  // Why the last read_name, read_count or skip_rest_of_line stopped.
-  ReadStop last_stop() const { return last_stop_; }
-  // How many bytes the last read_name stored, NUL bytes included.
-  std::size_t last_name_size() const { return last_name_size_; }
-  // Consumes the rest of the current line and its line end whatever the
-  // reader's state, copies up to `capacity` of its bytes to `out`, and
-  // returns how many bytes the rest held. Returns -1 at the end of the data.
-  long read_rest_for_report(unsigned char* out, std::size_t capacity);
-  bool ended_at_eof_byte() const { return text_.ended_at_eof_byte(); }
-  bool has_bytes_after_eof_byte() { return text_.has_bytes_after_eof_byte(); }
+  // The text the reads left unread, for a check that reads on to the end of
+  // the file once the walk is over. Nothing is read through the reader after
+  // that.
+  TextReader& text_after_walk() { return text_; }
 
  private:
   bool is_good() const { return !failed_ && !end_of_data_; }
   void consume_byte(int c) {
     text_.advance();
-    if (c == '\n') ++line_;
+    if (c == '\n') {
+      ++last_.line;
+      last_.column = 0;
+    } else {
+      ++last_.column;
+    }
   }
 
   // Big enough that a read costs little beside the line that is written for
-  // it. The block is static, as there is one reader at a time, so that a
-  // small stack cannot overflow.
+  // it; on the heap, so that a small stack cannot overflow, and allocated
+  // once, before the first read.
   static constexpr std::size_t kBlockBytes = 64 * 1024;
-  static unsigned char block_[kBlockBytes];
-  static bool block_in_use_;
 
   std::unique_ptr<ByteSource> owned_file_;
+  std::unique_ptr<unsigned char[]> block_;
   bool failed_;
   bool end_of_data_ = false;
-  ReadStop last_stop_ = ReadStop::kLineEnd;
-  std::size_t last_name_size_ = 0;
-  long line_ = 1;
+  LastRead last_;
   TextReader text_;
 };
 

@@ -64,7 +64,7 @@ TEST(ReadNameTest, FollowsTheLineRules) {
       reader.read_name(name);
       EXPECT_EQ(stored_name(name), c.name);
       EXPECT_EQ(reader.is_failed(), c.failed);
-      EXPECT_EQ(reader.is_end_of_data(), c.end_of_data);
+      EXPECT_EQ(reader.last_read().stop == ReadStop::kEndOfData, c.end_of_data);
       reader.read_name(name);
       EXPECT_EQ(stored_name(name), c.next_name);
     }
@@ -152,7 +152,7 @@ TEST(ReadCountTest, FollowsTheCountRules) {
       reader.read_count(count);
       EXPECT_EQ(count, c.expected);
       EXPECT_EQ(reader.is_failed(), c.failed);
-      EXPECT_EQ(reader.is_end_of_data(), c.end_of_data);
+      EXPECT_EQ(reader.last_read().stop == ReadStop::kEndOfData, c.end_of_data);
     }
   }
 }
@@ -183,11 +183,12 @@ TEST(ReadCountTest, CountOnTheLastLineIsReadButTheRestOfItsLineFails) {
   reader.read_count(count);
   EXPECT_EQ(count, 7);
   EXPECT_FALSE(reader.is_failed());
-  reader.skip_rest_of_line();
+  NameBuffer rest;
+  reader.read_name(rest);
   EXPECT_TRUE(reader.is_failed());
 }
 
-TEST(SkipRestOfLineTest, AllowsAtMost49BytesAfterTheNumber) {
+TEST(RestOfCountLineTest, AllowsAtMost49BytesAfterTheNumber) {
   for (std::size_t tail : {std::size_t{0}, std::size_t{49}, std::size_t{50}}) {
     SCOPED_TRACE(tail);
     std::string file = "5";
@@ -196,8 +197,8 @@ TEST(SkipRestOfLineTest, AllowsAtMost49BytesAfterTheNumber) {
     OrganisationReader reader(&source);
     Count count = 0;
     reader.read_count(count);
-    reader.skip_rest_of_line();
     NameBuffer name;
+    reader.read_name(name);  // the rest of the count line
     reader.read_name(name);
     EXPECT_EQ(count, 5);
     EXPECT_EQ(reader.is_failed(), tail == 50);
@@ -217,7 +218,8 @@ TEST(FailedReaderTest, StaysFailedAndReadsNothingMore) {
   name[0] = 'z';
   reader.read_name(name);
   reader.read_count(count);
-  reader.skip_rest_of_line();
+  NameBuffer rest;
+  reader.read_name(rest);
   EXPECT_EQ(stored_name(name), "");
   EXPECT_EQ(count, 3);
   EXPECT_TRUE(reader.is_failed());
@@ -251,7 +253,7 @@ TEST(ReaderTest, ReadErrorOutsideACountEndsTheData) {
   NameBuffer name;
   reader.read_name(name);
   EXPECT_EQ(stored_name(name), "sch");
-  EXPECT_TRUE(reader.is_end_of_data());
+  EXPECT_EQ(reader.last_read().stop, ReadStop::kEndOfData);
   EXPECT_FALSE(reader.is_failed());
 }
 
@@ -277,9 +279,88 @@ TEST(ReaderTest, TellsWhetherBytesFollowTheEndOfFileByte) {
     NameBuffer name;
     reader.read_name(name);
     EXPECT_EQ(stored_name(name), "ab");
-    EXPECT_TRUE(reader.ended_at_eof_byte());
-    EXPECT_EQ(reader.has_bytes_after_eof_byte(), c.bytes_after);
+    EXPECT_TRUE(reader.text_after_walk().ended_at_eof_byte());
+    EXPECT_EQ(reader.text_after_walk().has_bytes_after_eof_byte(), c.bytes_after);
   }
+}
+
+TEST(ReaderTest, ReadersDoNotShareTheirBuffers) {
+  // Two readers at once, read in turns, each give their own file.
+  MemorySource first_source("first school\n1\n");
+  MemorySource second_source("second school\n2\n");
+  OrganisationReader first(&first_source);
+  OrganisationReader second(&second_source);
+  NameBuffer first_name;
+  NameBuffer second_name;
+  first.read_name(first_name);
+  second.read_name(second_name);
+  Count first_count = 0;
+  Count second_count = 0;
+  first.read_count(first_count);
+  second.read_count(second_count);
+  EXPECT_EQ(stored_name(first_name), "first school");
+  EXPECT_EQ(stored_name(second_name), "second school");
+  EXPECT_EQ(first_count, 1);
+  EXPECT_EQ(second_count, 2);
+}
+
+TEST(ReaderTest, TellsTheLineAndColumnWhereTheLastReadLeftIt) {
+  // What was read: n a name, c a count, r the rest of a count line.
+  const struct {
+    std::string file;
+    std::string reads;
+    std::int64_t line;
+    std::int64_t column;
+  } cases[] = {
+      {"S\n", "n", 2, 0},          {"S\n  3 x\n", "nc", 2, 3},
+      {"S\n  3 x\n", "ncr", 3, 0}, {"S\n\n\r\n \t-12\n", "nc", 4, 5},
+      {"S\n\n\n", "nc", 4, 0},     {k49 + "x\n", "n", 1, 49},
+      {"last", "n", 1, 4},         {"S\r\n7", "nc", 2, 1},
+  };
+  for (std::size_t chunk : kChunkSizes) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.file + ", reads " + c.reads + ", chunk " + std::to_string(chunk));
+      MemorySource source(c.file, chunk);
+      OrganisationReader reader(&source);
+      NameBuffer name;
+      Count count = 0;
+      for (char read : c.reads) read == 'c' ? reader.read_count(count) : reader.read_name(name);
+      EXPECT_EQ(reader.last_read().line, c.line);
+      EXPECT_EQ(reader.last_read().column, c.column);
+    }
+  }
+}
+
+TEST(FailedReaderTest, AReadThatReadsNothingKeepsTheStopThatEndedReading) {
+  const struct {
+    std::string file;
+    ReadStop stop;
+  } cases[] = {
+      {"x5\n", ReadStop::kNoNumber},
+      {"99999999999\n", ReadStop::kOutOfRange},
+      {"", ReadStop::kEndOfData},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    MemorySource source(c.file);
+    OrganisationReader reader(&source);
+    Count count = 0;
+    reader.read_count(count);
+    ASSERT_TRUE(reader.is_failed());
+    NameBuffer name;
+    reader.read_name(name);
+    reader.read_count(count);
+    EXPECT_EQ(reader.last_read().stop, c.stop);
+    EXPECT_EQ(reader.last_read().stored, 0u);
+  }
+  MemorySource cut(k49 + "xyz\n");
+  OrganisationReader reader(&cut);
+  NameBuffer name;
+  reader.read_name(name);
+  EXPECT_EQ(reader.last_read().stored, 49u);
+  reader.read_name(name);
+  EXPECT_EQ(reader.last_read().stop, ReadStop::kTooLong);
+  EXPECT_EQ(reader.last_read().stored, 0u);
 }
 
 }  // namespace

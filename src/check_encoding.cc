@@ -1,0 +1,81 @@
+#include "check_encoding.h"
+
+#include "big5.h"
+
+namespace orglist {
+namespace {
+
+// Whether the bytes are UTF-8 text with at least one character beyond ASCII.
+bool looks_like_utf8(const unsigned char* bytes, std::size_t size) {
+  bool beyond_ascii = false;
+  std::size_t i = 0;
+  while (i < size) {
+    const unsigned char b = bytes[i];
+    std::size_t follow = 0;
+    if (b < 0x80) {
+      ++i;
+      continue;
+    }
+    if (b >= 0xC2 && b <= 0xDF) {
+      follow = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      follow = 2;
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      follow = 3;
+    } else {
+      return false;
+    }
+    for (std::size_t k = 1; k <= follow && i + k < size; ++k) {
+      if ((bytes[i + k] & 0xC0) != 0x80) return false;
+    }
+    beyond_ascii = true;
+    i += follow + 1;
+  }
+  return beyond_ascii;
+}
+
+}  // namespace
+
+EncodingIssue find_encoding_issue(const unsigned char* bytes, std::size_t size,
+                                  bool at_file_start) {
+  if (at_file_start && size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
+    return {EncodingIssue::kByteOrderMark, 0};
+  }
+  bool unmapped_found = false;
+  std::size_t unmapped_at = 0;
+  std::size_t i = 0;
+  while (i < size) {
+    if (bytes[i] < 0x80) {
+      ++i;
+    } else if (big5_character_length(bytes + i, size - i) == 2) {
+      if (!unmapped_found && !is_cp950_assigned(bytes[i], bytes[i + 1])) {
+        unmapped_found = true;
+        unmapped_at = i;
+      }
+      i += 2;
+    } else {
+      if (looks_like_utf8(bytes, size)) return {EncodingIssue::kUtf8, 0};
+      return {EncodingIssue::kNotBig5, i};
+    }
+  }
+  if (unmapped_found) return {EncodingIssue::kUnmappedPair, unmapped_at};
+  return {};
+}
+
+std::size_t whole_characters(const unsigned char* bytes, std::size_t size, bool cut) {
+  std::size_t i = 0;
+  while (i < size) {
+    const std::size_t length = big5_character_length(bytes + i, size - i);
+    if (cut && length == 1 && i + 1 == size && is_big5_lead(bytes[i])) return i;
+    i += length;
+  }
+  return size;
+}
+
+bool is_full_width_digit_or_space(const unsigned char* bytes, std::size_t size) {
+  if (size < 2) return false;
+  return (bytes[0] == 0xA2 && bytes[1] >= 0xAF && bytes[1] <= 0xB8) ||
+         (bytes[0] == 0xA1 && bytes[1] == 0x40);
+}
+
+}  // namespace orglist

@@ -1,0 +1,113 @@
+// What the check finds, as small records: the kind of finding, its line and
+// the few numbers and bytes its message quotes. They are kept in a fixed list
+// (the first 50 found; the rest are only counted) and written in line order
+// once the whole file is read; their texts are in check_messages.h.
+#ifndef ORGLIST_CHECK_FINDINGS_H_
+#define ORGLIST_CHECK_FINDINGS_H_
+
+#include <cstddef>
+#include <cstdint>
+
+#include "walk.h"
+
+namespace orglist {
+
+enum class Severity : unsigned char {
+  kError,    // the listing would not show what the file means
+  kWarning,  // the listing shows it, but it was probably not meant
+};
+
+// The numbers each kind quotes are named beside it.
+enum class FindingKind : unsigned char {
+  kNameTooLong,        // level, length
+  kNulInName,          // level, column
+  kEmptyName,          // level
+  kSchoolMissing,      // the data ends before the school name
+  kSchoolUnreadable,   // reading failed before the school name
+  kNamesOwed,          // level, count (called for), listed, lines (the listing writes empty)
+  kNamesUnreadable,    // the same as kNamesOwed, and count_line
+  kCountMissing,       // level, count (kept), excerpt, full_width
+  kCountOutOfRange,    // level, count (kept)
+  kCountUnreadable,    // level, count (kept)
+  kCountAtEnd,         // level, count (kept)
+  kTooMuchAfterCount,  // level, length
+  kTextAfterCount,     // level, excerpt
+  kNegativeCount,      // level, count
+  kCountBeyondFile,    // level, count, lines (the file holds)
+  kByteOrderMark,
+  kUtf8Text,       // the first line found to be UTF-8
+  kUtf8TextAgain,  // every later one
+  kNotBig5,        // bytes[0], column, lone_lead
+  kUnmappedPair,   // bytes[0..1], column
+  kLinesIgnored,   // lines
+  kDataAfterEofByte,
+  kUnreadAfterWalk,  // reading failed after the walk was over
+};
+
+Severity severity_of(FindingKind kind);
+
+// A few bytes of a line that a message quotes: whole characters only.
+struct Excerpt {
+  static constexpr std::size_t kMaxBytes = 40;
+
+  // Takes the whole Big5 characters at the front of the `size` bytes at
+  // `text` that fit; `more_follows` says that the text goes on past them.
+  void take(const unsigned char* text, std::size_t size, bool more_follows);
+
+  unsigned char bytes[kMaxBytes] = {};
+  std::size_t size = 0;
+  bool cut = false;  // the text goes on past the excerpt
+};
+
+struct Finding {
+  explicit Finding(FindingKind what = FindingKind::kSchoolMissing) : kind(what) {}
+
+  FindingKind kind;
+  std::int64_t line = 0;
+  Level level = Level::kSchool;
+  std::int64_t count = 0;
+  std::int64_t listed = 0;
+  std::int64_t lines = 0;
+  std::int64_t length = 0;
+  std::int64_t column = 0;
+  std::int64_t count_line = 0;
+  unsigned char bytes[2] = {};
+  bool lone_lead = false;
+  bool full_width = false;
+  Excerpt excerpt;
+};
+
+// How many errors and warnings were found, shown or not.
+struct CheckSummary {
+  std::int64_t errors = 0;
+  std::int64_t warnings = 0;
+};
+
+class FindingList {
+ public:
+  static constexpr std::size_t kMaxKept = 50;
+
+  // Counts `finding`, and keeps it while fewer than kMaxKept are kept.
+  void add(const Finding& finding);
+
+  const CheckSummary& summary() const { return summary_; }
+  std::int64_t not_kept() const {
+    return summary_.errors + summary_.warnings - static_cast<std::int64_t>(kept_);
+  }
+
+  // Puts the kept findings in line order, those of one line in the order
+  // found: some are found only once the end of the file is known.
+  void sort_by_line();
+
+  const Finding* begin() const { return kept_findings_; }
+  const Finding* end() const { return kept_findings_ + kept_; }
+
+ private:
+  CheckSummary summary_;
+  std::size_t kept_ = 0;
+  Finding kept_findings_[kMaxKept];
+};
+
+}  // namespace orglist
+
+#endif  // ORGLIST_CHECK_FINDINGS_H_
