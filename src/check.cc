@@ -231,11 +231,18 @@ class Checker final : public OrganisationVisitor {
     switch (pending_.kind) {
       case FindingKind::kNameTooLong: {
         pending_.length = static_cast<std::int64_t>(kMaxNameBytes) + rest.length;
-        add(pending_);
         unsigned char line[kMaxNameBytes + kSampleBytes];
         std::memcpy(line, cut_name_.data(), kMaxNameBytes);
         std::memcpy(line + kMaxNameBytes, sample, rest.sampled);
         const std::size_t size = kMaxNameBytes + rest.sampled;
+        // A clerk counts characters, not bytes: a Big5 pair is one.
+        if (!goes_on) {
+          pending_.characters = 0;
+          for (std::size_t i = 0; i < size; i += big5_character_length(line + i, size - i)) {
+            ++pending_.characters;
+          }
+        }
+        add(pending_);
         check_encoding(pending_.line, line, whole_characters(line, size, goes_on), 0);
         return;
       }
@@ -315,18 +322,48 @@ class Checker final : public OrganisationVisitor {
 
 }  // namespace
 
-CheckSummary check_organisation(OrganisationReader& reader, const char* file_name,
-                                TextOutput& out) {
+namespace {
+
+// What the reading in another encoding left as "?", found as the walk went.
+void add_conversion_findings(FindingList& findings, const ConvertingSource& converter) {
+  if (converter.stray_utf8_mark()) {
+    Finding mark(FindingKind::kStrayUtf8Mark);
+    mark.line = 1;
+    findings.add(mark);
+  }
+  for (const Unconvertible& place : converter.unconvertible()) {
+    Finding f(place.why == Unconvertible::Why::kLacking ? FindingKind::kLackingCharacter
+                                                        : FindingKind::kMalformedInput);
+    f.line = place.line;
+    f.column = place.column;
+    f.code = place.code;
+    f.bytes_size = place.size;
+    for (std::size_t i = 0; i < place.size && i < sizeof f.bytes; ++i) f.bytes[i] = place.bytes[i];
+    findings.add(f);
+  }
+  // The places past those kept are counted all the same, as errors.
+  findings.count_only(Finding(FindingKind::kMalformedInput),
+                      static_cast<std::int64_t>(converter.unconvertible_count() -
+                                                converter.unconvertible().size()));
+}
+
+}  // namespace
+
+CheckSummary check_organisation(OrganisationReader& reader, const char* file_name, TextOutput& out,
+                                const Messages& messages, const ConvertingSource* converter) {
   FindingList findings;
   Checker checker(findings);
   const bool complete = walk_organisation(reader, checker) == WalkEnd::kComplete;
   checker.read_to_the_end(reader.text_after_walk(), reader.last_read(),
                           complete && !reader.is_failed());
+  if (converter != nullptr) add_conversion_findings(findings, *converter);
   findings.sort_by_line();
-  for (const Finding& finding : findings) write_finding(out, file_name, finding);
-  write_summary(out, file_name,
-                {findings.summary(), findings.not_kept(), checker.colleges_listed(),
-                 checker.departments_listed()});
+  for (const Finding& finding : findings) write_finding(out, messages, file_name, finding);
+  write_summary(
+      out, messages, file_name,
+      {findings.summary(), findings.not_kept(), checker.colleges_listed(),
+       checker.departments_listed(),
+       converter != nullptr ? converter->found() : FoundEncoding::kBig5, converter != nullptr});
   return findings.summary();
 }
 
@@ -337,6 +374,7 @@ int check_exit_status(const CheckSummary& summary, bool output_failed) {
 
 int run_check(Platform& platform, const OrganisationSource& source) {
   const char* file_name = source.name;
+  const Messages messages(platform);
   TextOutput out(platform.standard_output());
   OpenResult opened = platform.open_organisation(source);
   std::unique_ptr<ByteSource> file = opened.take_file();
@@ -344,16 +382,18 @@ int run_check(Platform& platform, const OrganisationSource& source) {
     // Not into the file itself.
     TextOutput err(platform.standard_error(), LineEnd::kLf);
     TextOutput& to = opened.failure() == OpenFailure::kIsStandardOutput ? err : out;
-    write_cannot_open(to, file_name, opened.failure(), opened.system_text());
+    write_cannot_open(to, messages, file_name, opened.failure(), opened.system_text());
     return kExitCannotOpen;
   }
   if (file->is_device()) {
     // Its data may never end, and the report is written only at the end.
-    write_cannot_open(out, file_name, OpenFailure::kNotRegularFile, "");
+    write_cannot_open(out, messages, file_name, OpenFailure::kNotRegularFile, "");
     return kExitCannotOpen;
   }
-  OrganisationReader reader(std::move(file));
-  const CheckSummary summary = check_organisation(reader, file_name, out);
+  WrappedInput input = wrap_input(std::move(file), source.input_encoding);
+  OrganisationReader reader(std::move(input.source));
+  const CheckSummary summary =
+      check_organisation(reader, file_name, out, messages, input.converter);
   return check_exit_status(summary, out.failed());
 }
 

@@ -8,6 +8,8 @@
 #define ORGLIST_CHECK_H_
 
 #include "check_findings.h"
+#include "input_encoding.h"
+#include "messages.h"
 #include "organisation_reader.h"
 #include "platform.h"
 #include "text_output.h"
@@ -16,7 +18,11 @@ namespace orglist {
 
 // Checks what `reader` reads, naming it `file_name` in the report written to
 // `out`. Reads the file to its end.
-CheckSummary check_organisation(OrganisationReader& reader, const char* file_name, TextOutput& out);
+// `converter`, where the file is read in another encoding, tells what it
+// could not convert.
+CheckSummary check_organisation(OrganisationReader& reader, const char* file_name, TextOutput& out,
+                                const Messages& messages = Messages(Language::kEnglish),
+                                const ConvertingSource* converter = nullptr);
 
 // The exit status of a check that found `summary`: kExitWriteFailed when
 // the report could not be written, else kExitErrorsFound for any error.

@@ -16,6 +16,7 @@ Severity severity_of(FindingKind kind) {
     case FindingKind::kUnmappedPair:
     case FindingKind::kLinesIgnored:
     case FindingKind::kUnreadAfterWalk:
+    case FindingKind::kStrayUtf8Mark:
       return Severity::kWarning;
     default:
       return Severity::kError;
@@ -39,6 +40,10 @@ void Excerpt::take(const unsigned char* text, std::size_t text_size, bool more_f
 void FindingList::add(const Finding& finding) {
   (severity_of(finding.kind) == Severity::kError ? summary_.errors : summary_.warnings) += 1;
   if (kept_ < kMaxKept) kept_findings_[kept_++] = finding;
+}
+
+void FindingList::count_only(const Finding& finding, std::int64_t times) {
+  (severity_of(finding.kind) == Severity::kError ? summary_.errors : summary_.warnings) += times;
 }
 
 void FindingList::sort_by_line() {

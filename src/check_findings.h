@@ -42,6 +42,10 @@ enum class FindingKind : unsigned char {
   kLinesIgnored,   // lines
   kDataAfterEofByte,
   kUnreadAfterWalk,  // reading failed after the walk was over
+  // Read in another encoding and converted to Big5 (input_encoding.h):
+  kLackingCharacter,  // code, column: a character code page 950 lacks, read as "?"
+  kMalformedInput,    // bytes[0..size), column: not the encoding read in, read as "?"
+  kStrayUtf8Mark,     // a UTF-8 byte order mark before Big5 text, left out
 };
 
 Severity severity_of(FindingKind kind);
@@ -69,9 +73,12 @@ struct Finding {
   std::int64_t listed = 0;
   std::int64_t lines = 0;
   std::int64_t length = 0;
+  std::int64_t characters = -1;  // of a name over the limit, where the whole line was seen
   std::int64_t column = 0;
   std::int64_t count_line = 0;
-  unsigned char bytes[2] = {};
+  unsigned char bytes[4] = {};
+  std::uint8_t bytes_size = 0;
+  char32_t code = 0;
   bool lone_lead = false;
   bool full_width = false;
   Excerpt excerpt;
@@ -89,6 +96,10 @@ class FindingList {
 
   // Counts `finding`, and keeps it while fewer than kMaxKept are kept.
   void add(const Finding& finding);
+
+  // Counts `times` findings like `finding` without keeping them: the many
+  // that were not kept.
+  void count_only(const Finding& finding, std::int64_t times);
 
   const CheckSummary& summary() const { return summary_; }
   std::int64_t not_kept() const {

@@ -1,5 +1,6 @@
 #include "check_messages.h"
 
+#include <string>
 #include <string_view>
 
 #include "shown_text.h"
@@ -9,37 +10,42 @@ namespace {
 
 using std::string_view;
 
-string_view plural(Level level) { return level == Level::kCollege ? "colleges" : "departments"; }
-string_view singular(Level level) { return level == Level::kCollege ? "college" : "department"; }
+struct Words {
+  const Messages& messages;
 
-string_view name_of(Level level) {
-  switch (level) {
-    case Level::kSchool:
-      return "the school name";
-    case Level::kCollege:
-      return "a college name";
-    case Level::kDepartment:
-      break;
+  const char* plural(Level level) const {
+    return level == Level::kCollege ? messages.tr("colleges") : messages.tr("departments");
   }
-  return "a department name";
-}
-
-// What the listing makes of a count it cannot read, which keeps `kept`.
-string_view failed_count_effect(Level level, std::int64_t kept) {
-  if (level == Level::kCollege) return "the listing would list no college";
-  if (kept > 0) {
-    return "the listing would repeat the last number of departments read, with empty names,"
-           " for this college and every later one";
+  const char* singular(Level level) const {
+    return level == Level::kCollege ? messages.tr("college") : messages.tr("department");
   }
-  return "the listing would list this college and every later one with an empty name and no"
-         " departments";
-}
+  const char* name_of(Level level) const {
+    switch (level) {
+      case Level::kSchool:
+        return messages.tr("the school name");
+      case Level::kCollege:
+        return messages.tr("a college name");
+      case Level::kDepartment:
+        break;
+    }
+    return messages.tr("a department name");
+  }
 
-void write_hex(TextOutput& out, unsigned char byte) {
-  char spelled[4];
-  spell_byte(byte, spelled);
-  out.write(string_view(spelled, sizeof spelled));
-}
+  // What the listing makes of a count it cannot read, which keeps `kept`.
+  const char* failed_count_effect(Level level, std::int64_t kept) const {
+    if (level == Level::kCollege) return messages.tr("the listing would list no college");
+    if (kept > 0) {
+      return messages.tr(
+          "the listing would repeat the last number of departments read, with empty names, for"
+          " this college and every later one");
+    }
+    return messages.tr(
+        "the listing would list this college and every later one with an empty name and no"
+        " departments");
+  }
+};
+
+MessageArg text(const char* utf8) { return MessageArg::text(utf8); }
 
 // The excerpt in double quotes, "..." after it when the line goes on. A TAB
 // is spelled out as well, so that the quote shows where one stands.
@@ -49,254 +55,297 @@ void write_quoted(TextOutput& out, const Excerpt& excerpt) {
   std::size_t from = 0;
   for (std::size_t tab; (tab = bytes.find('\t', from)) != string_view::npos; from = tab + 1) {
     out.write_spelled_out(bytes.substr(from, tab - from));
-    write_hex(out, '\t');
+    out.write("\\x09");
   }
   out.write_spelled_out(bytes.substr(from));
   out.write("\"");
   if (excerpt.cut) out.write("...");
 }
 
+// A value of the message that is written by a function of its own.
+class Quoted {
+ public:
+  explicit Quoted(const Excerpt& excerpt) : excerpt_(excerpt) {}
+  void write_to(TextOutput& out) const { write_quoted(out, excerpt_); }
+
+ private:
+  const Excerpt& excerpt_;
+};
+
+std::string spelled(const unsigned char* bytes, std::size_t size) {
+  std::string text;
+  for (std::size_t i = 0; i < size; ++i) {
+    char four[4];
+    spell_byte(bytes[i], four);
+    text.append(four, 4);
+  }
+  return text;
+}
+
 // The empty names that the listing writes from the first one a short file
 // leaves empty: the other names of its level only, or more after them.
-void write_empty_names(TextOutput& out, const Finding& f) {
+void write_empty_names(TextOutput& out, const Messages& m, const Finding& f) {
   const std::int64_t others = f.count - f.listed;
   if (f.lines == others) {
-    out.write("the listing would list the other ");
-    out.write_number(others);
-    out.write(" with empty names");
+    Messages::write(out, m.tr("the listing would list the other %d with empty names"), {others});
     return;
   }
-  out.write("the listing would write ");
-  out.write_number(f.lines);
-  out.write(" lines with empty names: the other ");
-  out.write_number(others);
-  out.write(" and ");
-  out.write_number(f.lines - others);
-  out.write(" more that the numbers read call for");
+  Messages::write(out,
+                  m.tr("the listing would write %1$d lines with empty names: the other %2$d and"
+                       " %3$d more that the numbers read call for"),
+                  {f.lines, others, f.lines - others});
 }
 
-void write_text(TextOutput& out, const Finding& f) {
+void write_text(TextOutput& out, const Messages& m, const Finding& f) {
+  const Words w{m};
   switch (f.kind) {
     case FindingKind::kNameTooLong:
-      out.write(name_of(f.level));
-      out.write(" of ");
-      out.write_number(f.length);
-      out.write(
-          " bytes is over the limit of 49; the listing would cut it to 49 bytes and list every"
-          " later name empty. Shorten it");
+      if (f.characters >= 0) {
+        Messages::write(out,
+                        m.tr("%1$s of %2$d bytes (%3$d characters) is over the limit of 49 bytes"
+                             " (24 Chinese characters); the listing would cut it to 49 bytes and"
+                             " list every later name empty. Shorten it"),
+                        {text(w.name_of(f.level)), f.length, f.characters});
+      } else {
+        Messages::write(out,
+                        m.tr("%1$s of %2$d bytes is over the limit of 49 bytes (24 Chinese"
+                             " characters); the listing would cut it to 49 bytes and list every"
+                             " later name empty. Shorten it"),
+                        {text(w.name_of(f.level)), f.length});
+      }
       return;
     case FindingKind::kNulInName:
-      out.write("a NUL byte at column ");
-      out.write_number(f.column);
-      out.write(" cuts ");
-      out.write(name_of(f.level));
-      out.write(" short; the listing shows only what stands before it. Remove the byte");
+      Messages::write(out,
+                      m.tr("a NUL byte at column %1$d cuts %2$s short; the listing shows only"
+                           " what stands before it. Remove the byte"),
+                      {f.column, text(w.name_of(f.level))});
       return;
     case FindingKind::kEmptyName:
-      out.write(name_of(f.level));
-      out.write(
-          " is empty; a blank line may stand before a count, but before a name it moves every"
-          " later line one place");
+      Messages::write(out,
+                      m.tr("%s is empty; a blank line may stand before a count, but before a"
+                           " name it moves every later line one place"),
+                      {text(w.name_of(f.level))});
       return;
     case FindingKind::kSchoolMissing:
-      out.write("the file ends before the school name; the listing would show an empty school");
+      out.write_utf8(
+          m.tr("the file ends before the school name; the listing would show an empty school"));
       return;
     case FindingKind::kSchoolUnreadable:
-      out.write("the file could not be read here; the listing would show an empty school");
+      out.write_utf8(
+          m.tr("the file could not be read here; the listing would show an empty school"));
       return;
     case FindingKind::kNamesOwed:
-      out.write_number(f.count);
-      out.write(" ");
-      out.write(plural(f.level));
-      out.write(" called for here, but the file ends after ");
-      out.write_number(f.listed);
-      out.write("; ");
-      write_empty_names(out, f);
-      out.write(". Add them or lower the count");
+      Messages::write(out, m.tr("%1$d %2$s called for here, but the file ends after %3$d; "),
+                      {f.count, text(w.plural(f.level)), f.listed});
+      write_empty_names(out, m, f);
+      out.write_utf8(m.tr(". Add them or lower the count"));
       return;
     case FindingKind::kNamesUnreadable:
-      out.write("the file could not be read here, after ");
-      out.write_number(f.listed);
-      out.write(" of the ");
-      out.write_number(f.count);
-      out.write(" ");
-      out.write(plural(f.level));
-      out.write(" called for at line ");
-      out.write_number(f.count_line);
-      out.write("; ");
-      write_empty_names(out, f);
+      Messages::write(out,
+                      m.tr("the file could not be read here, after %1$d of the %2$d %3$s called"
+                           " for at line %4$d; "),
+                      {f.listed, f.count, text(w.plural(f.level)), f.count_line});
+      write_empty_names(out, m, f);
       return;
     case FindingKind::kCountMissing:
-      out.write("the number of ");
-      out.write(plural(f.level));
-      out.write(" is due, but the line holds ");
-      write_quoted(out, f.excerpt);
-      if (f.full_width) out.write(" (full-width)");
-      out.write("; ");
-      out.write(failed_count_effect(f.level, f.count));
-      out.write(". Write it in digits 0-9");
+      Messages::write(out, m.tr("the number of %s is due, but the line holds "),
+                      {text(w.plural(f.level))});
+      Quoted(f.excerpt).write_to(out);
+      if (f.full_width) out.write_utf8(m.tr(" (full-width)"));
+      Messages::write(out, m.tr("; %s. Write it in digits 0-9"),
+                      {text(w.failed_count_effect(f.level, f.count))});
       return;
     case FindingKind::kCountOutOfRange:
-      out.write("the number of ");
-      out.write(plural(f.level));
-      out.write(" is out of range (-2147483648 to 2147483647); ");
-      out.write(failed_count_effect(f.level, f.count));
+      Messages::write(out,
+                      m.tr("the number of %1$s is out of range (-2147483648 to 2147483647); %2$s"),
+                      {text(w.plural(f.level)), text(w.failed_count_effect(f.level, f.count))});
       return;
     case FindingKind::kCountUnreadable:
-      out.write("the file could not be read here; ");
-      out.write(failed_count_effect(f.level, f.count));
+      Messages::write(out, m.tr("the file could not be read here; %s"),
+                      {text(w.failed_count_effect(f.level, f.count))});
       return;
     case FindingKind::kCountAtEnd:
-      out.write("the file ends where the number of ");
-      out.write(plural(f.level));
-      out.write(" is due; ");
-      out.write(failed_count_effect(f.level, f.count));
+      Messages::write(out, m.tr("the file ends where the number of %1$s is due; %2$s"),
+                      {text(w.plural(f.level)), text(w.failed_count_effect(f.level, f.count))});
       return;
     case FindingKind::kTooMuchAfterCount:
-      out.write_number(f.length);
-      out.write(" bytes stand after the number of ");
-      out.write(plural(f.level));
-      out.write(
-          ", over the limit of 49; the listing would list every later name empty. Shorten them"
-          " or remove them");
+      Messages::write(out,
+                      m.tr("%1$d bytes stand after the number of %2$s, over the limit of 49; the"
+                           " listing would list every later name empty. Shorten them or remove"
+                           " them"),
+                      {f.length, text(w.plural(f.level))});
       return;
     case FindingKind::kTextAfterCount:
-      out.write("the text after the number of ");
-      out.write(plural(f.level));
-      out.write(" is ignored: ");
-      write_quoted(out, f.excerpt);
+      Messages::write(out, m.tr("the text after the number of %s is ignored: "),
+                      {text(w.plural(f.level))});
+      Quoted(f.excerpt).write_to(out);
       return;
     case FindingKind::kNegativeCount:
-      out.write("a negative number of ");
-      out.write(plural(f.level));
-      out.write(" (");
-      out.write_number(f.count);
-      out.write(") lists none");
+      Messages::write(out, m.tr("a negative number of %1$s (%2$d) lists none"),
+                      {text(w.plural(f.level)), f.count});
       return;
     case FindingKind::kCountBeyondFile:
-      out.write("the number ");
-      out.write_number(f.count);
-      out.write(" calls for more ");
-      out.write(singular(f.level));
-      out.write(" lines than the whole file holds (");
-      out.write_number(f.lines);
-      out.write("); the listing would write them all");
+      Messages::write(out,
+                      m.tr("the number %1$d calls for more %2$s lines than the whole file holds"
+                           " (%3$d); the listing would write them all"),
+                      {f.count, text(w.singular(f.level)), f.lines});
       return;
     case FindingKind::kByteOrderMark:
-      out.write(
-          "the file starts with a UTF-8 byte order mark: it is UTF-8, not Big5 (code page 950)."
-          " Convert it with iconv -f UTF-8 -t BIG5");
+      out.write_utf8(
+          m.tr("the file starts with a UTF-8 byte order mark: it is UTF-8, not Big5 (code page"
+               " 950). Read it with --input-encoding=utf-8, or save it as Big5"));
       return;
     case FindingKind::kUtf8Text:
-      out.write(
-          "the line is UTF-8 text, not Big5 (code page 950), and the file likely all is. Convert"
-          " it with iconv -f UTF-8 -t BIG5");
+      out.write_utf8(
+          m.tr("the line is UTF-8 text, not Big5 (code page 950), and the file likely all is."
+               " Read it with --input-encoding=utf-8, or save it as Big5"));
       return;
     case FindingKind::kUtf8TextAgain:
-      out.write("the line is UTF-8 text, not Big5 (code page 950)");
+      out.write_utf8(m.tr("the line is UTF-8 text, not Big5 (code page 950)"));
       return;
     case FindingKind::kNotBig5:
-      out.write("byte ");
-      write_hex(out, f.bytes[0]);
-      out.write(" at column ");
-      out.write_number(f.column);
-      out.write(" is not Big5 (code page 950) text");
-      if (f.lone_lead) out.write(": a first byte without its second");
+      Messages::write(out, m.tr("byte %1$s at column %2$d is not Big5 (code page 950) text"),
+                      {MessageArg::text(spelled(f.bytes, 1)), f.column});
+      if (f.lone_lead) out.write_utf8(m.tr(": a first byte without its second"));
       return;
     case FindingKind::kUnmappedPair:
-      out.write("bytes ");
-      write_hex(out, f.bytes[0]);
-      write_hex(out, f.bytes[1]);
-      out.write(" at column ");
-      out.write_number(f.column);
-      out.write(
-          " are not a character of Big5 (code page 950); on a terminal the listing shows them"
-          " as a replacement character");
+      Messages::write(out,
+                      m.tr("bytes %1$s at column %2$d are not a character of Big5 (code page"
+                           " 950); on a terminal the listing shows them as a replacement"
+                           " character"),
+                      {MessageArg::text(spelled(f.bytes, 2)), f.column});
       return;
     case FindingKind::kLinesIgnored:
-      out.write_number(f.lines);
-      out.write(f.lines == 1 ? " line from here on is ignored" : " lines from here on are ignored");
-      out.write(": the numbers call for no more. ");
-      out.write(f.lines == 1 ? "Remove it" : "Remove them");
-      out.write(" or raise a number");
+      Messages::write(out,
+                      m.tr_plural("%d line from here on is ignored: the numbers call for no"
+                                  " more. Remove it or raise a number",
+                                  "%d lines from here on are ignored: the numbers call for no"
+                                  " more. Remove them or raise a number",
+                                  static_cast<std::uint64_t>(f.lines)),
+                      {f.lines});
       return;
     case FindingKind::kDataAfterEofByte:
-      out.write(
-          "a byte 0x1A ends the data here, and what follows it is never read. Remove the byte");
+      out.write_utf8(
+          m.tr("a byte 0x1A ends the data here, and what follows it is never read. Remove the"
+               " byte"));
       return;
     case FindingKind::kUnreadAfterWalk:
-      out.write("the file could not be read here; what follows was not checked");
+      out.write_utf8(m.tr("the file could not be read here; what follows was not checked"));
+      return;
+    case FindingKind::kLackingCharacter: {
+      char code[16];
+      int n = 0;
+      for (char32_t c = f.code, digits = 0; digits < 4 || c != 0; ++digits, c >>= 4) {
+        code[n++] = "0123456789ABCDEF"[c & 15];
+      }
+      std::string name = "U+";
+      while (n > 0) name += code[--n];
+      Messages::write(out,
+                      m.tr("the character %1$s at column %2$d is not in Big5 (code page 950);"
+                           " the listing shows \"?\" in its place"),
+                      {MessageArg::text(name), f.column});
+      return;
+    }
+    case FindingKind::kMalformedInput:
+      Messages::write(out,
+                      m.tr("bytes %1$s at column %2$d are not text of the encoding the file is"
+                           " read in; the listing shows \"?\" in their place"),
+                      {MessageArg::text(spelled(f.bytes, f.bytes_size)), f.column});
+      return;
+    case FindingKind::kStrayUtf8Mark:
+      out.write_utf8(
+          m.tr("a UTF-8 byte order mark stands before Big5 text; it was left out. Remove it"));
       return;
   }
 }
 
-string_view reason_for(OpenFailure why, string_view system_text) {
+const char* reason_for(const Messages& m, OpenFailure why, const char* system_text) {
   switch (why) {
     case OpenFailure::kNone:
       return "opened";
     case OpenFailure::kMissing:
-      return "no such file";
+      return m.tr("no such file");
     case OpenFailure::kNotRegularFile:
-      return "a directory or not a regular file";
+      return m.tr("a directory or not a regular file");
     case OpenFailure::kReadOnly:
-      return "the file is read-only; it must be writable, though it is never changed";
+      return m.tr("the file is read-only; it must be writable, though it is never changed");
     case OpenFailure::kPermissionDenied:
-      return "permission denied: it must be readable and writable by this user";
+      return m.tr("permission denied: it must be readable and writable by this user");
     case OpenFailure::kReadOnlyFilesystem:
-      return "the file is on a read-only file system";
+      return m.tr("the file is on a read-only file system");
     case OpenFailure::kHeldWithoutSharing:
-      return "another program has it open and does not share it";
+      return m.tr("another program has it open and does not share it");
     case OpenFailure::kIsStandardOutput:
-      return "standard output is this very file";
+      return m.tr("standard output is this very file");
     case OpenFailure::kOther:
       break;
   }
-  return system_text.empty() ? "it cannot be opened" : system_text;
+  return system_text[0] == '\0' ? m.tr("it cannot be opened") : system_text;
+}
+
+const char* encoding_name(const Messages& m, FoundEncoding found) {
+  switch (found) {
+    case FoundEncoding::kBig5:
+      return "Big5";
+    case FoundEncoding::kUtf8:
+      return "UTF-8";
+    case FoundEncoding::kUtf8WithMark:
+      return m.tr("UTF-8 with a byte order mark");
+    case FoundEncoding::kUtf16Le:
+      return "UTF-16 LE";
+    case FoundEncoding::kUtf16Be:
+      break;
+  }
+  return "UTF-16 BE";
 }
 
 }  // namespace
 
-void write_finding(TextOutput& out, string_view file_name, const Finding& finding) {
+void write_finding(TextOutput& out, const Messages& messages, string_view file_name,
+                   const Finding& finding) {
   out.write_native(file_name);
   out.write(":");
   out.write_number(finding.line);
   out.write(severity_of(finding.kind) == Severity::kError ? ": error: " : ": warning: ");
-  write_text(out, finding);
+  write_text(out, messages, finding);
   out.end_line();
   out.flush();
 }
 
-void write_summary(TextOutput& out, string_view file_name, const ReportTotals& totals) {
+void write_summary(TextOutput& out, const Messages& m, string_view file_name,
+                   const ReportTotals& totals) {
   const CheckSummary& found = totals.found;
   out.write_native(file_name);
   out.write(": ");
+  const auto n = [](std::int64_t count) { return static_cast<std::uint64_t>(count); };
   if (found.errors == 0 && found.warnings == 0) {
-    out.write("no problems found: 1 school, ");
-    out.write_number(totals.colleges);
-    out.write(totals.colleges == 1 ? " college, " : " colleges, ");
-    out.write_number(totals.departments);
-    out.write(totals.departments == 1 ? " department" : " departments");
+    out.write_utf8(m.tr("no problems found: 1 school, "));
+    Messages::write(out, m.tr_plural("%d college", "%d colleges", n(totals.colleges)),
+                    {totals.colleges});
+    out.write_utf8(m.tr(", "));
+    Messages::write(out, m.tr_plural("%d department", "%d departments", n(totals.departments)),
+                    {totals.departments});
   } else {
-    out.write_number(found.errors);
-    out.write(found.errors == 1 ? " error, " : " errors, ");
-    out.write_number(found.warnings);
-    out.write(found.warnings == 1 ? " warning" : " warnings");
-    if (found.errors > 0) out.write("; the listing would not show what the file means");
+    Messages::write(out, m.tr_plural("%d error", "%d errors", n(found.errors)), {found.errors});
+    out.write_utf8(m.tr(", "));
+    Messages::write(out, m.tr_plural("%d warning", "%d warnings", n(found.warnings)),
+                    {found.warnings});
+    if (found.errors > 0) out.write_utf8(m.tr("; the listing would not show what the file means"));
     if (totals.not_shown > 0) {
-      out.write("; ");
-      out.write_number(totals.not_shown);
-      out.write(" more not shown");
+      Messages::write(out, m.tr("; %d more not shown"), {totals.not_shown});
     }
+  }
+  if (totals.converted) {
+    Messages::write(out, m.tr("; read as %s"), {text(encoding_name(m, totals.read_as))});
   }
   out.end_line();
   out.flush();
 }
 
-void write_cannot_open(TextOutput& out, string_view file_name, OpenFailure why,
-                       string_view system_text) {
-  out.write_native(file_name);
-  out.write(": error: cannot open it: ");
-  out.write(reason_for(why, system_text));
+void write_cannot_open(TextOutput& out, const Messages& messages, string_view file_name,
+                       OpenFailure why, const char* system_text) {
+  Messages::write(out, messages.tr("%1$s: error: cannot open it: %2$s"),
+                  {MessageArg::native(file_name), text(reason_for(messages, why, system_text))});
   out.end_line();
   out.flush();
 }

@@ -149,7 +149,8 @@ TEST(CheckTest, ReportsEachProblemAtItsLine) {
        kExitOk},
       {"name of 50 bytes",
        {"S\n1\n" + std::string(50, 'n') + "\n0\n"},
-       {"3: error: a college name of 50 bytes is over the limit of 49; the listing would cut it to"
+       {"3: error: a college name of 50 bytes (50 characters) is over the limit of 49 bytes (24 "
+        "Chinese characters); the listing would cut it to"
         " 49 bytes and list every later name empty. Shorten it"},
        "1 error, 0 warnings" + kNotMeant,
        kExitErrorsFound},
@@ -257,13 +258,13 @@ TEST(CheckTest, ReportsEachProblemAtItsLine) {
       {"UTF-8 byte order mark",
        {"\xEF\xBB\xBFS\n0\n"},
        {"1: error: the file starts with a UTF-8 byte order mark: it is UTF-8, not Big5 (code page"
-        " 950). Convert it with iconv -f UTF-8 -t BIG5"},
+        " 950). Read it with --input-encoding=utf-8, or save it as Big5"},
        "1 error, 0 warnings" + kNotMeant,
        kExitErrorsFound},
       {"UTF-8 text",
        {"S\n1\n\xE5\x9C\x8B\xE7\xAB\x8B\n0\n\xE5\x9C\x8B\n"},
        {"3: error: the line is UTF-8 text, not Big5 (code page 950), and the file likely all is."
-        " Convert it with iconv -f UTF-8 -t BIG5",
+        " Read it with --input-encoding=utf-8, or save it as Big5",
         "5: warning: 1 line from here on is ignored: the numbers call for no more. Remove it or"
         " raise a number"},
        "1 error, 1 warning" + kNotMeant,
@@ -271,7 +272,7 @@ TEST(CheckTest, ReportsEachProblemAtItsLine) {
       {"lines pasted as UTF-8 into a Big5 file",
        {"S\n2\n\xE5\x9C\x8B\n0\n\xA4\xA4\n1\n\xE7\xAB\x8B\n"},
        {"3: error: the line is UTF-8 text, not Big5 (code page 950), and the file likely all is."
-        " Convert it with iconv -f UTF-8 -t BIG5",
+        " Read it with --input-encoding=utf-8, or save it as Big5",
         "7: error: the line is UTF-8 text, not Big5 (code page 950)"},
        "2 errors, 0 warnings" + kNotMeant,
        kExitErrorsFound},
@@ -311,13 +312,15 @@ TEST(CheckTest, ReportsEachProblemAtItsLine) {
        kExitOk},
       {"long Big5 name, looked at in whole characters",
        {"S\n1\n" + big5_pairs(200) + "\n0\n"},
-       {"3: error: a college name of 400 bytes is over the limit of 49; the listing would cut it"
+       {"3: error: a college name of 400 bytes is over the limit of 49 bytes (24 Chinese "
+        "characters); the listing would cut it"
         " to 49 bytes and list every later name empty. Shorten it"},
        "1 error, 0 warnings" + kNotMeant,
        kExitErrorsFound},
       {"long Big5 name after a byte, looked at in whole characters",
        {"S\n1\na" + big5_pairs(200) + "\n0\n"},
-       {"3: error: a college name of 401 bytes is over the limit of 49; the listing would cut it"
+       {"3: error: a college name of 401 bytes is over the limit of 49 bytes (24 Chinese "
+        "characters); the listing would cut it"
         " to 49 bytes and list every later name empty. Shorten it"},
        "1 error, 0 warnings" + kNotMeant,
        kExitErrorsFound},
@@ -499,7 +502,8 @@ TEST(CheckTest, CountsPastTwoToThe31DoNotWrap) {
   const CheckSummary found{(std::int64_t{1} << 31) + 1, std::int64_t{1} << 32};
   RecordingSink sink;
   TextOutput out(sink);
-  write_summary(out, "f", {found, found.errors + found.warnings - 50, 0, 0});
+  write_summary(out, Messages(Language::kEnglish), "f",
+                {found, found.errors + found.warnings - 50, 0, 0});
   EXPECT_EQ(sink.all(), "f: 2147483649 errors, 4294967296 warnings" + kNotMeant +
                             "; 6442450895 more not shown\r\n");
   EXPECT_EQ(check_exit_status(found, false), kExitErrorsFound);
@@ -544,10 +548,10 @@ TEST(CheckTest, ALineOfOver2GiBKeepsItsLength) {
   RecordingSink sink;
   TextOutput out(sink);
   check_organisation(reader, "zirk1.txt", out);
-  EXPECT_EQ(
-      parse(sink.all(), 0).findings,
-      Lines{"3: error: a college name of 2147483655 bytes is over the limit of 49; the listing"
-            " would cut it to 49 bytes and list every later name empty. Shorten it"});
+  EXPECT_EQ(parse(sink.all(), 0).findings,
+            Lines{"3: error: a college name of 2147483655 bytes is over the limit of 49 bytes (24 "
+                  "Chinese characters); the listing"
+                  " would cut it to 49 bytes and list every later name empty. Shorten it"});
 }
 
 TEST(CheckTest, CannotOpenSaysWhy) {

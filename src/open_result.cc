@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-
 namespace orglist {
 
 OpenResult OpenResult::failed(OpenFailure why, const char* system_text) {
