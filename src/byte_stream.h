@@ -33,6 +33,9 @@ class ByteSource {
 
   // True for a device (a terminal, /dev/zero, a disk): its data may never end.
   virtual bool is_device() const { return false; }
+
+  // True for a regular file, which can be opened and read again from its start.
+  virtual bool is_regular_file() const { return false; }
 };
 
 }  // namespace orglist

@@ -151,6 +151,26 @@ class Checker final : public OrganisationVisitor {
       add(cut);
     }
     if (size == 0) add(make(FindingKind::kEmptyName, line, level));
+    find_blanks_around(level, line, bytes_of(name), size);
+  }
+
+  // Blanks before or after a name are part of it: the listing shows them,
+  // out of line with the other names, though a clerk rarely means them.
+  void find_blanks_around(Level level, std::int64_t line, const unsigned char* text,
+                          std::size_t size) {
+    const auto is_full_width_space = [&](std::size_t at) {
+      return at + 1 < size && text[at] == 0xA1 && text[at + 1] == 0x40;
+    };
+    if (size == 0) return;
+    if (text[0] == ' ' || text[0] == '\t' || is_full_width_space(0)) {
+      add(make(FindingKind::kLeadingBlanks, line, level));
+      return;
+    }
+    std::size_t last = 0;  // where the last character starts
+    for (std::size_t i = 0; i < size; i += big5_character_length(text + i, size - i)) last = i;
+    if (text[last] == ' ' || text[last] == '\t' || is_full_width_space(last)) {
+      add(make(FindingKind::kTrailingBlanks, line, level));
+    }
   }
 
   void find_why_count_unread(Level level, Count kept, const LastRead& read) {

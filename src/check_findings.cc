@@ -10,6 +10,8 @@ namespace orglist {
 Severity severity_of(FindingKind kind) {
   switch (kind) {
     case FindingKind::kEmptyName:
+    case FindingKind::kLeadingBlanks:
+    case FindingKind::kTrailingBlanks:
     case FindingKind::kTextAfterCount:
     case FindingKind::kNegativeCount:
     case FindingKind::kCountBeyondFile:

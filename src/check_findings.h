@@ -22,6 +22,8 @@ enum class FindingKind : unsigned char {
   kNameTooLong,        // level, length
   kNulInName,          // level, column
   kEmptyName,          // level
+  kLeadingBlanks,      // level: a name that starts with spaces, TABs or full-width spaces
+  kTrailingBlanks,     // level: a name that ends with them
   kSchoolMissing,      // the data ends before the school name
   kSchoolUnreadable,   // reading failed before the school name
   kNamesOwed,          // level, count (called for), listed, lines (the listing writes empty)

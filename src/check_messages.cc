@@ -126,6 +126,18 @@ void write_text(TextOutput& out, const Messages& m, const Finding& f) {
                            " name it moves every later line one place"),
                       {text(w.name_of(f.level))});
       return;
+    case FindingKind::kLeadingBlanks:
+      Messages::write(out,
+                      m.tr("%s starts with blanks (spaces or full-width spaces); the listing shows"
+                           " them, out of line with the other names. Remove them"),
+                      {text(w.name_of(f.level))});
+      return;
+    case FindingKind::kTrailingBlanks:
+      Messages::write(out,
+                      m.tr("%s ends with blanks (spaces or full-width spaces), which are part of"
+                           " the name. Remove them"),
+                      {text(w.name_of(f.level))});
+      return;
     case FindingKind::kSchoolMissing:
       out.write_utf8(
           m.tr("the file ends before the school name; the listing would show an empty school"));
@@ -259,7 +271,9 @@ void write_text(TextOutput& out, const Messages& m, const Finding& f) {
   }
 }
 
-const char* reason_for(const Messages& m, OpenFailure why, const char* system_text) {
+}  // namespace
+
+const char* open_failure_reason(const Messages& m, OpenFailure why, const char* system_text) {
   switch (why) {
     case OpenFailure::kNone:
       return "opened";
@@ -282,6 +296,8 @@ const char* reason_for(const Messages& m, OpenFailure why, const char* system_te
   }
   return system_text[0] == '\0' ? m.tr("it cannot be opened") : system_text;
 }
+
+namespace {
 
 const char* encoding_name(const Messages& m, FoundEncoding found) {
   switch (found) {
@@ -344,8 +360,9 @@ void write_summary(TextOutput& out, const Messages& m, string_view file_name,
 
 void write_cannot_open(TextOutput& out, const Messages& messages, string_view file_name,
                        OpenFailure why, const char* system_text) {
-  Messages::write(out, messages.tr("%1$s: error: cannot open it: %2$s"),
-                  {MessageArg::native(file_name), text(reason_for(messages, why, system_text))});
+  Messages::write(
+      out, messages.tr("%1$s: error: cannot open it: %2$s"),
+      {MessageArg::native(file_name), text(open_failure_reason(messages, why, system_text))});
   out.end_line();
   out.flush();
 }

@@ -43,6 +43,10 @@ void write_summary(TextOutput& out, const Messages& messages, std::string_view f
 void write_cannot_open(TextOutput& out, const Messages& messages, std::string_view file_name,
                        OpenFailure why, const char* system_text);
 
+// Why a file could not be opened, in the user's language; `system_text` is
+// the system's own words, for OpenFailure::kOther.
+const char* open_failure_reason(const Messages& messages, OpenFailure why, const char* system_text);
+
 }  // namespace orglist
 
 #endif  // ORGLIST_CHECK_MESSAGES_H_

@@ -147,6 +147,30 @@ TEST(CheckTest, ReportsEachProblemAtItsLine) {
        {},
        "no problems found: 1 school, 0 colleges, 0 departments",
        kExitOk},
+      {"blanks after names, ASCII and full-width",
+       {"S \n1\nC\xA1\x40\n1\n\xBE\xC7\t\n"},
+       {"1: warning: the school name ends with blanks (spaces or full-width spaces), which are"
+        " part of the name. Remove them",
+        "3: warning: a college name ends with blanks (spaces or full-width spaces), which are"
+        " part of the name. Remove them",
+        "5: warning: a department name ends with blanks (spaces or full-width spaces), which are"
+        " part of the name. Remove them"},
+       "0 errors, 3 warnings",
+       kExitOk},
+      {"blanks before a name",
+       {"S\n1\n  C\n1\n\xA1\x40"
+        "D\n"},
+       {"3: warning: a college name starts with blanks (spaces or full-width spaces); the listing"
+        " shows them, out of line with the other names. Remove them",
+        "5: warning: a department name starts with blanks (spaces or full-width spaces); the"
+        " listing shows them, out of line with the other names. Remove them"},
+       "0 errors, 2 warnings",
+       kExitOk},
+      {"a pair ending in 0x40 is no blank",
+       {"S\n1\nC\xA4\x40\n0\n"},
+       {},
+       "no problems found: 1 school, 1 college, 0 departments",
+       kExitOk},
       {"name of 50 bytes",
        {"S\n1\n" + std::string(50, 'n') + "\n0\n"},
        {"3: error: a college name of 50 bytes (50 characters) is over the limit of 49 bytes (24 "

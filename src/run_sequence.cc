@@ -6,6 +6,7 @@
 #include "exit_status.h"
 #include "input_encoding.h"
 #include "listing.h"
+#include "listing_hint.h"
 #include "messages.h"
 #include "organisation_reader.h"
 #include "pause.h"
@@ -35,12 +36,18 @@ int run_organisation_listing(Platform& platform, const ListingOptions& options) 
         {MessageArg::native(options.source.name)});
     err.flush();
   } else if (opened.ok()) {
-    reader.emplace(wrap_input(opened.take_file(), options.source.input_encoding).source);
+    std::unique_ptr<ByteSource> file = opened.take_file();
+    const bool regular = file->is_regular_file();
+    reader.emplace(wrap_input(std::move(file), options.source.input_encoding).source);
     print_listing(*reader, out);
+    out.flush();
+    write_listing_hint(platform, options.source, opened, regular);
   } else {
     out.write(kCannotOpen);
     out.write_native(options.source.name);
     out.write("\n");
+    out.flush();
+    write_listing_hint(platform, options.source, opened, false);
   }
   // Standard input that holds the organisation has been read: Enter is
   // awaited from the terminal instead, and not at all where there is none.

@@ -246,6 +246,9 @@ TEST_F(TerminalTest, LoneLeadByteShowsAsOneReplacementCharacter) {
                           std::string(48, 'n') +
                           "\xEF\xBF\xBD\n"
                           "  學院名稱: C2\n"
+                          // The cut character is a mistake the check would find.
+                          "orglist: zirk1.txt has mistakes that the listing does not show; see "
+                          "them with: orglist --check zirk1.txt\n"
                           "Press <enter> to continue ...\n"),
             std::string::npos)
       << screen();
@@ -255,7 +258,9 @@ TEST_F(TerminalTest, LoneLeadByteShowsAsOneReplacementCharacter) {
 TEST_F(TerminalTest, FailureMessageShowsAsChinese) {
   start_program();
   ASSERT_TRUE(wait_for(kPrompt)) << screen();
-  EXPECT_NE(screen().find("無法開啟 zirk1.txt\nPress <enter> to continue ...\n"), std::string::npos)
+  EXPECT_NE(screen().find("無法開啟 zirk1.txt\norglist: cannot open zirk1.txt: no such file\n"
+                          "Press <enter> to continue ...\n"),
+            std::string::npos)
       << screen();
   EXPECT_EQ(press_enter(), 1);
 }
@@ -424,6 +429,59 @@ TEST_F(TerminalTest, SpeaksTheUsersLanguage) {
         << screen();
     EXPECT_EQ(last_status_, 1);
   }
+}
+
+TEST_F(TerminalTest, HintAfterAListingWithMistakesOnlyOnATerminal) {
+  if (windows_target()) GTEST_SKIP() << "the shell that redirects is a POSIX one";
+  const std::string hint =
+      "orglist: zirk1.txt has mistakes that the listing does not show; see them with: orglist "
+      "--check zirk1.txt\n";
+  // Four departments under a count of 3.
+  write_file("S\n2\nC1\n3\nD1\nD2\nD3\nD4\nC2\n0\n");
+  EXPECT_NE(screen_of_run({"--no-pause"}, {}).find(hint), std::string::npos) << screen();
+  EXPECT_EQ(last_status_, 0);
+  // Standard error elsewhere: not a word more, and standard output as ever.
+  std::vector<std::string> words = {"/bin/sh", "-c", "\"$@\" --no-pause 2>/dev/null", "sh"};
+  for (const std::string& w : launcher_words()) words.push_back(w);
+  words.push_back(program_.string());
+  ::close(master_);
+  raw_.clear();
+  start(words);
+  EXPECT_EQ(finish(), 0);
+  EXPECT_EQ(screen().find("orglist:"), std::string::npos) << screen();
+  EXPECT_NE(screen().find("  學院名稱: D4\n"), std::string::npos) << screen();
+  // A clean file: no hint.
+  write_file("S\n1\nC1\n1\nD1\n");
+  EXPECT_EQ(screen_of_run({"--no-pause"}, {}).find("orglist:"), std::string::npos) << screen();
+  // A file that cannot be opened says why.
+  EXPECT_NE(screen_of_run({"--no-pause", "nothere.txt"}, {})
+                .find("無法開啟 nothere.txt\norglist: cannot open nothere.txt: no such file\n"),
+            std::string::npos)
+      << screen();
+  EXPECT_EQ(last_status_, 1);
+}
+
+TEST_F(TerminalTest, CheckFindingsInTheUsersLanguage) {
+  write_file("S\n2\nC1\n0\n\nC2\n0\n");
+  const std::vector<std::string> chinese =
+      windows_target() ? std::vector<std::string>{"LC_ALL=C.UTF-8", "LANG=zh_TW.UTF-8"}
+                       : std::vector<std::string>{"LANG=zh_TW.UTF-8"};
+  EXPECT_NE(
+      screen_of_run({"--check"}, chinese)
+          .find("zirk1.txt:5: warning: 學院名稱是空白的；數目前面可以有空行，但名稱前面的空行會讓"
+                "之後的每一行都往後錯一行\n"),
+      std::string::npos)
+      << screen();
+  EXPECT_NE(screen().find("zirk1.txt: 1 個錯誤、1 個警告；清單無法照檔案的原意顯示\n"),
+            std::string::npos)
+      << screen();
+  EXPECT_EQ(last_status_, 3);
+  EXPECT_NE(screen_of_run({"--check"}, {"LANG=C"})
+                .find("zirk1.txt: 1 error, 1 warning; the listing would not show what the file "
+                      "means\n"),
+            std::string::npos)
+      << screen();
+  EXPECT_EQ(last_status_, 3);
 }
 
 TEST_F(TerminalTest, LongLineTypedAtThePauseReachesNoOneElse) {

@@ -46,7 +46,7 @@ std::ptrdiff_t read_fd(int fd, unsigned char* buffer, std::size_t capacity) {
 // An open file that owns its descriptor.
 class FdFile final : public ByteSource {
  public:
-  FdFile(int fd, bool device) : fd_(fd), device_(device) {}
+  FdFile(int fd, bool device, bool regular) : fd_(fd), device_(device), regular_(regular) {}
   ~FdFile() override { ::close(fd_); }
   FdFile(const FdFile&) = delete;
   FdFile& operator=(const FdFile&) = delete;
@@ -55,10 +55,12 @@ class FdFile final : public ByteSource {
     return read_fd(fd_, buffer, capacity);
   }
   bool is_device() const override { return device_; }
+  bool is_regular_file() const override { return regular_; }
 
  private:
   int fd_;
   bool device_;
+  bool regular_;
 };
 
 // A descriptor that someone else owns, such as standard input.
@@ -180,7 +182,7 @@ OpenResult hand_over(FdGuard& fd, const struct stat& st) {
     return OpenResult::failed(OpenFailure::kOther, "a standard stream is closed");
   }
   const bool device = S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode);
-  return OpenResult::opened(std::make_unique<FdFile>(fd.release(), device));
+  return OpenResult::opened(std::make_unique<FdFile>(fd.release(), device, S_ISREG(st.st_mode)));
 }
 
 constexpr char kReplaced[] = "the file was replaced while it was being opened";

@@ -290,7 +290,8 @@ class StandardStream final : public TextSink {
 
 class HandleFile final : public ByteSource {
  public:
-  HandleFile(HANDLE handle, bool device) : handle_(handle), device_(device) {}
+  HandleFile(HANDLE handle, bool device)
+      : handle_(handle), device_(device), regular_(::GetFileType(handle) == FILE_TYPE_DISK) {}
   ~HandleFile() override { ::CloseHandle(handle_); }
   HandleFile(const HandleFile&) = delete;
   HandleFile& operator=(const HandleFile&) = delete;
@@ -299,10 +300,12 @@ class HandleFile final : public ByteSource {
     return read_handle(handle_, buffer, capacity);
   }
   bool is_device() const override { return device_; }
+  bool is_regular_file() const override { return regular_; }
 
  private:
   HANDLE handle_;
   bool device_;
+  bool regular_;
 };
 
 // A handle that someone else owns, such as standard input.
