@@ -1,6 +1,7 @@
 #include "check_encoding.h"
 
 #include "big5.h"
+#include "cp950.h"
 
 namespace orglist {
 namespace {
@@ -48,7 +49,7 @@ EncodingIssue find_encoding_issue(const unsigned char* bytes, std::size_t size,
     if (bytes[i] < 0x80) {
       ++i;
     } else if (big5_character_length(bytes + i, size - i) == 2) {
-      if (!unmapped_found && !is_cp950_assigned(bytes[i], bytes[i + 1])) {
+      if (!unmapped_found && !cp950::maps(bytes[i], bytes[i + 1])) {
         unmapped_found = true;
         unmapped_at = i;
       }

@@ -7,18 +7,6 @@
 
 namespace orglist {
 
-// Whether code page 950 maps the pair of Big5 shape `lead`, `trail` to a
-// character, as the conversion for a terminal does (a pair it does not map
-// shows as a replacement character there). The assigned pairs: leads
-// 0xA1-0xF9 with any trail byte, but for lead 0xA3 only the trails
-// 0x40-0x7E, 0xA1-0xBF and 0xE1 (the euro sign). Leads 0x81-0xA0 and
-// 0xFA-0xFE are the user-defined areas, which it leaves unmapped.
-constexpr bool is_cp950_assigned(unsigned char lead, unsigned char trail) {
-  if (lead < 0xA1 || lead > 0xF9) return false;
-  if (lead != 0xA3) return true;
-  return trail <= 0xBF || trail == 0xE1;
-}
-
 struct EncodingIssue {
   enum Kind {
     kNone,

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "cp950.h"
+
 namespace orglist {
 namespace {
 
@@ -30,7 +32,7 @@ TEST(CheckEncodingTest, AssignedPairsAreThoseTheTerminalConversionMaps) {
     for (int trail = 0x40; trail <= 0xFE; ++trail) {
       if (trail > 0x7E && trail < 0xA1) continue;  // not of Big5 shape
       SCOPED_TRACE(std::to_string(lead) + " " + std::to_string(trail));
-      const bool ours = is_cp950_assigned(lead, trail);
+      const bool ours = cp950::maps(lead, trail);
       EXPECT_EQ(ours, system_maps(from_cp950, lead, trail));
       assigned += ours;
     }
