@@ -265,9 +265,8 @@ TEST(CheckTest, ReportsEachProblemAtItsLine) {
        {"S\n1\n\xE5\x9C\x8B\xE7\xAB\x8B\n0\n\xE5\x9C\x8B\n"},
        {"3: error: the line is UTF-8 text, not Big5 (code page 950), and the file likely all is."
         " Read it with --input-encoding=utf-8, or save it as Big5",
-        "5: warning: 1 line from here on is ignored: the numbers call for no more. Remove it or"
-        " raise a number"},
-       "1 error, 1 warning" + kNotMeant,
+        "4: error: line 4 says 0 departments, but 1 department names follow; write 1"},
+       "2 errors, 0 warnings" + kNotMeant,
        kExitErrorsFound},
       {"lines pasted as UTF-8 into a Big5 file",
        {"S\n2\n\xE5\x9C\x8B\n0\n\xA4\xA4\n1\n\xE7\xAB\x8B\n"},
