@@ -867,6 +867,29 @@ TEST(CheckTest, AHandEditedCountIsToldAtItsLineWithTheNumberTheNamesCallFor) {
   }
 }
 
+TEST(CheckTest, PastTheCountsItKeepsTheCheckSaysWhatItSaidBefore) {
+  // One department too many in the last college, after more counts than the
+  // record of counts holds: the lines left over are only ignored.
+  const std::size_t colleges = 4096;
+  std::string file = "S\n" + std::to_string(colleges) + "\n";
+  for (std::size_t c = 0; c < colleges; ++c) file += "C\n1\nD\n";
+  file += "D\n";
+  const Report report = check({file});
+  EXPECT_EQ(report.findings,
+            Lines{std::to_string(3 * colleges + 3) +
+                  ": warning: 1 line from here on is ignored: the numbers call for no more."
+                  " Remove it or raise a number"});
+  EXPECT_EQ(report.status, kExitOk);
+  // With one college fewer, the same edit is told at its count.
+  std::string fewer = "S\n" + std::to_string(colleges - 1) + "\n";
+  for (std::size_t c = 0; c + 1 < colleges; ++c) fewer += "C\n1\nD\n";
+  fewer += "D\n";
+  const std::string count_line = std::to_string(3 * (colleges - 1) + 1);
+  EXPECT_EQ(check({fewer}).findings,
+            Lines{count_line + ": error: line " + count_line +
+                  " says 1 departments, but 2 department names follow; write 2"});
+}
+
 TEST(CheckTest, WithoutErrorsTheListingShowsTheFileAsWritten) {
   int clean = 0;
   int clean_with_unmapped_pairs = 0;
