@@ -342,15 +342,21 @@ class Checker final : public OrganisationVisitor {
     const CountDiagnosis found = record_.diagnose();
     if (found.fix == CountDiagnosis::Fix::kNone || found.line >= symptom_line_) return;
     // What the walk found one place off from there on is misread, not wrong.
-    findings_.forget_if([&](const Finding& f) {
+    findings_.forget_if([&](Finding& f) {
+      if (f.line < found.line) return false;
       switch (f.kind) {
         case FindingKind::kEmptyName:
+          // Read as the counts mean, a blank line among names is an empty
+          // name still, though maybe of the other level.
+          if (f.line == found.line) return true;
+          f.level = record_.blank_line_read_as(f.line, found);
+          return f.level == Level::kSchool;
         case FindingKind::kCountMissing:
         case FindingKind::kNamesOwed:
         case FindingKind::kCountAtEnd:
         case FindingKind::kCountBeyondFile:
         case FindingKind::kLinesIgnored:
-          return f.line >= found.line;
+          return true;
         default:
           return false;
       }

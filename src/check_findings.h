@@ -111,7 +111,8 @@ class FindingList {
   }
 
   // Forgets the kept findings that `unsaid` holds true for, as if never
-  // found. Only when every finding was kept is the summary then exact.
+  // found; it may amend those it keeps. Only when every finding was kept is
+  // the summary then exact.
   template <typename Predicate>
   void forget_if(Predicate unsaid) {
     std::size_t kept = 0;

@@ -372,6 +372,13 @@ TEST(CheckTest, ReportsEachProblemAtItsLine) {
        {"2: error: line 2 says 1 colleges, but 2 colleges follow; write 2"},
        "1 error, 0 warnings" + kNotMeant,
        kExitErrorsFound},
+      {"a count too large, and an empty department name the walk read as a college's",
+       {"S\n2\nC1\n3\nD1\nC2\n2\n\nD2\n"},
+       {"4: error: line 4 says 3 departments, but 1 department names follow; write 1",
+        "8: warning: a department name is empty; a blank line may stand before a count, but"
+        " before a name it moves every later line one place"},
+       "1 error, 1 warning" + kNotMeant,
+       kExitErrorsFound},
       {"NUL inside a name",
        {std::string("S\n1\nC\0D\n0\n", 10)},
        {"3: error: a NUL byte at column 2 cuts a college name short; the listing shows only what"

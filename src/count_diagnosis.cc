@@ -46,7 +46,7 @@ void CountRecord::note(std::int64_t line, LineShape shape, Count value, bool in_
         overflowed_ = true;
         return;
       }
-      counts_[size_++] = Counted{line, value, in_range, 0, 0, 0, 0};
+      counts_[size_++] = Counted{line, value, in_range, 0, 0, 0, 0, line};
       return;
     case LineShape::kName:
       break;
@@ -66,6 +66,26 @@ void CountRecord::note(std::int64_t line, LineShape shape, Count value, bool in_
     pending_blanks_ = 0;
   }
   ++count.run;
+  count.last_name_line = line;
+}
+
+Level CountRecord::blank_line_read_as(std::int64_t line, const CountDiagnosis& fix) const {
+  const Counted* begin = counts_.get();
+  const Counted* after =
+      std::upper_bound(begin, begin + size_, line,
+                       [](std::int64_t l, const Counted& count) { return l < count.line; });
+  if (after == begin || line >= (after - 1)->last_name_line) return Level::kSchool;
+  const Counted& count = *(after - 1);
+  if (&count == begin) return Level::kCollege;
+  // The lines under a department count: its departments, then a college.
+  const bool changed = fix.fix == CountDiagnosis::Fix::kCount && fix.line == count.line;
+  const std::int64_t departments =
+      changed ? fix.follow : std::int64_t{std::max<Count>(count.value, 0)};
+  std::int64_t at = line - count.line - 1;
+  if (fix.fix == CountDiagnosis::Fix::kRemoveBlank && fix.line > count.line && fix.line < line) {
+    --at;
+  }
+  return at < departments ? Level::kDepartment : Level::kCollege;
 }
 
 CountDiagnosis CountRecord::diagnose() const {

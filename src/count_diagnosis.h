@@ -55,6 +55,11 @@ class CountRecord {
   // The single change that makes every count meet what stands under it.
   CountDiagnosis diagnose() const;
 
+  // What the blank line `line` is, read as the counts mean once `fix` is
+  // made: an empty college or department name when it stands among the names
+  // under a count, else (kSchool) a blank line before a count, which is fine.
+  Level blank_line_read_as(std::int64_t line, const CountDiagnosis& fix) const;
+
  private:
   struct Counted {
     std::int64_t line = 0;
@@ -64,6 +69,7 @@ class CountRecord {
     std::int64_t blanks = 0;
     std::int64_t first_blank_line = 0;
     std::int64_t first_blank_at = 0;  // how many lines under it stand before that blank
+    std::int64_t last_name_line = 0;
   };
 
   std::unique_ptr<Counted[]> counts_;

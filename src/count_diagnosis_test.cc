@@ -127,6 +127,23 @@ TEST(CountDiagnosisTest, FindsTheOneCountThatPutsTheRestOff) {
   }
 }
 
+TEST(CountDiagnosisTest, ABlankLineIsReadAsTheCountsMeanOnceFixed) {
+  // Lines 2 to 10: a department too many under line 4, then a blank name.
+  CountRecord record;
+  const LineShape shapes[] = {LineShape::kNumber, LineShape::kName,  LineShape::kNumber,
+                              LineShape::kName,   LineShape::kName,  LineShape::kName,
+                              LineShape::kNumber, LineShape::kBlank, LineShape::kName};
+  const Count values[] = {2, 0, 1, 0, 0, 0, 2, 0, 0};
+  for (std::int64_t i = 0; i < 9; ++i) record.note(i + 2, shapes[i], values[i]);
+  record.note(11, LineShape::kBlank);  // at the end, after the last name
+  const CountDiagnosis fix = record.diagnose();
+  ASSERT_EQ(fix.fix, CountDiagnosis::Fix::kCount);
+  EXPECT_EQ(fix.line, 4);
+  EXPECT_EQ(record.blank_line_read_as(9, fix), Level::kDepartment);
+  EXPECT_EQ(record.blank_line_read_as(11, fix), Level::kSchool);
+  EXPECT_EQ(record.blank_line_read_as(1, fix), Level::kSchool);
+}
+
 TEST(CountDiagnosisTest, AFileOfMoreCountsThanItKeepsIsNotLookedInto) {
   CountRecord record;
   std::int64_t line = 1;
