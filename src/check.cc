@@ -118,7 +118,8 @@ class Checker final : public OrganisationVisitor {
       add(make(FindingKind::kUnreadAfterWalk, scanner.line()));
     }
     find_counts_beyond(scanner.lines_in_file());
-    find_count_off();
+    // What a read error left unread may hold what the counts call for.
+    if (!text.read_failed()) find_count_off();
   }
 
   std::int64_t colleges_listed() const { return colleges_listed_; }

@@ -379,6 +379,14 @@ TEST(CheckTest, ReportsEachProblemAtItsLine) {
         " before a name it moves every later line one place"},
        "1 error, 1 warning" + kNotMeant,
        kExitErrorsFound},
+      {"a count off, and the file unread past a read error: what was not read may mend it",
+       {"S\n2\nC1\n1\nD1\nD2\nC2\n0\nmore\n", 20},
+       {"7: error: the number of departments is due, but the line holds \"C2\"; the listing would"
+        " repeat the last number of departments read, with empty names, for this college and"
+        " every later one. Write it in digits 0-9",
+        "9: warning: the file could not be read here; what follows was not checked"},
+       "1 error, 1 warning" + kNotMeant,
+       kExitErrorsFound},
       {"NUL inside a name",
        {std::string("S\n1\nC\0D\n0\n", 10)},
        {"3: error: a NUL byte at column 2 cuts a college name short; the listing shows only what"

@@ -42,7 +42,7 @@ struct CountDiagnosis {
 
 class CountRecord {
  public:
-  // Enough for any school a clerk keeps by hand, at 40 bytes a count.
+  // Enough for any school a clerk keeps by hand, at 64 bytes a count.
   static constexpr std::size_t kMaxCounts = 4096;
 
   CountRecord();
