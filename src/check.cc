@@ -7,6 +7,7 @@
 #include "big5.h"
 #include "check_encoding.h"
 #include "check_messages.h"
+#include "count_diagnosis.h"
 #include "exit_status.h"
 #include "line_scanner.h"
 #include "walk.h"
@@ -16,6 +17,7 @@ namespace {
 
 constexpr std::size_t kSampleBytes = 256;  // of a line, looked at for its encoding or quoted
 constexpr std::int64_t kSchoolLine = 1;    // the school's name is the file's first line
+constexpr std::size_t kShapeSample = 64;   // of a line left, enough to tell a number from a name
 
 Finding make(FindingKind kind, std::int64_t line, Level level = Level::kSchool) {
   Finding finding(kind);
@@ -43,6 +45,7 @@ class Checker final : public OrganisationVisitor {
   bool on_name(const NamePlace& place, const NameBuffer& name, const LastRead& read) override {
     if (place.level == Level::kCollege) departments_.open = false;
     const std::int64_t line = line_of_name(read);
+    note_name(line, name, read);
     if (read.stop == ReadStop::kTooLong) {
       cut_name_ = name;
       await(make(FindingKind::kNameTooLong, line, place.level), Awaits::kRestOfLine);
@@ -56,9 +59,12 @@ class Checker final : public OrganisationVisitor {
 
   bool on_count(Level level, Count count, bool was_read, const LastRead& read) override {
     if (!was_read) {
+      // A line that is not a number stands where the count is due.
+      if (read.stop == ReadStop::kNoNumber) record_.note(read.line, LineShape::kName);
       find_why_count_unread(level, count, read);
       return false;
     }
+    record_.note(read.line, LineShape::kNumber, count);
     if (count < 0) {
       Finding negative = make(FindingKind::kNegativeCount, read.line, level);
       negative.count = count;
@@ -112,6 +118,8 @@ class Checker final : public OrganisationVisitor {
       add(make(FindingKind::kUnreadAfterWalk, scanner.line()));
     }
     find_counts_beyond(scanner.lines_in_file());
+    // What a read error left unread may hold what the counts call for.
+    if (!text.read_failed()) find_count_off();
   }
 
   std::int64_t colleges_listed() const { return colleges_listed_; }
@@ -271,6 +279,7 @@ class Checker final : public OrganisationVisitor {
         add(pending_);
         return;
       case FindingKind::kCountMissing:
+        suspect(pending_.line);
         pending_.excerpt.take(sample, rest.sampled, goes_on);
         pending_.full_width = is_full_width_digit_or_space(sample, rest.sampled);
         add(pending_);
@@ -284,12 +293,15 @@ class Checker final : public OrganisationVisitor {
     std::int64_t first_extra = 0;
     std::int64_t extra = 0;
     LineScanner::Line line;
-    while (scanner.next(nullptr, 0, line)) {
+    unsigned char sample[kShapeSample];
+    while (scanner.next(sample, sizeof sample, line)) {
+      note_left(line, sample);
       if (!lines_left_are_extra) continue;
       if (first_extra == 0 && !line.blank) first_extra = line.number;
       if (first_extra != 0) ++extra;
     }
     if (extra == 0) return;
+    suspect(first_extra);
     Finding ignored = make(FindingKind::kLinesIgnored, first_extra);
     ignored.lines = extra;
     add(ignored);
@@ -315,6 +327,72 @@ class Checker final : public OrganisationVisitor {
     add(pending_);
   }
 
+  // The shape of a name line, for the record of counts; a number where a name
+  // is due is what a count off by some lines leaves.
+  void note_name(std::int64_t line, const NameBuffer& name, const LastRead& read) {
+    Count value = 0;
+    bool in_range = true;
+    const LineShape shape = shape_of(bytes_of(name), std::strlen(name.data()), value, in_range);
+    if (read.stop == ReadStop::kTooLong) {
+      record_.note(line, shape == LineShape::kNumber ? shape : LineShape::kName, value, in_range);
+      return;
+    }
+    if (shape == LineShape::kNumber) suspect(line);
+    record_.note(line, shape, value, in_range);
+  }
+
+  void note_left(const LineScanner::Line& line, const unsigned char* sample) {
+    Count value = 0;
+    bool in_range = true;
+    LineShape shape = shape_of(sample, line.sampled, value, in_range);
+    // Spaces past the sample, and then text.
+    if (shape == LineShape::kBlank && !line.blank) shape = LineShape::kName;
+    record_.note(line.number, shape, value, in_range);
+  }
+
+  // Where the walk first went wrong in a way a count off by some lines
+  // explains: the count must stand before it.
+  void suspect(std::int64_t line) {
+    if (symptom_line_ == 0 || line < symptom_line_) symptom_line_ = line;
+  }
+
+  // Tells the count (or blank line) that puts every later line off in place
+  // of what the walk stumbled on after it, when one change explains it all.
+  void find_count_off() {
+    if (symptom_line_ == 0 || findings_.not_kept() > 0) return;
+    const CountDiagnosis found = record_.diagnose();
+    if (found.fix == CountDiagnosis::Fix::kNone || found.line >= symptom_line_) return;
+    // What the walk found one place off from there on is misread, not wrong.
+    findings_.forget_if([&](Finding& f) {
+      if (f.line < found.line) return false;
+      switch (f.kind) {
+        case FindingKind::kEmptyName:
+          // Read as the counts mean, a blank line among names is an empty
+          // name still, though maybe of the other level.
+          if (f.line == found.line) return true;
+          f.level = record_.blank_line_read_as(f.line, found);
+          return f.level == Level::kSchool;
+        case FindingKind::kCountMissing:
+        case FindingKind::kNamesOwed:
+        case FindingKind::kCountAtEnd:
+        case FindingKind::kCountBeyondFile:
+        case FindingKind::kLinesIgnored:
+          return true;
+        default:
+          return false;
+      }
+    });
+    if (found.fix == CountDiagnosis::Fix::kRemoveBlank) {
+      add(make(FindingKind::kBlankBeforeDepartment, found.line, Level::kDepartment));
+      return;
+    }
+    Finding off = make(FindingKind::kCountOff, found.line, found.level);
+    off.count = found.says;
+    off.lines = found.follow;
+    off.count_line = found.line;
+    add(off);
+  }
+
   void find_counts_beyond(std::int64_t lines_in_file) {
     const std::pair<Level, const OpenCount*> counts[] = {{Level::kCollege, &colleges_},
                                                          {Level::kDepartment, &departments_}};
@@ -338,6 +416,8 @@ class Checker final : public OrganisationVisitor {
   NameBuffer cut_name_{};
   bool utf8_found_ = false;
   bool read_failure_reported_ = false;
+  CountRecord record_;
+  std::int64_t symptom_line_ = 0;  // 0 while the walk shows no sign of a count off
 };
 
 }  // namespace

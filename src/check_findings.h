@@ -48,6 +48,10 @@ enum class FindingKind : unsigned char {
   kLackingCharacter,  // code, column: a character code page 950 lacks, read as "?"
   kMalformedInput,    // bytes[0..size), column: not the encoding read in, read as "?"
   kStrayUtf8Mark,     // a UTF-8 byte order mark before Big5 text, left out
+  // The one count line that puts every later line off, found once the whole
+  // file is read (count_diagnosis.h):
+  kCountOff,               // level, count (what it says), lines (what follows), count_line
+  kBlankBeforeDepartment,  // the blank line whose removal puts every later line back
 };
 
 Severity severity_of(FindingKind kind);
@@ -106,6 +110,23 @@ class FindingList {
   const CheckSummary& summary() const { return summary_; }
   std::int64_t not_kept() const {
     return summary_.errors + summary_.warnings - static_cast<std::int64_t>(kept_);
+  }
+
+  // Forgets the kept findings that `unsaid` holds true for, as if never
+  // found; it may amend those it keeps. Only when every finding was kept is
+  // the summary then exact.
+  template <typename Predicate>
+  void forget_if(Predicate unsaid) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < kept_; ++i) {
+      if (!unsaid(kept_findings_[i])) {
+        kept_findings_[kept++] = kept_findings_[i];
+        continue;
+      }
+      (severity_of(kept_findings_[i].kind) == Severity::kError ? summary_.errors
+                                                               : summary_.warnings) -= 1;
+    }
+    kept_ = kept;
   }
 
   // Puts the kept findings in line order, those of one line in the order

@@ -268,6 +268,23 @@ void write_text(TextOutput& out, const Messages& m, const Finding& f) {
       out.write_utf8(
           m.tr("a UTF-8 byte order mark stands before Big5 text; it was left out. Remove it"));
       return;
+    case FindingKind::kCountOff:
+      if (f.level == Level::kCollege) {
+        Messages::write(out,
+                        m.tr("line %1$d says %2$d colleges, but %3$d colleges follow; write %3$d"),
+                        {f.count_line, f.count, f.lines});
+      } else {
+        Messages::write(out,
+                        m.tr("line %1$d says %2$d departments, but %3$d department names follow;"
+                             " write %3$d"),
+                        {f.count_line, f.count, f.lines});
+      }
+      return;
+    case FindingKind::kBlankBeforeDepartment:
+      out.write_utf8(
+          m.tr("a blank line before a department name moves every later line one place; remove"
+               " it"));
+      return;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -289,9 +290,8 @@ TEST(CheckTest, ReportsEachProblemAtItsLine) {
        {"S\n1\n\xE5\x9C\x8B\xE7\xAB\x8B\n0\n\xE5\x9C\x8B\n"},
        {"3: error: the line is UTF-8 text, not Big5 (code page 950), and the file likely all is."
         " Read it with --input-encoding=utf-8, or save it as Big5",
-        "5: warning: 1 line from here on is ignored: the numbers call for no more. Remove it or"
-        " raise a number"},
-       "1 error, 1 warning" + kNotMeant,
+        "4: error: line 4 says 0 departments, but 1 department names follow; write 1"},
+       "2 errors, 0 warnings" + kNotMeant,
        kExitErrorsFound},
       {"lines pasted as UTF-8 into a Big5 file",
        {"S\n2\n\xE5\x9C\x8B\n0\n\xA4\xA4\n1\n\xE7\xAB\x8B\n"},
@@ -372,6 +372,43 @@ TEST(CheckTest, ReportsEachProblemAtItsLine) {
         "6: error: the number of departments is due, but the line holds \"C2\"; the listing would"
         " list this college and every later one with an empty name and no departments. Write it"
         " in digits 0-9"},
+       "1 error, 1 warning" + kNotMeant,
+       kExitErrorsFound},
+      {"a department added, its count left as it was",
+       {"S\n2\nC1\n3\nD1\nD2\nD3\nD4\nC2\n1\nD5\n"},
+       {"4: error: line 4 says 3 departments, but 4 department names follow; write 4"},
+       "1 error, 0 warnings" + kNotMeant,
+       kExitErrorsFound},
+      {"two counts off: no one change explains it, so the walk's own finding stays",
+       {"S\n2\nC1\n1\nD1\nD2\nC2\n1\nD3\nD4\n"},
+       {"7: error: the number of departments is due, but the line holds \"C2\"; the listing would"
+        " repeat the last number of departments read, with empty names, for this college and"
+        " every later one. Write it in digits 0-9"},
+       "1 error, 0 warnings" + kNotMeant,
+       kExitErrorsFound},
+      {"a department named as a number, in a file as meant",
+       {"S\n2\nC1\n2\n2024\nD2\nC2\n0\n"},
+       {},
+       "no problems found: 1 school, 2 colleges, 2 departments",
+       kExitOk},
+      {"a whole college after the last one counted",
+       {"S\n1\nC1\n0\nC2\n1\nD1\n"},
+       {"2: error: line 2 says 1 colleges, but 2 colleges follow; write 2"},
+       "1 error, 0 warnings" + kNotMeant,
+       kExitErrorsFound},
+      {"a count too large, and an empty department name the walk read as a college's",
+       {"S\n2\nC1\n3\nD1\nC2\n2\n\nD2\n"},
+       {"4: error: line 4 says 3 departments, but 1 department names follow; write 1",
+        "8: warning: a department name is empty; a blank line may stand before a count, but"
+        " before a name it moves every later line one place"},
+       "1 error, 1 warning" + kNotMeant,
+       kExitErrorsFound},
+      {"a count off, and the file unread past a read error: what was not read may mend it",
+       {"S\n2\nC1\n1\nD1\nD2\nC2\n0\nmore\n", 20},
+       {"7: error: the number of departments is due, but the line holds \"C2\"; the listing would"
+        " repeat the last number of departments read, with empty names, for this college and"
+        " every later one. Write it in digits 0-9",
+        "9: warning: the file could not be read here; what follows was not checked"},
        "1 error, 1 warning" + kNotMeant,
        kExitErrorsFound},
       {"NUL inside a name",
@@ -735,6 +772,162 @@ class FileMaker {
   std::mt19937 random_;
   std::string line_end_;
 };
+
+// A school as a clerk keeps it: 20 colleges of 1 to 30 departments, with
+// Big5 names. `count_at[c]` is the index in `lines` of college c's count.
+struct School {
+  Lines lines;
+  std::vector<std::size_t> count_at;
+  std::vector<int> departments;
+
+  static School make() {
+    School school;
+    std::mt19937 random(20261214);
+    std::uniform_int_distribution<int> departments(1, 30);
+    school.lines = {"\xA4\xA4School", "20"};
+    for (int c = 1; c <= 20; ++c) {
+      school.lines.push_back(
+          "\xA4\xA4"
+          "College " +
+          std::to_string(c));
+      school.count_at.push_back(school.lines.size());
+      school.departments.push_back(departments(random));
+      school.lines.push_back(std::to_string(school.departments.back()));
+      for (int d = 1; d <= school.departments.back(); ++d) {
+        school.lines.push_back(
+            "\xA4\xA4"
+            "Department " +
+            std::to_string(c) + "-" + std::to_string(d));
+      }
+    }
+    return school;
+  }
+
+  static std::string file(const Lines& lines) {
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\r\n";
+    return bytes;
+  }
+};
+
+TEST(CheckTest, AHandEditedCountIsToldAtItsLineWithTheNumberTheNamesCallFor) {
+  const School school = School::make();
+  ASSERT_EQ(
+      check({School::file(school.lines)}).summary,
+      "no problems found: 1 school, 20 colleges, " +
+          std::to_string(std::accumulate(school.departments.begin(), school.departments.end(), 0)) +
+          " departments");
+  struct Case {
+    std::string what;
+    Lines lines;
+    std::string first;  // the one finding, from its start
+  };
+  std::vector<Case> cases;
+  const auto at = [](std::size_t index) { return std::to_string(index + 1); };
+  for (std::size_t c = 0; c < school.count_at.size(); ++c) {
+    const std::size_t line = school.count_at[c];
+    const int real = school.departments[c];
+    const bool last = c + 1 == school.count_at.size();
+    for (const int off : {-2, -1, 1, 2}) {
+      if (real + off < 0) continue;
+      Case edit{"college " + std::to_string(c + 1) + "'s count off by " + std::to_string(off),
+                school.lines, ""};
+      edit.lines[line] = std::to_string(real + off);
+      edit.first = at(line) + ": error: line " + at(line) + " says " + std::to_string(real + off) +
+                   " departments, but " + std::to_string(real) +
+                   " department names follow; write " + std::to_string(real);
+      if (last && off > 0) {
+        // The file ends short of the last count: told there already.
+        edit.first = at(line) + ": error: " + std::to_string(real + off) +
+                     " departments called for here, but the file ends after " +
+                     std::to_string(real) + "; the listing would list the other " +
+                     std::to_string(off) + " with empty names. Add them or lower the count";
+      }
+      cases.push_back(edit);
+    }
+    if (c % 6 == 0 || last) {
+      // A department added at the end of the college, its count left as it was.
+      Case added{"a department added to college " + std::to_string(c + 1), school.lines, ""};
+      added.lines.insert(added.lines.begin() + static_cast<std::ptrdiff_t>(line) + real + 1,
+                         "\xA4\xA4"
+                         "New department");
+      added.first = at(line) + ": error: line " + at(line) + " says " + std::to_string(real) +
+                    " departments, but " + std::to_string(real + 1) +
+                    " department names follow; write " + std::to_string(real + 1);
+      cases.push_back(added);
+      for (const int before : {1, (real + 1) / 2, real}) {
+        Case blank{"a blank line before department " + std::to_string(before) + " of college " +
+                       std::to_string(c + 1),
+                   school.lines, ""};
+        const std::size_t blank_at = line + static_cast<std::size_t>(before);
+        blank.lines.insert(blank.lines.begin() + static_cast<std::ptrdiff_t>(blank_at), "");
+        blank.first = at(blank_at) +
+                      ": error: a blank line before a department name moves every later line"
+                      " one place; remove it";
+        cases.push_back(blank);
+      }
+    }
+  }
+  for (const int colleges : {18, 19}) {
+    Case fewer{"the college count " + std::to_string(colleges), school.lines, ""};
+    fewer.lines[1] = std::to_string(colleges);
+    fewer.first = "2: error: line 2 says " + std::to_string(colleges) +
+                  " colleges, but 20 colleges follow; write 20";
+    cases.push_back(fewer);
+  }
+  for (const int colleges : {21, 22}) {
+    Case more{"the college count " + std::to_string(colleges), school.lines, ""};
+    more.lines[1] = std::to_string(colleges);
+    more.first = "2: error: " + std::to_string(colleges) +
+                 " colleges called for here, but the file ends after 20;";
+    cases.push_back(more);
+  }
+  Case extra{"a college added after the last, the count left at 20", school.lines, ""};
+  for (const char* line : {"\xA4\xA4"
+                           "College 21",
+                           "2",
+                           "\xA4\xA4"
+                           "Department 21-1",
+                           "\xA4\xA4"
+                           "Department 21-2"}) {
+    extra.lines.push_back(line);
+  }
+  extra.first = "2: error: line 2 says 20 colleges, but 21 colleges follow; write 21";
+  cases.push_back(extra);
+
+  ASSERT_GT(cases.size(), 100u);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Report report = check({School::file(c.lines)});
+    EXPECT_EQ(report.findings.size(), 1u) << ::testing::PrintToString(report.findings);
+    if (report.findings.empty()) continue;
+    EXPECT_EQ(report.findings[0].substr(0, c.first.size()), c.first);
+    EXPECT_EQ(report.status, kExitErrorsFound);
+  }
+}
+
+TEST(CheckTest, PastTheCountsItKeepsTheCheckSaysWhatItSaidBefore) {
+  // One department too many in the last college, after more counts than the
+  // record of counts holds: the lines left over are only ignored.
+  const std::size_t colleges = 4096;
+  std::string file = "S\n" + std::to_string(colleges) + "\n";
+  for (std::size_t c = 0; c < colleges; ++c) file += "C\n1\nD\n";
+  file += "D\n";
+  const Report report = check({file});
+  EXPECT_EQ(report.findings,
+            Lines{std::to_string(3 * colleges + 3) +
+                  ": warning: 1 line from here on is ignored: the numbers call for no more."
+                  " Remove it or raise a number"});
+  EXPECT_EQ(report.status, kExitOk);
+  // With one college fewer, the same edit is told at its count.
+  std::string fewer = "S\n" + std::to_string(colleges - 1) + "\n";
+  for (std::size_t c = 0; c + 1 < colleges; ++c) fewer += "C\n1\nD\n";
+  fewer += "D\n";
+  const std::string count_line = std::to_string(3 * (colleges - 1) + 1);
+  EXPECT_EQ(check({fewer}).findings,
+            Lines{count_line + ": error: line " + count_line +
+                  " says 1 departments, but 2 department names follow; write 2"});
+}
 
 TEST(CheckTest, WithoutErrorsTheListingShowsTheFileAsWritten) {
   int clean = 0;
