@@ -58,6 +58,7 @@ class ServingPlatform final : public Platform {
     return OpenResult::opened(std::make_unique<ServedFile>(served_, reads));
   }
   OpenResult open_standard_input() override { return open_for_update("-"); }
+  Language user_language() override { return language; }
   void start_output(OutputEncoding) override {}
   TextSink& standard_output() override { return out; }
   TextSink& standard_error() override { return err; }
@@ -66,6 +67,7 @@ class ServingPlatform final : public Platform {
   RecordingSink out;
   RecordingSink err;
   std::size_t reads = 0;
+  Language language = Language::kEnglish;
 
  private:
   Served served_;
@@ -99,10 +101,22 @@ Report parse(const std::string& out, int status, const std::string& file_name = 
   return report;
 }
 
-Report check(const Served& served) {
+Report check(const Served& served, Language language = Language::kEnglish) {
   ServingPlatform platform(served);
+  platform.language = language;
   const int status = run_check(platform, "zirk1.txt");
   return parse(platform.out.all(), status);
+}
+
+// "LINE: error" or "LINE: warning" of each finding: what tools read, the
+// same in every language.
+Lines where(const Lines& findings) {
+  Lines kinds;
+  for (const std::string& f : findings) {
+    const std::size_t kind_end = f.find(": ", f.find(": ") + 2);
+    kinds.push_back(f.substr(0, kind_end));
+  }
+  return kinds;
 }
 
 // `count` Big5 characters, 中 each.
@@ -464,6 +478,11 @@ TEST(CheckTest, ReportsEachProblemAtItsLine) {
     EXPECT_EQ(report.findings, c.findings);
     EXPECT_EQ(report.summary, c.summary);
     EXPECT_EQ(report.status, c.status);
+    // In Chinese: the same lines, kinds and status, and the words translated.
+    const Report chinese = check(c.file, Language::kChinese);
+    EXPECT_EQ(where(chinese.findings), where(c.findings));
+    EXPECT_EQ(chinese.status, c.status);
+    EXPECT_NE(chinese.summary, c.summary);
   }
 }
 

@@ -8,6 +8,7 @@
 #include <cstddef>
 
 #include "byte_stream.h"
+#include "text_mode.h"
 
 namespace orglist {
 
@@ -58,9 +59,11 @@ class TextReader {
   bool has_bytes_after_eof_byte();
 
  private:
-  static constexpr unsigned char kCr = 0x0D;
-  static constexpr unsigned char kLf = 0x0A;
-  static constexpr unsigned char kEndOfFile = 0x1A;
+  // The bytes text mode gives a meaning, shared with the pause (pause.h),
+  // which reads standard input's line one byte at a time by the same rules.
+  static constexpr unsigned char kCr = text_mode::kCr;
+  static constexpr unsigned char kLf = text_mode::kLf;
+  static constexpr unsigned char kEndOfFile = text_mode::kEndOfFile;
 
   bool fill();
   std::size_t translate(std::size_t raw_length);
