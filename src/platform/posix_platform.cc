@@ -43,55 +43,39 @@ std::ptrdiff_t read_fd(int fd, unsigned char* buffer, std::size_t capacity) {
   }
 }
 
-// An open file that owns its descriptor.
-class FdFile final : public ByteSource {
- public:
-  FdFile(int fd, bool device, bool regular) : fd_(fd), device_(device), regular_(regular) {}
-  ~FdFile() override { ::close(fd_); }
-  FdFile(const FdFile&) = delete;
-  FdFile& operator=(const FdFile&) = delete;
-
-  std::ptrdiff_t read(unsigned char* buffer, std::size_t capacity) override {
-    return read_fd(fd_, buffer, capacity);
-  }
-  bool is_device() const override { return device_; }
-  bool is_regular_file() const override { return regular_; }
-
- private:
-  int fd_;
-  bool device_;
-  bool regular_;
+// What a descriptor read as a ByteSource is.
+struct FdKind {
+  bool owned = true;  // closed when the source goes
+  bool device = false;
+  bool regular = false;
+  bool interactive = false;
 };
 
-// A descriptor that someone else owns, such as standard input.
-class BorrowedFd final : public ByteSource {
+FdKind kind_of(const struct stat& st) {
+  return {.device = S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode), .regular = S_ISREG(st.st_mode)};
+}
+
+// A descriptor read as a ByteSource: the organisation file (owned), standard
+// input holding it (borrowed), or the terminal for the pause (owned).
+class FdSource final : public ByteSource {
  public:
-  BorrowedFd(int fd, bool device) : fd_(fd), device_(device) {}
+  FdSource(int fd, FdKind kind) : fd_(fd), kind_(kind) {}
+  ~FdSource() override {
+    if (kind_.owned) ::close(fd_);
+  }
+  FdSource(const FdSource&) = delete;
+  FdSource& operator=(const FdSource&) = delete;
+
   std::ptrdiff_t read(unsigned char* buffer, std::size_t capacity) override {
     return read_fd(fd_, buffer, capacity);
   }
-  bool is_device() const override { return device_; }
+  bool is_interactive() const override { return kind_.interactive; }
+  bool is_device() const override { return kind_.device; }
+  bool is_regular_file() const override { return kind_.regular; }
 
  private:
   int fd_;
-  bool device_;
-};
-
-// The controlling terminal, opened apart from standard input.
-class Terminal final : public ByteSource {
- public:
-  explicit Terminal(int fd) : fd_(fd) {}
-  ~Terminal() override { ::close(fd_); }
-  Terminal(const Terminal&) = delete;
-  Terminal& operator=(const Terminal&) = delete;
-  std::ptrdiff_t read(unsigned char* buffer, std::size_t capacity) override {
-    return read_fd(fd_, buffer, capacity);
-  }
-  bool is_interactive() const override { return true; }
-  bool is_device() const override { return true; }
-
- private:
-  int fd_;
+  FdKind kind_;
 };
 
 // Closes a descriptor on every way out unless it is released.
@@ -181,8 +165,7 @@ OpenResult hand_over(FdGuard& fd, const struct stat& st) {
   if (fd.get() <= STDERR_FILENO) {
     return OpenResult::failed(OpenFailure::kOther, "a standard stream is closed");
   }
-  const bool device = S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode);
-  return OpenResult::opened(std::make_unique<FdFile>(fd.release(), device, S_ISREG(st.st_mode)));
+  return OpenResult::opened(std::make_unique<FdSource>(fd.release(), kind_of(st)));
 }
 
 constexpr char kReplaced[] = "the file was replaced while it was being opened";
@@ -289,15 +272,16 @@ class PosixPlatform final : public Platform {
     if (is_same_object_as_fd(STDOUT_FILENO, st)) {
       return OpenResult::failed(OpenFailure::kIsStandardOutput);
     }
-    const bool device = S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode);
-    return OpenResult::opened(std::make_unique<BorrowedFd>(STDIN_FILENO, device));
+    FdKind kind = kind_of(st);
+    kind.owned = false;
+    return OpenResult::opened(std::make_unique<FdSource>(STDIN_FILENO, kind));
   }
 
   ByteSource* terminal_input() override {
     if (!tty_tried_) {
       tty_tried_ = true;
       const int fd = ::open("/dev/tty", O_RDONLY | O_CLOEXEC | O_NOCTTY);
-      if (fd >= 0) tty_.emplace(fd);
+      if (fd >= 0) tty_.emplace(fd, FdKind{.device = true, .interactive = true});
     }
     return tty_ ? &*tty_ : nullptr;
   }
@@ -319,7 +303,7 @@ class PosixPlatform final : public Platform {
   PosixOutput stderr_{STDERR_FILENO};
   StandardInput stdin_;
   bool tty_tried_ = false;
-  std::optional<Terminal> tty_;
+  std::optional<FdSource> tty_;
 };
 
 }  // namespace

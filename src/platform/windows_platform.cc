@@ -288,55 +288,36 @@ class StandardStream final : public TextSink {
   char bytes_[kBytes];
 };
 
-class HandleFile final : public ByteSource {
- public:
-  HandleFile(HANDLE handle, bool device)
-      : handle_(handle), device_(device), regular_(::GetFileType(handle) == FILE_TYPE_DISK) {}
-  ~HandleFile() override { ::CloseHandle(handle_); }
-  HandleFile(const HandleFile&) = delete;
-  HandleFile& operator=(const HandleFile&) = delete;
-
-  std::ptrdiff_t read(unsigned char* buffer, std::size_t capacity) override {
-    return read_handle(handle_, buffer, capacity);
-  }
-  bool is_device() const override { return device_; }
-  bool is_regular_file() const override { return regular_; }
-
- private:
-  HANDLE handle_;
-  bool device_;
-  bool regular_;
+// What a handle read as a ByteSource is.
+struct HandleKind {
+  bool owned = true;  // closed when the source goes
+  bool interactive = false;
 };
 
-// A handle that someone else owns, such as standard input.
-class BorrowedHandle final : public ByteSource {
+// A handle read as a ByteSource: the organisation file (owned), standard
+// input holding it (borrowed), or the console's keyboard for the pause
+// (owned). What kind of file it is, the system says.
+class HandleSource final : public ByteSource {
  public:
-  BorrowedHandle(HANDLE handle, bool device) : handle_(handle), device_(device) {}
+  HandleSource(HANDLE handle, HandleKind kind)
+      : handle_(handle), kind_(kind), type_(::GetFileType(handle)) {}
+  ~HandleSource() override {
+    if (kind_.owned) ::CloseHandle(handle_);
+  }
+  HandleSource(const HandleSource&) = delete;
+  HandleSource& operator=(const HandleSource&) = delete;
+
   std::ptrdiff_t read(unsigned char* buffer, std::size_t capacity) override {
     return read_handle(handle_, buffer, capacity);
   }
-  bool is_device() const override { return device_; }
+  bool is_interactive() const override { return kind_.interactive; }
+  bool is_device() const override { return type_ == FILE_TYPE_CHAR; }
+  bool is_regular_file() const override { return type_ == FILE_TYPE_DISK; }
 
  private:
   HANDLE handle_;
-  bool device_;
-};
-
-// The console's keyboard, opened apart from standard input.
-class ConsoleInput final : public ByteSource {
- public:
-  explicit ConsoleInput(HANDLE handle) : handle_(handle) {}
-  ~ConsoleInput() override { ::CloseHandle(handle_); }
-  ConsoleInput(const ConsoleInput&) = delete;
-  ConsoleInput& operator=(const ConsoleInput&) = delete;
-  std::ptrdiff_t read(unsigned char* buffer, std::size_t capacity) override {
-    return read_handle(handle_, buffer, capacity);
-  }
-  bool is_interactive() const override { return true; }
-  bool is_device() const override { return true; }
-
- private:
-  HANDLE handle_;
+  HandleKind kind_;
+  DWORD type_;
 };
 
 class StandardInput final : public ByteSource {
@@ -508,8 +489,7 @@ class WindowsPlatform final : public Platform {
                                         FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
       return failure_from_error(::GetLastError(), wide_name.get());
-    const bool device = ::GetFileType(handle) == FILE_TYPE_CHAR;
-    auto file = std::make_unique<HandleFile>(handle, device);
+    auto file = std::make_unique<HandleSource>(handle, HandleKind{});
     // Standard error first: whatever is said from here on, about this file
     // or about standard output, must not be written into the file. A parent
     // may also pass a stale handle value that the file has now taken.
@@ -523,7 +503,7 @@ class WindowsPlatform final : public Platform {
       return OpenResult::failed(OpenFailure::kOther, "a standard handle is this very file");
     }
     // A device (NUL, a console, a serial port) has no attributes to check.
-    if (device) return OpenResult::opened(std::move(file));
+    if (file->is_device()) return OpenResult::opened(std::move(file));
     // A read-only file already refuses write access; this also holds where
     // that refusal is not enforced, as with a privileged emulation layer.
     BY_HANDLE_FILE_INFORMATION info;
@@ -546,8 +526,7 @@ class WindowsPlatform final : public Platform {
     if (same_file(::GetStdHandle(STD_OUTPUT_HANDLE), input)) {
       return OpenResult::failed(OpenFailure::kIsStandardOutput);
     }
-    const bool device = ::GetFileType(input) == FILE_TYPE_CHAR;
-    return OpenResult::opened(std::make_unique<BorrowedHandle>(input, device));
+    return OpenResult::opened(std::make_unique<HandleSource>(input, HandleKind{.owned = false}));
   }
 
   ByteSource* terminal_input() override {
@@ -558,7 +537,7 @@ class WindowsPlatform final : public Platform {
                         nullptr, OPEN_EXISTING, 0, nullptr);
       if (handle != INVALID_HANDLE_VALUE) {
         if (is_console(handle)) {
-          console_ = std::make_unique<ConsoleInput>(handle);
+          console_ = std::make_unique<HandleSource>(handle, HandleKind{.interactive = true});
         } else {
           ::CloseHandle(handle);
         }
@@ -601,7 +580,7 @@ class WindowsPlatform final : public Platform {
   StandardStream stderr_{STD_ERROR_HANDLE};
   StandardInput stdin_;
   bool console_tried_ = false;
-  std::unique_ptr<ConsoleInput> console_;
+  std::unique_ptr<HandleSource> console_;
   // The command line's words in UTF-8, for as long as the platform lives.
   std::unique_ptr<char[]> words_text_;
   std::unique_ptr<const char*[]> words_;
