@@ -62,16 +62,6 @@ void write_quoted(TextOutput& out, const Excerpt& excerpt) {
   if (excerpt.cut) out.write("...");
 }
 
-// A value of the message that is written by a function of its own.
-class Quoted {
- public:
-  explicit Quoted(const Excerpt& excerpt) : excerpt_(excerpt) {}
-  void write_to(TextOutput& out) const { write_quoted(out, excerpt_); }
-
- private:
-  const Excerpt& excerpt_;
-};
-
 std::string spelled(const unsigned char* bytes, std::size_t size) {
   std::string text;
   for (std::size_t i = 0; i < size; ++i) {
@@ -162,7 +152,7 @@ void write_text(TextOutput& out, const Messages& m, const Finding& f) {
     case FindingKind::kCountMissing:
       Messages::write(out, m.tr("the number of %s is due, but the line holds "),
                       {text(w.plural(f.level))});
-      Quoted(f.excerpt).write_to(out);
+      write_quoted(out, f.excerpt);
       if (f.full_width) out.write_utf8(m.tr(" (full-width)"));
       Messages::write(out, m.tr("; %s. Write it in digits 0-9"),
                       {text(w.failed_count_effect(f.level, f.count))});
@@ -190,7 +180,7 @@ void write_text(TextOutput& out, const Messages& m, const Finding& f) {
     case FindingKind::kTextAfterCount:
       Messages::write(out, m.tr("the text after the number of %s is ignored: "),
                       {text(w.plural(f.level))});
-      Quoted(f.excerpt).write_to(out);
+      write_quoted(out, f.excerpt);
       return;
     case FindingKind::kNegativeCount:
       Messages::write(out, m.tr("a negative number of %1$s (%2$d) lists none"),

@@ -28,11 +28,6 @@ void MessageArg::write_to(TextOutput& out) const {
     case Kind::kText:
       out.write_utf8(bytes_);
       break;
-    case Kind::kQuoted:
-      out.write_plain("\"");
-      out.write_spelled_out(bytes_);
-      out.write_plain("\"");
-      break;
   }
 }
 

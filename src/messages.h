@@ -25,7 +25,7 @@ constexpr const char* N_(const char* msgid) { return msgid; }
 // A value that a message's %s or %d stands for.
 class MessageArg {
  public:
-  enum class Kind { kNumber, kNative, kText, kQuoted };
+  enum class Kind { kNumber, kNative, kText };
 
   // A number, written in decimal.
   MessageArg(std::int64_t number)
@@ -36,8 +36,6 @@ class MessageArg {
   static MessageArg native(std::string_view bytes) { return {Kind::kNative, bytes}; }
   // Words of the program's own in UTF-8, translated already.
   static MessageArg text(std::string_view utf8) { return {Kind::kText, utf8}; }
-  // Bytes of the file, quoted: in double quotes, control characters spelled out.
-  static MessageArg quoted(std::string_view data) { return {Kind::kQuoted, data}; }
 
   void write_to(TextOutput& out) const;
 

@@ -14,10 +14,8 @@ namespace {
 using testing::FakePlatform;
 using testing::RecordingSink;
 
-std::string written(std::string_view format, std::initializer_list<MessageArg> args,
-                    bool terminal = false) {
+std::string written(std::string_view format, std::initializer_list<MessageArg> args) {
   RecordingSink sink;
-  sink.terminal = terminal;
   TextOutput out(sink, LineEnd::kLf);
   Messages::write(out, format, args);
   out.flush();
@@ -29,7 +27,6 @@ TEST(MessagesTest, FillsInTheValuesInTurnOrByNumber) {
             "a.txt:7: error: x");
   EXPECT_EQ(written("%2$d then %1$s", {MessageArg::native("n"), 3}), "3 then n");
   EXPECT_EQ(written("100%% of %d", {-5}), "100% of -5");
-  EXPECT_EQ(written("holds %s.", {MessageArg::quoted("a\x1b[31m")}), "holds \"a\\x1B[31m\".");
   EXPECT_EQ(written("no values\n", {}), "no values\n");
 }
 
