@@ -27,6 +27,12 @@ class ByteSource {
     return false;
   }
 
+  // Moves the read position back to where it stood when the source was
+  // opened, so that the same data can be read again through the same open
+  // file. Only a regular file can; for the others this returns false and
+  // changes nothing.
+  virtual bool rewind() { return false; }
+
   // True when a person types the bytes at a terminal or console, which hands
   // over whatever the reader leaves of a line to whoever reads next.
   virtual bool is_interactive() const { return false; }
