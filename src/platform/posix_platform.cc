@@ -59,7 +59,8 @@ FdKind kind_of(const struct stat& st) {
 // input holding it (borrowed), or the terminal for the pause (owned).
 class FdSource final : public ByteSource {
  public:
-  FdSource(int fd, FdKind kind) : fd_(fd), kind_(kind) {}
+  FdSource(int fd, FdKind kind)
+      : fd_(fd), kind_(kind), start_(kind.regular ? ::lseek(fd, 0, SEEK_CUR) : -1) {}
   ~FdSource() override {
     if (kind_.owned) ::close(fd_);
   }
@@ -72,10 +73,12 @@ class FdSource final : public ByteSource {
   bool is_interactive() const override { return kind_.interactive; }
   bool is_device() const override { return kind_.device; }
   bool is_regular_file() const override { return kind_.regular; }
+  bool rewind() override { return start_ != -1 && ::lseek(fd_, start_, SEEK_SET) == start_; }
 
  private:
   int fd_;
   FdKind kind_;
+  off_t start_;  // where reading began, for a regular file
 };
 
 // Closes a descriptor on every way out unless it is released.

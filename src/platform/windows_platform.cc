@@ -300,7 +300,13 @@ struct HandleKind {
 class HandleSource final : public ByteSource {
  public:
   HandleSource(HANDLE handle, HandleKind kind)
-      : handle_(handle), kind_(kind), type_(::GetFileType(handle)) {}
+      : handle_(handle), kind_(kind), type_(::GetFileType(handle)) {
+    LARGE_INTEGER here{};
+    here.QuadPart = 0;
+    if (type_ == FILE_TYPE_DISK && ::SetFilePointerEx(handle, here, &start_, FILE_CURRENT)) {
+      has_start_ = true;
+    }
+  }
   ~HandleSource() override {
     if (kind_.owned) ::CloseHandle(handle_);
   }
@@ -313,11 +319,16 @@ class HandleSource final : public ByteSource {
   bool is_interactive() const override { return kind_.interactive; }
   bool is_device() const override { return type_ == FILE_TYPE_CHAR; }
   bool is_regular_file() const override { return type_ == FILE_TYPE_DISK; }
+  bool rewind() override {
+    return has_start_ && ::SetFilePointerEx(handle_, start_, nullptr, FILE_BEGIN) != 0;
+  }
 
  private:
   HANDLE handle_;
   HandleKind kind_;
   DWORD type_;
+  LARGE_INTEGER start_{};  // where reading began, for a file on disk
+  bool has_start_ = false;
 };
 
 class StandardInput final : public ByteSource {
