@@ -119,7 +119,7 @@ class Checker final : public OrganisationVisitor {
     }
     find_counts_beyond(scanner.lines_in_file());
     // What a read error left unread may hold what the counts call for.
-    if (!text.read_failed()) find_count_off();
+    if (!text.read_failed()) find_count_off(lines_left_are_extra);
   }
 
   std::int64_t colleges_listed() const { return colleges_listed_; }
@@ -279,7 +279,6 @@ class Checker final : public OrganisationVisitor {
         add(pending_);
         return;
       case FindingKind::kCountMissing:
-        suspect(pending_.line);
         pending_.excerpt.take(sample, rest.sampled, goes_on);
         pending_.full_width = is_full_width_digit_or_space(sample, rest.sampled);
         add(pending_);
@@ -301,7 +300,6 @@ class Checker final : public OrganisationVisitor {
       if (first_extra != 0) ++extra;
     }
     if (extra == 0) return;
-    suspect(first_extra);
     Finding ignored = make(FindingKind::kLinesIgnored, first_extra);
     ignored.lines = extra;
     add(ignored);
@@ -337,7 +335,6 @@ class Checker final : public OrganisationVisitor {
       record_.note(line, shape == LineShape::kNumber ? shape : LineShape::kName, value, in_range);
       return;
     }
-    if (shape == LineShape::kNumber) suspect(line);
     record_.note(line, shape, value, in_range);
   }
 
@@ -350,28 +347,45 @@ class Checker final : public OrganisationVisitor {
     record_.note(line.number, shape, value, in_range);
   }
 
-  // Where the walk first went wrong in a way a count off by some lines
-  // explains: the count must stand before it.
-  void suspect(std::int64_t line) {
-    if (symptom_line_ == 0 || line < symptom_line_) symptom_line_ = line;
-  }
-
   // Tells the count (or blank line) that puts every later line off in place
-  // of what the walk stumbled on after it, when one change explains it all.
-  void find_count_off() {
-    if (symptom_line_ == 0 || findings_.not_kept() > 0) return;
+  // of what the walk stumbled on after it, when one change explains it all;
+  // or, where names alone follow the last department, that they may be
+  // departments its count missed.
+  void find_count_off(bool lines_left_are_extra) {
     const CountDiagnosis found = record_.diagnose();
-    if (found.fix == CountDiagnosis::Fix::kNone || found.line >= symptom_line_) return;
+    if (found.fix == CountDiagnosis::Fix::kNone) return;
+    if (found.fix == CountDiagnosis::Fix::kNamesAfterEnd) {
+      if (!lines_left_are_extra) return;
+      findings_.forget_if([](Finding& f) { return f.kind == FindingKind::kLinesIgnored; });
+      Finding after = make(FindingKind::kNamesAfterEnd, found.line, Level::kDepartment);
+      after.count = found.says;
+      after.lines = found.lines_left;
+      after.from_line = found.first_left;
+      after.follow = found.follow;
+      add(after);
+      return;
+    }
     // What the walk found one place off from there on is misread, not wrong.
     findings_.forget_if([&](Finding& f) {
       if (f.line < found.line) return false;
       switch (f.kind) {
         case FindingKind::kEmptyName:
+          if (found.fix == CountDiagnosis::Fix::kRemoveBlank && f.line == found.line) return true;
           // Read as the counts mean, a blank line among names is an empty
           // name still, though maybe of the other level.
-          if (f.line == found.line) return true;
-          f.level = record_.blank_line_read_as(f.line, found);
-          return f.level == Level::kSchool;
+          switch (record_.blank_line_read_as(f.line, found)) {
+            case BlankRead::kAsWalked:
+              return false;
+            case BlankRead::kBeforeCount:
+              return true;
+            case BlankRead::kCollegeName:
+              f.level = Level::kCollege;
+              return false;
+            case BlankRead::kDepartmentName:
+              f.level = Level::kDepartment;
+              return false;
+          }
+          return false;
         case FindingKind::kCountMissing:
         case FindingKind::kNamesOwed:
         case FindingKind::kCountAtEnd:
@@ -389,7 +403,7 @@ class Checker final : public OrganisationVisitor {
     Finding off = make(FindingKind::kCountOff, found.line, found.level);
     off.count = found.says;
     off.lines = found.follow;
-    off.count_line = found.line;
+    off.count_line = found.count_line;
     add(off);
   }
 
@@ -417,7 +431,6 @@ class Checker final : public OrganisationVisitor {
   bool utf8_found_ = false;
   bool read_failure_reported_ = false;
   CountRecord record_;
-  std::int64_t symptom_line_ = 0;  // 0 while the walk shows no sign of a count off
 };
 
 }  // namespace
@@ -461,7 +474,7 @@ CheckSummary check_organisation(OrganisationReader& reader, const char* file_nam
   for (const Finding& finding : findings) write_finding(out, messages, file_name, finding);
   write_summary(
       out, messages, file_name,
-      {findings.summary(), findings.not_kept(), checker.colleges_listed(),
+      {findings.summary(), findings.not_shown(), checker.colleges_listed(),
        checker.departments_listed(),
        converter != nullptr ? converter->found() : FoundEncoding::kBig5, converter != nullptr});
   return findings.summary();

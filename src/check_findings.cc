@@ -19,6 +19,7 @@ Severity severity_of(FindingKind kind) {
     case FindingKind::kLinesIgnored:
     case FindingKind::kUnreadAfterWalk:
     case FindingKind::kStrayUtf8Mark:
+    case FindingKind::kNamesAfterEnd:
       return Severity::kWarning;
     default:
       return Severity::kError;
@@ -39,9 +40,52 @@ void Excerpt::take(const unsigned char* text, std::size_t text_size, bool more_f
   cut = size < text_size || more_follows;
 }
 
+namespace {
+
+// What the count diagnosis may take back once the whole file is read. The
+// walk ends at the first of them, so a file holds only a few.
+bool is_structural(FindingKind kind) {
+  switch (kind) {
+    case FindingKind::kCountMissing:
+    case FindingKind::kNamesOwed:
+    case FindingKind::kCountAtEnd:
+    case FindingKind::kCountBeyondFile:
+    case FindingKind::kLinesIgnored:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+std::size_t FindingList::unpinned() const {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < kept_; ++i) count += is_structural(kept_findings_[i].kind) ? 0 : 1;
+  return count;
+}
+
 void FindingList::add(const Finding& finding) {
   (severity_of(finding.kind) == Severity::kError ? summary_.errors : summary_.warnings) += 1;
-  if (kept_ < kMaxKept) kept_findings_[kept_++] = finding;
+  const std::int64_t order = found_++;
+  const bool pinned = is_structural(finding.kind);
+  if (kept_ < kMaxKept && (pinned || unpinned() < kMaxShown)) {
+    kept_findings_[kept_] = finding;
+    order_[kept_++] = order;
+    return;
+  }
+  // Full: it takes the place of the last kept by line, if it stands before.
+  std::size_t last = kMaxKept;
+  for (std::size_t i = 0; i < kept_; ++i) {
+    if (is_structural(kept_findings_[i].kind)) continue;
+    if (last == kMaxKept || kept_findings_[i].line > kept_findings_[last].line ||
+        (kept_findings_[i].line == kept_findings_[last].line && order_[i] > order_[last])) {
+      last = i;
+    }
+  }
+  if (last == kMaxKept || (!pinned && kept_findings_[last].line <= finding.line)) return;
+  kept_findings_[last] = finding;
+  order_[last] = order;
 }
 
 void FindingList::count_only(const Finding& finding, std::int64_t times) {
@@ -49,10 +93,15 @@ void FindingList::count_only(const Finding& finding, std::int64_t times) {
 }
 
 void FindingList::sort_by_line() {
-  // An insertion sort: stable, and without a buffer of its own.
+  // An insertion sort, without a buffer of its own.
+  const auto before = [&](std::size_t a, std::size_t b) {
+    return kept_findings_[a].line < kept_findings_[b].line ||
+           (kept_findings_[a].line == kept_findings_[b].line && order_[a] < order_[b]);
+  };
   for (std::size_t i = 1; i < kept_; ++i) {
-    for (std::size_t j = i; j > 0 && kept_findings_[j - 1].line > kept_findings_[j].line; --j) {
+    for (std::size_t j = i; j > 0 && before(j, j - 1); --j) {
       std::swap(kept_findings_[j - 1], kept_findings_[j]);
+      std::swap(order_[j - 1], order_[j]);
     }
   }
 }

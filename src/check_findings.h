@@ -1,7 +1,8 @@
 // What the check finds, as small records: the kind of finding, its line and
 // the few numbers and bytes its message quotes. They are kept in a fixed list
-// (the first 50 found; the rest are only counted) and written in line order
-// once the whole file is read; their texts are in check_messages.h.
+// (the first 50 by line, whenever they were found; the rest are only counted)
+// and written in line order once the whole file is read; their texts are in
+// check_messages.h.
 #ifndef ORGLIST_CHECK_FINDINGS_H_
 #define ORGLIST_CHECK_FINDINGS_H_
 
@@ -52,6 +53,9 @@ enum class FindingKind : unsigned char {
   // file is read (count_diagnosis.h):
   kCountOff,               // level, count (what it says), lines (what follows), count_line
   kBlankBeforeDepartment,  // the blank line whose removal puts every later line back
+  // Names alone after the last department the counts call for: notes, or
+  // departments that the last count missed.
+  kNamesAfterEnd,  // count (what it says), lines (how many follow), from_line, follow
 };
 
 Severity severity_of(FindingKind kind);
@@ -82,6 +86,8 @@ struct Finding {
   std::int64_t characters = -1;  // of a name over the limit, where the whole line was seen
   std::int64_t column = 0;
   std::int64_t count_line = 0;
+  std::int64_t from_line = 0;
+  std::int64_t follow = 0;
   unsigned char bytes[4] = {};
   std::uint8_t bytes_size = 0;
   char32_t code = 0;
@@ -98,9 +104,12 @@ struct CheckSummary {
 
 class FindingList {
  public:
-  static constexpr std::size_t kMaxKept = 50;
+  // How many findings are shown: the first by line.
+  static constexpr std::size_t kMaxShown = 50;
 
-  // Counts `finding`, and keeps it while fewer than kMaxKept are kept.
+  // Counts `finding`, and keeps it while it is among the first kMaxShown by
+  // line. Findings of the file's structure, of which a file has only a few,
+  // are kept wherever they stand, as the count diagnosis may take them back.
   void add(const Finding& finding);
 
   // Counts `times` findings like `finding` without keeping them: the many
@@ -108,19 +117,21 @@ class FindingList {
   void count_only(const Finding& finding, std::int64_t times);
 
   const CheckSummary& summary() const { return summary_; }
-  std::int64_t not_kept() const {
-    return summary_.errors + summary_.warnings - static_cast<std::int64_t>(kept_);
+
+  // How many findings are counted but not shown.
+  std::int64_t not_shown() const {
+    return summary_.errors + summary_.warnings - static_cast<std::int64_t>(shown());
   }
 
   // Forgets the kept findings that `unsaid` holds true for, as if never
-  // found; it may amend those it keeps. Only when every finding was kept is
-  // the summary then exact.
+  // found; it may amend those it keeps.
   template <typename Predicate>
   void forget_if(Predicate unsaid) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < kept_; ++i) {
       if (!unsaid(kept_findings_[i])) {
-        kept_findings_[kept++] = kept_findings_[i];
+        kept_findings_[kept] = kept_findings_[i];
+        order_[kept++] = order_[i];
         continue;
       }
       (severity_of(kept_findings_[i].kind) == Severity::kError ? summary_.errors
@@ -133,13 +144,22 @@ class FindingList {
   // found: some are found only once the end of the file is known.
   void sort_by_line();
 
+  // The findings shown, once sorted.
   const Finding* begin() const { return kept_findings_; }
-  const Finding* end() const { return kept_findings_ + kept_; }
+  const Finding* end() const { return kept_findings_ + shown(); }
 
  private:
+  // Room for the structural findings beside those shown.
+  static constexpr std::size_t kMaxKept = kMaxShown + 8;
+
+  std::size_t shown() const { return kept_ < kMaxShown ? kept_ : kMaxShown; }
+  std::size_t unpinned() const;
+
   CheckSummary summary_;
   std::size_t kept_ = 0;
+  std::int64_t found_ = 0;
   Finding kept_findings_[kMaxKept];
+  std::int64_t order_[kMaxKept] = {};  // when each was found
 };
 
 }  // namespace orglist

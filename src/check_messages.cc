@@ -270,6 +270,17 @@ void write_text(TextOutput& out, const Messages& m, const Finding& f) {
                         {f.count_line, f.count, f.lines});
       }
       return;
+    case FindingKind::kNamesAfterEnd:
+      // TRANSLATORS: %1$d names follow the last department, from line %2$d
+      // on; %3$d is what the count would say if they were departments.
+      Messages::write(out,
+                      m.tr_plural("%1$d name follows the last department, from line %2$d on,"
+                                  " and is not listed; if it is a department, write %3$d here",
+                                  "%1$d names follow the last department, from line %2$d on,"
+                                  " and are not listed; if they are departments, write %3$d here",
+                                  static_cast<std::uint64_t>(f.lines)),
+                      {f.lines, f.from_line, f.follow});
+      return;
     case FindingKind::kBlankBeforeDepartment:
       out.write_utf8(
           m.tr("a blank line before a department name moves every later line one place; remove"

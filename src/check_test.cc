@@ -304,8 +304,9 @@ TEST(CheckTest, ReportsEachProblemAtItsLine) {
        {"S\n1\n\xE5\x9C\x8B\xE7\xAB\x8B\n0\n\xE5\x9C\x8B\n"},
        {"3: error: the line is UTF-8 text, not Big5 (code page 950), and the file likely all is."
         " Read it with --input-encoding=utf-8, or save it as Big5",
-        "4: error: line 4 says 0 departments, but 1 department names follow; write 1"},
-       "2 errors, 0 warnings" + kNotMeant,
+        "4: warning: 1 name follows the last department, from line 5 on, and is not listed; if it"
+        " is a department, write 1 here"},
+       "1 error, 1 warning" + kNotMeant,
        kExitErrorsFound},
       {"lines pasted as UTF-8 into a Big5 file",
        {"S\n2\n\xE5\x9C\x8B\n0\n\xA4\xA4\n1\n\xE7\xAB\x8B\n"},
@@ -507,6 +508,13 @@ TEST(CheckTest, ShowsTheFirst50FindingsInLineOrderAndCountsTheRest) {
   }
   EXPECT_EQ(report.summary, "0 errors, 60 warnings; 10 more not shown");
   EXPECT_EQ(report.status, kExitOk);
+  // An error found only at the end, before them by line, is among those shown.
+  const Report owed = check({"S\n1\nC\n100\n" + std::string(60, '\n')});
+  ASSERT_EQ(owed.findings.size(), 50u);
+  EXPECT_EQ(owed.findings[0].substr(0, 9), "4: error:");
+  EXPECT_EQ(owed.findings[49].substr(0, 3), "52:");  // two at line 4
+  EXPECT_EQ(owed.summary, "1 error, 61 warnings" + kNotMeant + "; 12 more not shown");
+  EXPECT_EQ(owed.status, kExitErrorsFound);
 }
 
 TEST(CheckTest, CountBeyondTheFileIsFoundAfterAnyNumberOfCounts) {
@@ -840,6 +848,7 @@ TEST(CheckTest, AHandEditedCountIsToldAtItsLineWithTheNumberTheNamesCallFor) {
     std::string what;
     Lines lines;
     std::string first;  // the one finding, from its start
+    bool warning = false;
   };
   std::vector<Case> cases;
   const auto at = [](std::size_t index) { return std::to_string(index + 1); };
@@ -855,6 +864,14 @@ TEST(CheckTest, AHandEditedCountIsToldAtItsLineWithTheNumberTheNamesCallFor) {
       edit.first = at(line) + ": error: line " + at(line) + " says " + std::to_string(real + off) +
                    " departments, but " + std::to_string(real) +
                    " department names follow; write " + std::to_string(real);
+      if (last && off < 0) {
+        // Names after the last department may be notes: a warning.
+        edit.first =
+            at(line) + ": warning: " + std::to_string(-off) +
+            (off == -1 ? " name follows" : " names follow") + " the last department, from line " +
+            std::to_string(line + 1 + static_cast<std::size_t>(real + off) + 1) + " on, and";
+        edit.warning = true;
+      }
       if (last && off > 0) {
         // The file ends short of the last count: told there already.
         edit.first = at(line) + ": error: " + std::to_string(real + off) +
@@ -873,6 +890,13 @@ TEST(CheckTest, AHandEditedCountIsToldAtItsLineWithTheNumberTheNamesCallFor) {
       added.first = at(line) + ": error: line " + at(line) + " says " + std::to_string(real) +
                     " departments, but " + std::to_string(real + 1) +
                     " department names follow; write " + std::to_string(real + 1);
+      if (last) {
+        added.first = at(line) + ": warning: 1 name follows the last department, from line " +
+                      at(line + static_cast<std::size_t>(real) + 1) +
+                      " on, and is not listed; if it is a department, write " +
+                      std::to_string(real + 1) + " here";
+        added.warning = true;
+      }
       cases.push_back(added);
       for (const int before : {1, (real + 1) / 2, real}) {
         Case blank{"a blank line before department " + std::to_string(before) + " of college " +
@@ -921,31 +945,38 @@ TEST(CheckTest, AHandEditedCountIsToldAtItsLineWithTheNumberTheNamesCallFor) {
     EXPECT_EQ(report.findings.size(), 1u) << ::testing::PrintToString(report.findings);
     if (report.findings.empty()) continue;
     EXPECT_EQ(report.findings[0].substr(0, c.first.size()), c.first);
-    EXPECT_EQ(report.status, kExitErrorsFound);
+    EXPECT_EQ(report.status, c.warning ? kExitOk : kExitErrorsFound);
   }
 }
 
-TEST(CheckTest, PastTheCountsItKeepsTheCheckSaysWhatItSaidBefore) {
-  // One department too many in the last college, after more counts than the
-  // record of counts holds: the lines left over are only ignored.
-  const std::size_t colleges = 4096;
-  std::string file = "S\n" + std::to_string(colleges) + "\n";
-  for (std::size_t c = 0; c < colleges; ++c) file += "C\n1\nD\n";
-  file += "D\n";
-  const Report report = check({file});
-  EXPECT_EQ(report.findings,
-            Lines{std::to_string(3 * colleges + 3) +
-                  ": warning: 1 line from here on is ignored: the numbers call for no more."
-                  " Remove it or raise a number"});
+TEST(CheckTest, TheCountOffIsFoundAmongAnyNumberOfCounts) {
+  // 5,000 colleges of one department each, more counts than a check could
+  // keep in mind one by one.
+  constexpr std::size_t kColleges = 5000;
+  const auto school = [&](std::size_t added_to) {
+    std::string file = "S\n" + std::to_string(kColleges) + "\n";
+    for (std::size_t c = 1; c <= kColleges; ++c) {
+      file += "C\n1\nD\n";
+      if (c == added_to) file += "D\n";
+    }
+    return file;
+  };
+  const auto count_line = [](std::size_t college) { return std::to_string(3 * college + 1); };
+  for (const std::size_t college : {2u, 4097u, 4999u}) {
+    SCOPED_TRACE(college);
+    const Report report = check({school(college)});
+    EXPECT_EQ(report.findings,
+              Lines{count_line(college) + ": error: line " + count_line(college) +
+                    " says 1 departments, but 2 department names follow; write 2"});
+    EXPECT_EQ(report.status, kExitErrorsFound);
+  }
+  // After the last college, the name may be a note.
+  const Report report = check({school(kColleges)});
+  EXPECT_EQ(report.findings, Lines{count_line(kColleges) +
+                                   ": warning: 1 name follows the last department, from line " +
+                                   std::to_string(3 * kColleges + 3) +
+                                   " on, and is not listed; if it is a department, write 2 here"});
   EXPECT_EQ(report.status, kExitOk);
-  // With one college fewer, the same edit is told at its count.
-  std::string fewer = "S\n" + std::to_string(colleges - 1) + "\n";
-  for (std::size_t c = 0; c + 1 < colleges; ++c) fewer += "C\n1\nD\n";
-  fewer += "D\n";
-  const std::string count_line = std::to_string(3 * (colleges - 1) + 1);
-  EXPECT_EQ(check({fewer}).findings,
-            Lines{count_line + ": error: line " + count_line +
-                  " says 1 departments, but 2 department names follow; write 2"});
 }
 
 TEST(CheckTest, WithoutErrorsTheListingShowsTheFileAsWritten) {

@@ -86,7 +86,48 @@ TEST(CountDiagnosisTest, FindsTheOneCountThatPutsTheRestOff) {
        Level::kDepartment,
        4,
        2},
-      {"the last college's", {"n1", "a", "n1", "a", "a"}, Fix::kCount, Level::kDepartment, 4, 2},
+      {"names after the last college's departments",
+       {"n1", "a", "n1", "a", "a", "a"},
+       Fix::kNamesAfterEnd,
+       Level::kDepartment,
+       4,
+       3},
+      {"a blank name in the last college, a name after",
+       {"n1", "a", "n2", "", "a", "a"},
+       Fix::kRemoveBlank,
+       Level::kDepartment,
+       5,
+       2},
+      {"a whole college after the last",
+       {"n1", "a", "n1", "a", "a", "n0"},
+       Fix::kCount,
+       Level::kCollege,
+       2,
+       2},
+      {"a number among the names after the end",
+       {"n1", "a", "n1", "a", "a", "a", "n3"},
+       Fix::kNone,
+       Level::kCollege,
+       0,
+       0},
+      {"a name that starts with digits among departments, one added before it",
+       {"n2", "a", "n2", "a", "a", "n5G", "a", "n1", "a"},
+       Fix::kCount,
+       Level::kDepartment,
+       4,
+       3},
+      {"names that start with digits after the count that is off",
+       {"n4", "a", "n1", "a", "a", "a", "n3", "n5G", "a", "n3D", "a", "n0", "a", "n1", "n4G"},
+       Fix::kCount,
+       Level::kDepartment,
+       4,
+       2},
+      {"a department too few before names that start with digits",
+       {"n2", "a", "n4", "a", "a", "a", "a", "n3", "n5G", "n3D", "a"},
+       Fix::kCount,
+       Level::kDepartment,
+       4,
+       3},
       {"a college too many", {"n1", "a", "n0", "a", "n0"}, Fix::kCount, Level::kCollege, 2, 2},
       {"no college counted", {"n0", "a", "n0"}, Fix::kCount, Level::kCollege, 2, 1},
       {"a blank name",
@@ -108,6 +149,12 @@ TEST(CountDiagnosisTest, FindsTheOneCountThatPutsTheRestOff) {
        0,
        0},
       {"two counts off", {"n2", "a", "n1", "a", "a", "a", "n1"}, Fix::kNone, Level::kCollege, 0, 0},
+      {"names that start with digits, every count right",
+       {"n2", "a", "n3", "n5G", "a", "n3D", "a", "n2", "n4G", "a"},
+       Fix::kNone,
+       Level::kCollege,
+       0,
+       0},
       {"a college count off and a department count",
        {"n1", "a", "n0", "a", "a", "n0"},
        Fix::kNone,
@@ -139,23 +186,34 @@ TEST(CountDiagnosisTest, ABlankLineIsReadAsTheCountsMeanOnceFixed) {
   const CountDiagnosis fix = record.diagnose();
   ASSERT_EQ(fix.fix, CountDiagnosis::Fix::kCount);
   EXPECT_EQ(fix.line, 4);
-  EXPECT_EQ(record.blank_line_read_as(9, fix), Level::kDepartment);
-  EXPECT_EQ(record.blank_line_read_as(11, fix), Level::kSchool);
-  EXPECT_EQ(record.blank_line_read_as(1, fix), Level::kSchool);
+  EXPECT_EQ(record.blank_line_read_as(9, fix), BlankRead::kDepartmentName);
+  EXPECT_EQ(record.blank_line_read_as(11, fix), BlankRead::kBeforeCount);
+  EXPECT_EQ(record.blank_line_read_as(1, fix), BlankRead::kAsWalked);
 }
 
-TEST(CountDiagnosisTest, AFileOfMoreCountsThanItKeepsIsNotLookedInto) {
-  CountRecord record;
-  std::int64_t line = 1;
-  const std::size_t colleges = CountRecord::kMaxCounts;  // and a college count before them
-  record.note(++line, LineShape::kNumber, static_cast<Count>(colleges));
-  for (std::size_t c = 0; c < colleges; ++c) {
-    record.note(++line, LineShape::kName);
-    record.note(++line, LineShape::kNumber, 1);
-    record.note(++line, LineShape::kName);
+TEST(CountDiagnosisTest, FindsTheCountOffAmongAnyNumberOfCounts) {
+  // 5,000 colleges of one department each; the count of college `off` says
+  // 1 where 2 department names follow.
+  for (const std::int64_t off : {1, 2, 4097, 4999, 5000}) {
+    SCOPED_TRACE(off);
+    CountRecord record;
+    std::int64_t line = 1;
+    constexpr Count kColleges = 5000;
+    record.note(++line, LineShape::kNumber, kColleges);
+    std::int64_t count_line = 0;
+    for (std::int64_t c = 1; c <= kColleges; ++c) {
+      record.note(++line, LineShape::kName);
+      record.note(++line, LineShape::kNumber, 1);
+      if (c == off) count_line = line;
+      record.note(++line, LineShape::kName);
+      if (c == off) record.note(++line, LineShape::kName);
+    }
+    const CountDiagnosis found = record.diagnose();
+    EXPECT_EQ(found.fix,
+              off == kColleges ? CountDiagnosis::Fix::kNamesAfterEnd : CountDiagnosis::Fix::kCount);
+    EXPECT_EQ(found.line, count_line);
+    EXPECT_EQ(found.follow, 2);
   }
-  record.note(++line, LineShape::kName);  // a department too many in the last college
-  EXPECT_EQ(record.diagnose().fix, CountDiagnosis::Fix::kNone);
 }
 
 }  // namespace

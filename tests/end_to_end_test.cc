@@ -156,6 +156,17 @@ struct Case {
   long max_memory_kib = 0;
 };
 
+const std::string kOneErrorSummary =
+    "zirk1.txt: 1 error, 0 warnings; the listing would not show what the file means\r\n";
+
+// A school of `colleges` colleges of two departments each; college `added_to`
+// has a third department that its count does not say.
+std::string many_colleges(int colleges, int added_to) {
+  std::string file = "S\n" + std::to_string(colleges) + "\n";
+  for (int c = 1; c <= colleges; ++c) file += c == added_to ? "C\n2\nD\nD\nD\n" : "C\n2\nD\nD\n";
+  return file;
+}
+
 // A school of one college with `departments` departments named D.
 std::string big_file(int departments) {
   std::string file = "S\n1\nC\n" + std::to_string(departments) + "\n";
@@ -412,6 +423,42 @@ const Case kCases[] = {
          "what the file means\r\n",
      .expected_status = 3,
      .args = {"--check"}},
+    {.name = "check_note_after_the_last_department_is_a_warning",
+     .file_bytes = kTypicalFile + "note\r\n",
+     .expected_stdout = "zirk1.txt:8: warning: 1 name follows the last department, from line 9 on,"
+                        " and is not listed; if it is a department, write 1 here\r\n"
+                        "zirk1.txt: 0 errors, 1 warning\r\n",
+     .args = {"--check"}},
+    {.name = "check_count_off_before_names_that_start_with_digits",
+     .file_bytes = "S\n3\nArts\n2\nD1\nD2\nD3\nTech\n4\n5G Comms\n3D Print\nAI\nRobots\n"
+                   "Law\n2\nL1\nL2\n",
+     .expected_stdout = "zirk1.txt:4: error: line 4 says 2 departments, but 3 department names"
+                        " follow; write 3\r\n" +
+                        kOneErrorSummary,
+     .expected_status = 3,
+     .args = {"--check"}},
+    {.name = "check_count_off_after_names_that_start_with_digits",
+     .file_bytes = "S\n3\nTech\n4\n5G Comms\n3D Print\nAI\nRobots\nArts\n2\nD1\nD2\nD3\n"
+                   "Law\n2\nL1\nL2\n",
+     .expected_stdout = "zirk1.txt:10: error: line 10 says 2 departments, but 3 department names"
+                        " follow; write 3\r\n" +
+                        kOneErrorSummary,
+     .expected_status = 3,
+     .args = {"--check"}},
+    {.name = "check_count_off_among_5000_colleges",
+     .file_bytes = many_colleges(5000, 3),
+     .expected_stdout = "zirk1.txt:12: error: line 12 says 2 departments, but 3 department names"
+                        " follow; write 3\r\n" +
+                        kOneErrorSummary,
+     .expected_status = 3,
+     .args = {"--check"}},
+    {.name = "check_shows_the_first_50_findings_by_line",
+     .file_bytes = "S\n1\nC\n100\n" + std::string(60, '\n'),
+     .expected_stdout = "zirk1.txt:4: error: 100 departments called for here, but the file ends"
+                        " after 60;",
+     .expected_status = 3,
+     .args = {"--check"},
+     .stdout_prefix = true},
     {.name = "check_with_stdout_onto_the_file",
      .file_bytes = kTypicalFile,
      .output = Output::kAppendToTheFile,
