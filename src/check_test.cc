@@ -515,6 +515,14 @@ TEST(CheckTest, ShowsTheFirst50FindingsInLineOrderAndCountsTheRest) {
   EXPECT_EQ(owed.findings[49].substr(0, 3), "52:");  // two at line 4
   EXPECT_EQ(owed.summary, "1 error, 61 warnings" + kNotMeant + "; 12 more not shown");
   EXPECT_EQ(owed.status, kExitErrorsFound);
+  // So is a character found lacking as the file was read, told after the walk.
+  ServingPlatform platform(Served("S\xE8\xB5\x84\n1\nC\n60\n" + std::string(60, '\n')));
+  OrganisationSource utf8("zirk1.txt");
+  utf8.input_encoding = InputEncoding::kUtf8;
+  const Report lacking = parse(platform.out.all(), run_check(platform, utf8));
+  ASSERT_EQ(lacking.findings.size(), 50u);
+  EXPECT_EQ(lacking.findings[0].substr(0, 9), "1: error:");
+  EXPECT_EQ(lacking.findings[49].substr(0, 3), "53:");
 }
 
 TEST(CheckTest, CountBeyondTheFileIsFoundAfterAnyNumberOfCounts) {
