@@ -64,7 +64,6 @@ class Checker final : public OrganisationVisitor {
       find_why_count_unread(level, count, read);
       return false;
     }
-    record_.note(read.line, LineShape::kNumber, count);
     if (count < 0) {
       Finding negative = make(FindingKind::kNegativeCount, read.line, level);
       negative.count = count;
@@ -76,7 +75,13 @@ class Checker final : public OrganisationVisitor {
   }
 
   bool on_rest_of_count_line(Level level, const NameBuffer& rest, const LastRead& read) override {
-    const std::int64_t line = (level == Level::kCollege ? colleges_ : departments_).line;
+    const OpenCount& count = level == Level::kCollege ? colleges_ : departments_;
+    const std::int64_t line = count.line;
+    // The count's line is noted once its rest is known: a number with text
+    // after it is less likely to be a count than a bare one.
+    const bool bare =
+        read.stop != ReadStop::kTooLong && is_blank(bytes_of(rest), std::strlen(rest.data()));
+    record_.note(line, bare ? LineShape::kNumber : LineShape::kNumberThenText, count.count);
     if (read.stop == ReadStop::kTooLong) {
       await(make(FindingKind::kTooMuchAfterCount, line, level), Awaits::kRestOfLine);
       return false;
@@ -332,7 +337,7 @@ class Checker final : public OrganisationVisitor {
     bool in_range = true;
     const LineShape shape = shape_of(bytes_of(name), std::strlen(name.data()), value, in_range);
     if (read.stop == ReadStop::kTooLong) {
-      record_.note(line, shape == LineShape::kNumber ? shape : LineShape::kName, value, in_range);
+      record_.note(line, shape == LineShape::kBlank ? LineShape::kName : shape, value, in_range);
       return;
     }
     record_.note(line, shape, value, in_range);
@@ -373,19 +378,30 @@ class Checker final : public OrganisationVisitor {
           if (found.fix == CountDiagnosis::Fix::kRemoveBlank && f.line == found.line) return true;
           // Read as the counts mean, a blank line among names is an empty
           // name still, though maybe of the other level.
-          switch (record_.blank_line_read_as(f.line, found)) {
-            case BlankRead::kAsWalked:
+          switch (record_.line_read_as(f.line, found)) {
+            case LineRead::kAsWalked:
               return false;
-            case BlankRead::kBeforeCount:
+            case LineRead::kBeforeCount:
               return true;
-            case BlankRead::kCollegeName:
+            case LineRead::kCollegeName:
               f.level = Level::kCollege;
               return false;
-            case BlankRead::kDepartmentName:
+            case LineRead::kDepartmentName:
               f.level = Level::kDepartment;
+              return false;
+            case LineRead::kCount:
               return false;
           }
           return false;
+        case FindingKind::kTextAfterCount:
+          // A name with digits in front, taken for a count by the walk gone off.
+          switch (record_.line_read_as(f.line, found)) {
+            case LineRead::kCollegeName:
+            case LineRead::kDepartmentName:
+              return true;
+            default:
+              return false;
+          }
         case FindingKind::kCountMissing:
         case FindingKind::kNamesOwed:
         case FindingKind::kCountAtEnd:

@@ -829,10 +829,12 @@ struct School {
       school.departments.push_back(departments(random));
       school.lines.push_back(std::to_string(school.departments.back()));
       for (int d = 1; d <= school.departments.back(); ++d) {
-        school.lines.push_back(
-            "\xA4\xA4"
-            "Department " +
-            std::to_string(c) + "-" + std::to_string(d));
+        // Some names start with digits, as 5G通訊學程 and 3D列印學系 do.
+        const std::string lead = d % 3 == 0 ? std::to_string(d % 7 + 1) + "G" : "";
+        school.lines.push_back(lead +
+                               "\xA4\xA4"
+                               "Department " +
+                               std::to_string(c) + "-" + std::to_string(d));
       }
     }
     return school;

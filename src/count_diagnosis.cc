@@ -13,9 +13,9 @@ namespace {
 // reading as written goes off at the count that is off, and seldom reads
 // more than a count or two before it stumbles.
 constexpr std::size_t kRecentCounts = 8;
-// How many blank lines a reading remembers what it read as: enough for the
-// empty names the walk tells before it stumbles.
-constexpr std::size_t kBlankRoles = 16;
+// How many blank lines and numbers with text a reading remembers what it
+// read as: enough for the findings the walk tells before it stumbles.
+constexpr std::size_t kRoles = 32;
 // Readings alive at once beside the one as written. Readings that go wrong
 // end within a college or two; only a file made to defeat the check keeps
 // more alive, and is then not looked into.
@@ -39,7 +39,7 @@ LineShape shape_of(const unsigned char* bytes, std::size_t size, Count& value, b
   }
   in_range = magnitude < kLimit || (negative && magnitude == kLimit);
   value = in_range ? static_cast<Count>(negative ? -magnitude : magnitude) : 0;
-  return LineShape::kNumber;
+  return is_blank(bytes + i, size - i) ? LineShape::kNumber : LineShape::kNumberThenText;
 }
 
 // A department count that the reading as written went through.
@@ -49,6 +49,7 @@ struct CountRecord::Counted {
   Count value = 0;
   std::int64_t blanks_before = 0;  // blank lines noted before it
   std::int64_t first_blank = 0;    // the first blank line after it; 0 while there is none
+  std::int64_t texted_before = 0;  // counts with text after the number read up to it
 };
 
 // One way of reading the lines: which line is a count and which a name.
@@ -62,12 +63,13 @@ struct CountRecord::Reading {
   };
   struct Role {
     std::int64_t line;
-    BlankRead read;
+    LineRead read;
   };
 
   Expect expect = Expect::kCollegeCount;
-  std::int64_t left = 0;      // department names still called for
-  std::int64_t colleges = 0;  // colleges read to their end
+  std::int64_t left = 0;           // department names still called for
+  std::int64_t colleges = 0;       // colleges read to their end
+  std::int64_t texted_counts = 0;  // counts read that have text after the number
   // Whether the file may end here: at the end of a college, or past it with
   // blank lines only, from `tail_start` on (0 when there are none).
   bool may_end = false;
@@ -81,13 +83,19 @@ struct CountRecord::Reading {
   // first.
   Counted recent[kRecentCounts];
   std::size_t recent_size = 0;
-  Role roles[kBlankRoles];
+  Role roles[kRoles];
   std::size_t roles_size = 0;
 
   // The reading as written only: the college count.
   bool colleges_read = false;
   Count colleges_said = 0;
   std::int64_t colleges_line = 0;
+
+  // The fewest numbers with text that this reading, with the walk's reading
+  // before the count it changes, takes for counts.
+  std::int64_t least_texted() const {
+    return (recent_size > 0 ? recent[0].texted_before : 0) + texted_counts;
+  }
 
   bool same_state(const Reading& other) const {
     return expect == other.expect && left == other.left && may_end == other.may_end;
@@ -102,10 +110,11 @@ struct CountRecord::Reading {
       case Expect::kCollegeCount:
       case Expect::kDepartmentCount:
         if (blank) break;  // passed over, as the reader does
-        if (shape != LineShape::kNumber || !in_range) {
+        if (!is_number(shape) || !in_range) {
           expect = Expect::kLost;
           break;
         }
+        if (shape == LineShape::kNumberThenText) ++texted_counts;
         if (expect == Expect::kCollegeCount) {
           colleges_read = true;
           colleges_said = value;
@@ -130,7 +139,7 @@ struct CountRecord::Reading {
       case Expect::kLost:
         return false;
     }
-    if (blank) remember(line, before);
+    if (blank || shape == LineShape::kNumberThenText) remember(line, before);
     if (blank && may_end && before != Expect::kDepartmentName) {
       if (tail_start == 0) tail_start = line;
     } else {
@@ -141,10 +150,14 @@ struct CountRecord::Reading {
   }
 
   void remember(std::int64_t line, Expect before) {
-    if (roles_size == kBlankRoles) return;
-    BlankRead read = BlankRead::kBeforeCount;
-    if (before == Expect::kCollegeName) read = BlankRead::kCollegeName;
-    if (before == Expect::kDepartmentName) read = BlankRead::kDepartmentName;
+    if (roles_size == kRoles) return;
+    LineRead read = LineRead::kBeforeCount;
+    if (expect != before &&
+        (before == Expect::kCollegeCount || before == Expect::kDepartmentCount)) {
+      read = LineRead::kCount;
+    }
+    if (before == Expect::kCollegeName) read = LineRead::kCollegeName;
+    if (before == Expect::kDepartmentName) read = LineRead::kDepartmentName;
     roles[roles_size++] = {line, read};
   }
 
@@ -181,12 +194,12 @@ void CountRecord::step_all(std::int64_t line, LineShape shape, Count value, bool
       if (last_left_ != 0 && last_left_ + 1 < line) blank_among_left_ = true;
       if (last_left_ == 0 && walk_end_line_ + 1 < line) blank_among_left_ = true;
       last_left_ = line;
-      number_among_left_ = number_among_left_ || shape == LineShape::kNumber;
+      number_among_left_ = number_among_left_ || is_number(shape);
     }
   }
   // A name, then a number: maybe the next college's name and count, with
   // the department count before them off.
-  if (shape == LineShape::kNumber && last_name_line_ != 0 && !last_name_read_as_college_) {
+  if (is_number(shape) && last_name_line_ != 0 && !last_name_read_as_college_) {
     start_reading_at(last_name_line_);
   }
   if (!blank) {
@@ -204,7 +217,7 @@ void CountRecord::step_all(std::int64_t line, LineShape shape, Count value, bool
   const bool before_read = written.colleges_read;
   const std::int64_t college = written.colleges + 1;  // whose count may stand here
   if (written.step(line, shape, value, in_range)) {
-    written.add_count({line, college, value, blanks_, 0});
+    written.add_count({line, college, value, blanks_, 0, written.texted_counts});
   }
   if (walk_end_line_ == 0 && written.colleges_read) {
     const std::int64_t said = std::max<Count>(written.colleges_said, 0);
@@ -240,12 +253,17 @@ void CountRecord::merge_readings() {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < others_size_; ++i) {
     const Reading& reading = others_[i];
-    bool drop =
-        reading.expect == Reading::Expect::kLost || (written_alive && reading.same_state(written));
-    // Readings in the same state go on alike: the one that starts first
-    // explains more of the file as written.
+    // A reading that joins the walk's goes on as the walk does, unless it
+    // took fewer numbers with text for counts on its way there.
+    bool drop = reading.expect == Reading::Expect::kLost ||
+                (written_alive && reading.same_state(written) &&
+                 reading.least_texted() >= written.texted_counts);
+    // Readings in the same state go on alike: the one that took fewer numbers
+    // with text for counts, then the one that starts first, is kept.
     for (std::size_t j = 0; j < kept && !drop; ++j) {
-      drop = others_[j].same_state(reading);
+      if (!others_[j].same_state(reading)) continue;
+      drop = true;
+      if (reading.least_texted() < others_[j].least_texted()) others_[j] = reading;
     }
     if (drop) continue;
     if (kept != i) others_[kept] = reading;
@@ -255,14 +273,23 @@ void CountRecord::merge_readings() {
 }
 
 CountDiagnosis CountRecord::diagnose() const {
-  CountDiagnosis none;
   const Reading& written = *as_written_;
-  if (overflowed_ || !written.colleges_read) return none;
+  if (overflowed_ || !written.colleges_read) return {};
   const std::int64_t said = std::max<Count>(written.colleges_said, 0);
+  std::int64_t texted = 0;
+  const CountDiagnosis inside = fix_inside(said, texted);
+  // A reading that takes fewer numbers with text for counts than the walk
+  // explains the file better than the walk's own ending.
+  const bool inside_is_better =
+      inside.fix != CountDiagnosis::Fix::kNone && texted < written.texted_counts;
 
   if (written.expect != Reading::Expect::kLost && written.may_end) {
+    // As written, every count meets its names, unless a name that starts
+    // with digits was taken for a count where another reading explains the
+    // file without it.
+    if (inside_is_better) return inside;
+    if (written.colleges <= said) return {};
     // Whole colleges after the last one the count calls for.
-    if (written.colleges <= said) return none;
     CountDiagnosis fix;
     fix.fix = CountDiagnosis::Fix::kCount;
     fix.level = Level::kCollege;
@@ -271,37 +298,47 @@ CountDiagnosis CountRecord::diagnose() const {
     fix.follow = written.colleges;
     return fix;
   }
+  if (walk_end_line_ != 0 && !inside_is_better) {
+    const CountDiagnosis after = fix_after_end(said);
+    if (after.fix != CountDiagnosis::Fix::kNone) return after;
+  }
+  return inside;
+}
 
-  if (walk_end_line_ != 0) {
-    // Every line the counts call for is there; what follows is no college.
-    if (written.recent_size == 0 || said == 0) return none;
-    const Counted& last = written.recent[written.recent_size - 1];
-    if (last.college != said || first_left_ == 0) return none;
-    const std::int64_t departments = std::max<Count>(last.value, 0);
-    const std::int64_t under = last_left_ - last.line;
-    const std::int64_t blanks = blanks_before_last_name_ - last.blanks_before;
-    CountDiagnosis fix;
-    fix.level = Level::kDepartment;
-    fix.count_line = last.line;
-    fix.says = last.value;
-    if (blanks == 1 && under - 1 == departments && last.first_blank - last.line - 1 < departments) {
-      // A blank line among the departments put the last one past the end.
-      fix.fix = CountDiagnosis::Fix::kRemoveBlank;
-      fix.line = last.first_blank;
-      fix.follow = departments;
-      return fix;
-    }
-    if (blank_among_left_ || number_among_left_) return none;
-    fix.fix = CountDiagnosis::Fix::kNamesAfterEnd;
-    fix.line = last.line;
-    fix.first_left = first_left_;
-    fix.lines_left = last_left_ - first_left_ + 1;
-    fix.follow = departments + fix.lines_left;
+// Every line the counts call for is there, and what follows is no college:
+// a blank line among the last departments, or names after them.
+CountDiagnosis CountRecord::fix_after_end(std::int64_t said) const {
+  const Reading& written = *as_written_;
+  if (written.recent_size == 0 || said == 0) return {};
+  const Counted& last = written.recent[written.recent_size - 1];
+  if (last.college != said || first_left_ == 0) return {};
+  const std::int64_t departments = std::max<Count>(last.value, 0);
+  const std::int64_t under = last_left_ - last.line;
+  const std::int64_t blanks = blanks_before_last_name_ - last.blanks_before;
+  CountDiagnosis fix;
+  fix.level = Level::kDepartment;
+  fix.count_line = last.line;
+  fix.says = last.value;
+  if (blanks == 1 && under - 1 == departments && last.first_blank - last.line - 1 < departments) {
+    // A blank line among the departments put the last one past the end.
+    fix.fix = CountDiagnosis::Fix::kRemoveBlank;
+    fix.line = last.first_blank;
+    fix.follow = departments;
     return fix;
   }
+  if (blank_among_left_ || number_among_left_) return {};
+  fix.fix = CountDiagnosis::Fix::kNamesAfterEnd;
+  fix.line = last.line;
+  fix.first_left = first_left_;
+  fix.lines_left = last_left_ - first_left_ + 1;
+  fix.follow = departments + fix.lines_left;
+  return fix;
+}
 
-  // The walk went off inside the file: a reading that starts at a later
-  // college name explains the rest, with the count before it changed.
+// The walk went off inside the file: a reading that starts at a later
+// college name explains the rest, with the count before it changed. Sets
+// `texted` to the numbers with text that the best one takes for counts.
+CountDiagnosis CountRecord::fix_inside(std::int64_t said, std::int64_t& texted) const {
   CountDiagnosis best;
   for (std::size_t i = 0; i < others_size_; ++i) {
     const Reading& reading = others_[i];
@@ -312,7 +349,11 @@ CountDiagnosis CountRecord::diagnose() const {
       if (reading.recent[j].college == college) count = &reading.recent[j];
     }
     if (count == nullptr) continue;
-    if (best.fix != CountDiagnosis::Fix::kNone && best.count_line <= count->line) continue;
+    const std::int64_t its_texted = count->texted_before + reading.texted_counts;
+    if (best.fix != CountDiagnosis::Fix::kNone &&
+        (texted < its_texted || (texted == its_texted && best.count_line <= count->line))) {
+      continue;
+    }
     const std::int64_t departments = std::max<Count>(count->value, 0);
     const std::int64_t names = reading.start - count->line - 1;
     const std::int64_t blanks = reading.blanks_before_start - count->blanks_before;
@@ -336,6 +377,7 @@ CountDiagnosis CountRecord::diagnose() const {
       continue;
     }
     best = fix;
+    texted = its_texted;
   }
   return best;
 }
@@ -347,18 +389,18 @@ const CountRecord::Reading* CountRecord::explaining(const CountDiagnosis& fix) c
   return nullptr;
 }
 
-BlankRead CountRecord::blank_line_read_as(std::int64_t line, const CountDiagnosis& fix) const {
+LineRead CountRecord::line_read_as(std::int64_t line, const CountDiagnosis& fix) const {
   const bool inside = fix.fix == CountDiagnosis::Fix::kCount && fix.level == Level::kDepartment;
-  if (!inside && fix.fix != CountDiagnosis::Fix::kRemoveBlank) return BlankRead::kAsWalked;
-  if (line <= fix.count_line) return BlankRead::kAsWalked;
-  if (line < fix.next_college) return BlankRead::kDepartmentName;
+  if (!inside && fix.fix != CountDiagnosis::Fix::kRemoveBlank) return LineRead::kAsWalked;
+  if (line <= fix.count_line) return LineRead::kAsWalked;
+  if (line < fix.next_college) return LineRead::kDepartmentName;
   const Reading* reading = explaining(fix);
-  if (reading == nullptr) return BlankRead::kAsWalked;
-  if (reading->tail_start != 0 && line >= reading->tail_start) return BlankRead::kBeforeCount;
+  if (reading == nullptr) return LineRead::kAsWalked;
+  if (reading->tail_start != 0 && line >= reading->tail_start) return LineRead::kBeforeCount;
   for (std::size_t i = 0; i < reading->roles_size; ++i) {
     if (reading->roles[i].line == line) return reading->roles[i].read;
   }
-  return BlankRead::kAsWalked;
+  return LineRead::kAsWalked;
 }
 
 }  // namespace orglist

@@ -15,7 +15,9 @@
 // the end of a college explains the file, with the one count before it
 // changed to the number of names between them. Readings that reach the same
 // place in the same state go on as one, so memory stays the same whatever
-// the number of counts.
+// the number of counts. Where several readings explain the file, the one
+// that takes the fewest numbers followed by text for counts wins, then the
+// one that changes the earliest count.
 #ifndef ORGLIST_COUNT_DIAGNOSIS_H_
 #define ORGLIST_COUNT_DIAGNOSIS_H_
 
@@ -28,10 +30,20 @@
 
 namespace orglist {
 
-enum class LineShape : unsigned char { kBlank, kName, kNumber };
+enum class LineShape : unsigned char {
+  kBlank,
+  kName,
+  kNumber,          // a number alone
+  kNumberThenText,  // a number, then text: a count with a comment, or a name such as 5G通訊學程
+};
 
-// How a line reads to the walk where a count is due: blank, a number, or a
-// name. `value` and `in_range` tell the number, when it is one.
+inline bool is_number(LineShape shape) {
+  return shape == LineShape::kNumber || shape == LineShape::kNumberThenText;
+}
+
+// How a line reads to the walk where a count is due: blank, a number (alone
+// or before text), or a name. `value` and `in_range` tell the number, when it
+// is one.
 LineShape shape_of(const unsigned char* bytes, std::size_t size, Count& value, bool& in_range);
 
 struct CountDiagnosis {
@@ -57,12 +69,14 @@ struct CountDiagnosis {
   std::int64_t lines_left = 0;
 };
 
-// What a blank line is once the fix found is made.
-enum class BlankRead : unsigned char {
+// What a blank line, or a number with text after it, is once the fix found
+// is made.
+enum class LineRead : unsigned char {
   kAsWalked,        // what the walk read it as: the fix changes nothing before it
   kBeforeCount,     // a blank line before a count, or at the end: not a name
-  kCollegeName,     // an empty college name
-  kDepartmentName,  // an empty department name
+  kCollegeName,     // a college's name (empty, when the line is blank)
+  kDepartmentName,  // a department's name (empty, when the line is blank)
+  kCount,           // a count, with text after the number
 };
 
 class CountRecord {
@@ -81,9 +95,9 @@ class CountRecord {
   // once every line of the file has been noted.
   CountDiagnosis diagnose() const;
 
-  // What the blank line `line` reads as once `fix`, which diagnose() gave,
-  // is made.
-  BlankRead blank_line_read_as(std::int64_t line, const CountDiagnosis& fix) const;
+  // What line `line`, blank or a number with text after it, reads as once
+  // `fix`, which diagnose() gave, is made.
+  LineRead line_read_as(std::int64_t line, const CountDiagnosis& fix) const;
 
  private:
   struct Reading;
@@ -92,6 +106,8 @@ class CountRecord {
   void step_all(std::int64_t line, LineShape shape, Count value, bool in_range);
   void start_reading_at(std::int64_t name_line);
   void merge_readings();
+  CountDiagnosis fix_after_end(std::int64_t said) const;
+  CountDiagnosis fix_inside(std::int64_t said, std::int64_t& texted) const;
   const Reading* explaining(const CountDiagnosis& fix) const;
 
   std::unique_ptr<Reading> as_written_;

@@ -24,7 +24,9 @@ TEST(CountDiagnosisTest, TellsNumbersNamesAndBlankLinesApart) {
       {"", LineShape::kBlank, 0, true},
       {" \t\r", LineShape::kBlank, 0, true},
       {"12", LineShape::kNumber, 12, true},
-      {"  -3 departments", LineShape::kNumber, -3, true},
+      {"  -3 departments", LineShape::kNumberThenText, -3, true},
+      {"5G\xB3\x71\xB0\x54", LineShape::kNumberThenText, 5, true},
+      {"7 \t", LineShape::kNumber, 7, true},
       {"+7", LineShape::kNumber, 7, true},
       {"2147483647", LineShape::kNumber, 2147483647, true},
       {"-2147483648", LineShape::kNumber, -2147483647 - 1, true},
@@ -39,14 +41,14 @@ TEST(CountDiagnosisTest, TellsNumbersNamesAndBlankLinesApart) {
     Count value = 0;
     bool in_range = true;
     EXPECT_EQ(shape(c.line, value, in_range), c.shape);
-    if (c.shape != LineShape::kNumber) continue;
+    if (!is_number(c.shape)) continue;
     EXPECT_EQ(value, c.value);
     EXPECT_EQ(in_range, c.in_range);
   }
 }
 
-// The file from its second line on, as shapes: "n3" a count of 3, "a" a
-// name, "" a blank line.
+// The file from its second line on, as shapes: "n3" a count of 3, "n5G" a
+// number with text after it, "a" a name, "" a blank line.
 CountDiagnosis diagnose(const std::vector<std::string>& shapes) {
   CountRecord record;
   std::int64_t line = 1;
@@ -55,7 +57,10 @@ CountDiagnosis diagnose(const std::vector<std::string>& shapes) {
     if (s.empty()) {
       record.note(line, LineShape::kBlank);
     } else if (s[0] == 'n') {
-      record.note(line, LineShape::kNumber, std::stoi(s.substr(1)));
+      std::size_t digits = 0;
+      const Count value = std::stoi(s.substr(1), &digits);
+      record.note(line, digits + 1 == s.size() ? LineShape::kNumber : LineShape::kNumberThenText,
+                  value);
     } else {
       record.note(line, LineShape::kName);
     }
@@ -186,9 +191,9 @@ TEST(CountDiagnosisTest, ABlankLineIsReadAsTheCountsMeanOnceFixed) {
   const CountDiagnosis fix = record.diagnose();
   ASSERT_EQ(fix.fix, CountDiagnosis::Fix::kCount);
   EXPECT_EQ(fix.line, 4);
-  EXPECT_EQ(record.blank_line_read_as(9, fix), BlankRead::kDepartmentName);
-  EXPECT_EQ(record.blank_line_read_as(11, fix), BlankRead::kBeforeCount);
-  EXPECT_EQ(record.blank_line_read_as(1, fix), BlankRead::kAsWalked);
+  EXPECT_EQ(record.line_read_as(9, fix), LineRead::kDepartmentName);
+  EXPECT_EQ(record.line_read_as(11, fix), LineRead::kBeforeCount);
+  EXPECT_EQ(record.line_read_as(1, fix), LineRead::kAsWalked);
 }
 
 TEST(CountDiagnosisTest, FindsTheCountOffAmongAnyNumberOfCounts) {
