@@ -255,6 +255,21 @@ TEST_F(TerminalTest, LoneLeadByteShowsAsOneReplacementCharacter) {
   EXPECT_EQ(press_enter(), 0);
 }
 
+TEST_F(TerminalTest, LoneLeadByteLeavesTheSpelledOutControlWhole) {
+  // A lead byte without its second byte before an ESC in a name, and before
+  // a TAB in the text after a count: the backslash that follows it is not
+  // taken for its second byte.
+  write_file("S\xA4\x1B]0;t\x07\n0 \xA4\t\n");
+  EXPECT_NE(screen_of_run({"--no-pause"}, {}).find("學校名稱: S\xEF\xBF\xBD\\x1B]0;t\\x07\n"),
+            std::string::npos)
+      << screen();
+  EXPECT_EQ(last_status_, 0);
+  EXPECT_NE(screen_of_run({"--check"}, {}).find("is ignored: \" \xEF\xBF\xBD\\x09\"\n"),
+            std::string::npos)
+      << screen();
+  EXPECT_EQ(last_status_, 3);
+}
+
 TEST_F(TerminalTest, FailureMessageShowsAsChinese) {
   start_program();
   ASSERT_TRUE(wait_for(kPrompt)) << screen();
