@@ -47,6 +47,10 @@ struct Words {
 
 MessageArg text(const char* utf8) { return MessageArg::text(utf8); }
 
+// The number that picks a message's singular or plural form. A negative
+// count takes the plural, as 1 is the only number that does not.
+std::uint64_t count_form(std::int64_t n) { return static_cast<std::uint64_t>(n); }
+
 // The excerpt in double quotes, "..." after it when the line goes on. A TAB
 // is spelled out as well, so that the quote shows where one stands.
 void write_quoted(TextOutput& out, const Excerpt& excerpt) {
@@ -81,8 +85,11 @@ void write_empty_names(TextOutput& out, const Messages& m, const Finding& f) {
     return;
   }
   Messages::write(out,
-                  m.tr("the listing would write %1$d lines with empty names: the other %2$d and"
-                       " %3$d more that the numbers read call for"),
+                  m.tr_plural("the listing would write %1$d line with empty names: the other %2$d"
+                              " and %3$d more that the numbers read call for",
+                              "the listing would write %1$d lines with empty names: the other %2$d"
+                              " and %3$d more that the numbers read call for",
+                              count_form(f.lines)),
                   {f.lines, others, f.lines - others});
 }
 
@@ -137,16 +144,33 @@ void write_text(TextOutput& out, const Messages& m, const Finding& f) {
           m.tr("the file could not be read here; the listing would show an empty school"));
       return;
     case FindingKind::kNamesOwed:
-      Messages::write(out, m.tr("%1$d %2$s called for here, but the file ends after %3$d; "),
-                      {f.count, text(w.plural(f.level)), f.listed});
+      Messages::write(
+          out,
+          f.level == Level::kCollege
+              ? m.tr_plural("%1$d college called for here, but the file ends after %2$d; ",
+                            "%1$d colleges called for here, but the file ends after %2$d; ",
+                            count_form(f.count))
+              : m.tr_plural("%1$d department called for here, but the file ends after %2$d; ",
+                            "%1$d departments called for here, but the file ends after %2$d; ",
+                            count_form(f.count)),
+          {f.count, f.listed});
       write_empty_names(out, m, f);
       out.write_utf8(m.tr(". Add them or lower the count"));
       return;
     case FindingKind::kNamesUnreadable:
       Messages::write(out,
-                      m.tr("the file could not be read here, after %1$d of the %2$d %3$s called"
-                           " for at line %4$d; "),
-                      {f.listed, f.count, text(w.plural(f.level)), f.count_line});
+                      f.level == Level::kCollege
+                          ? m.tr_plural("the file could not be read here, after %1$d of the %2$d"
+                                        " college called for at line %3$d; ",
+                                        "the file could not be read here, after %1$d of the %2$d"
+                                        " colleges called for at line %3$d; ",
+                                        count_form(f.count))
+                          : m.tr_plural("the file could not be read here, after %1$d of the %2$d"
+                                        " department called for at line %3$d; ",
+                                        "the file could not be read here, after %1$d of the %2$d"
+                                        " departments called for at line %3$d; ",
+                                        count_form(f.count)),
+                      {f.listed, f.count, f.count_line});
       write_empty_names(out, m, f);
       return;
     case FindingKind::kCountMissing:
@@ -259,15 +283,27 @@ void write_text(TextOutput& out, const Messages& m, const Finding& f) {
           m.tr("a UTF-8 byte order mark stands before Big5 text; it was left out. Remove it"));
       return;
     case FindingKind::kCountOff:
+      // Two numbers, each with its own noun: a sentence in two pieces, each
+      // in the form its number asks for.
       if (f.level == Level::kCollege) {
         Messages::write(out,
-                        m.tr("line %1$d says %2$d colleges, but %3$d colleges follow; write %3$d"),
-                        {f.count_line, f.count, f.lines});
+                        m.tr_plural("line %1$d says %2$d college", "line %1$d says %2$d colleges",
+                                    count_form(f.count)),
+                        {f.count_line, f.count});
+        Messages::write(out,
+                        m.tr_plural(", but %1$d college follows; write %1$d",
+                                    ", but %1$d colleges follow; write %1$d", count_form(f.lines)),
+                        {f.lines});
       } else {
         Messages::write(out,
-                        m.tr("line %1$d says %2$d departments, but %3$d department names follow;"
-                             " write %3$d"),
-                        {f.count_line, f.count, f.lines});
+                        m.tr_plural("line %1$d says %2$d department",
+                                    "line %1$d says %2$d departments", count_form(f.count)),
+                        {f.count_line, f.count});
+        Messages::write(
+            out,
+            m.tr_plural(", but %1$d department name follows; write %1$d",
+                        ", but %1$d department names follow; write %1$d", count_form(f.lines)),
+            {f.lines});
       }
       return;
     case FindingKind::kNamesAfterEnd:

@@ -126,6 +126,15 @@ std::string big5_pairs(std::size_t count) {
   return pairs;
 }
 
+// UTF-8 text as the check writes it, in Big5.
+std::string big5(const std::string& utf8) {
+  RecordingSink sink;
+  TextOutput out(sink);
+  out.write_utf8(utf8);
+  out.flush();
+  return sink.all();
+}
+
 const std::string kNotMeant = "; the listing would not show what the file means";
 
 TEST(CheckTest, ReportsEachProblemAtItsLine) {
@@ -252,7 +261,7 @@ TEST(CheckTest, ReportsEachProblemAtItsLine) {
        kExitErrorsFound},
       {"count on the last line, names owed",
        {"S\n1"},
-       {"2: error: 1 colleges called for here, but the file ends after 0; the listing would list"
+       {"2: error: 1 college called for here, but the file ends after 0; the listing would list"
         " the other 1 with empty names. Add them or lower the count"},
        "1 error, 0 warnings" + kNotMeant,
        kExitErrorsFound},
@@ -408,12 +417,12 @@ TEST(CheckTest, ReportsEachProblemAtItsLine) {
        kExitOk},
       {"a whole college after the last one counted",
        {"S\n1\nC1\n0\nC2\n1\nD1\n"},
-       {"2: error: line 2 says 1 colleges, but 2 colleges follow; write 2"},
+       {"2: error: line 2 says 1 college, but 2 colleges follow; write 2"},
        "1 error, 0 warnings" + kNotMeant,
        kExitErrorsFound},
       {"a count too large, and an empty department name the walk read as a college's",
        {"S\n2\nC1\n3\nD1\nC2\n2\n\nD2\n"},
-       {"4: error: line 4 says 3 departments, but 1 department names follow; write 1",
+       {"4: error: line 4 says 3 departments, but 1 department name follows; write 1",
         "8: warning: a department name is empty; a blank line may stand before a count, but"
         " before a name it moves every later line one place"},
        "1 error, 1 warning" + kNotMeant,
@@ -491,6 +500,98 @@ TEST(CheckTest, ADeviceIsNotRead) {
   ServingPlatform platform({"S\n0\n", MemorySource::kNever, true});
   EXPECT_EQ(run_check(platform, "zirk1.txt"), kExitCannotOpen);
   EXPECT_EQ(platform.reads, 0u);
+}
+
+TEST(CheckTest, ANumberBeforeANounTakesItsForm) {
+  // Each message with a number before its noun, for 1 and for 2, and the
+  // one Chinese form.
+  const struct {
+    const char* what;
+    Served file;
+    std::string english;
+    std::string chinese;
+  } cases[] = {
+      {"1 college owed",
+       {"S\n1"},
+       "2: error: 1 college called for here, but the file ends after 0; ",
+       "2: error: 這裡要求 1 個學院，但檔案在第 0 個之後就結束了；"},
+      {"2 colleges owed",
+       {"S\n2\nC1\n0\n"},
+       "2: error: 2 colleges called for here, but the file ends after 1; ",
+       "2: error: 這裡要求 2 個學院，但檔案在第 1 個之後就結束了；"},
+      {"1 department owed",
+       {"S\n1\nC1\n1"},
+       "4: error: 1 department called for here, but the file ends after 0; ",
+       "4: error: 這裡要求 1 個學系，但檔案在第 0 個之後就結束了；"},
+      {"2 departments owed",
+       {"S\n1\nC1\n2\nD1\n"},
+       "4: error: 2 departments called for here, but the file ends after 1; ",
+       "4: error: 這裡要求 2 個學系，但檔案在第 1 個之後就結束了；"},
+      {"2 empty lines",
+       {"S\n2\nA\n2\nd1\n"},
+       "4: error: 2 departments called for here, but the file ends after 1; the listing would"
+       " write 4 lines with empty names: ",
+       "4: error: 這裡要求 2 個學系，但檔案在第 1 個之後就結束了；清單會寫出 4 行空白名稱："},
+      {"1 college unread",
+       {"S\n1\n", 4},
+       "3: error: the file could not be read here, after 0 of the 1 college called for at line"
+       " 2; ",
+       "3: error: 檔案在這裡無法讀取，第 2 行要求的 1 個學院只讀到 0 個；"},
+      {"2 colleges unread",
+       {"S\n2\nC1\n0\n", 9},
+       "5: error: the file could not be read here, after 1 of the 2 colleges called for at line"
+       " 2; ",
+       "5: error: 檔案在這裡無法讀取，第 2 行要求的 2 個學院只讀到 1 個；"},
+      {"1 department unread",
+       {"S\n1\nC\n1\n", 8},
+       "5: error: the file could not be read here, after 0 of the 1 department called for at"
+       " line 4; ",
+       "5: error: 檔案在這裡無法讀取，第 4 行要求的 1 個學系只讀到 0 個；"},
+      {"2 departments unread",
+       {"S\n1\nC\n2\nD1\n", 11},
+       "6: error: the file could not be read here, after 1 of the 2 departments called for at"
+       " line 4; ",
+       "6: error: 檔案在這裡無法讀取，第 4 行要求的 2 個學系只讀到 1 個；"},
+      {"says 1 college, 2 follow",
+       {"S\n1\nC1\n0\nC2\n0\n"},
+       "2: error: line 2 says 1 college, but 2 colleges follow; write 2",
+       "2: error: 第 2 行寫 1 個學院，但後面有 2 個學院；請改成 2"},
+      {"says 0 colleges, 1 follows",
+       {"S\n0\nC1\n0\n"},
+       "2: error: line 2 says 0 colleges, but 1 college follows; write 1",
+       "2: error: 第 2 行寫 0 個學院，但後面有 1 個學院；請改成 1"},
+      {"says 2 colleges, 3 follow",
+       {"S\n2\nC1\n0\nC2\n0\nC3\n0\n"},
+       "2: error: line 2 says 2 colleges, but 3 colleges follow; write 3",
+       "2: error: 第 2 行寫 2 個學院，但後面有 3 個學院；請改成 3"},
+      {"1 name after the last department",
+       {"S\n1\nC1\n1\nD1\nD2\n"},
+       "4: warning: 1 name follows the last department, from line 6 on, and is not listed; if it"
+       " is a department, write 2 here",
+       "4: warning: 最後一個學系之後，從第 6 行起還有 1 行名稱沒有列出；"},
+      {"2 names after the last department",
+       {"S\n1\nC1\n1\nD1\nD2\nD3\n"},
+       "4: warning: 2 names follow the last department, from line 6 on, and are not listed; if"
+       " they are departments, write 3 here",
+       "4: warning: 最後一個學系之後，從第 6 行起還有 2 行名稱沒有列出；"},
+      {"says 1 department, 2 follow",
+       {"S\n2\nC1\n1\nD1\nD2\nC2\n0\n"},
+       "4: error: line 4 says 1 department, but 2 department names follow; write 2",
+       "4: error: 第 4 行寫 1 個學系，但後面有 2 個學系名稱；請改成 2"},
+      {"says 2 departments, 1 follows",
+       {"S\n2\nC1\n2\nD1\nC2\n0\n"},
+       "4: error: line 4 says 2 departments, but 1 department name follows; write 1",
+       "4: error: 第 4 行寫 2 個學系，但後面有 1 個學系名稱；請改成 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const Language language : {Language::kEnglish, Language::kChinese}) {
+      const std::string expected = language == Language::kEnglish ? c.english : big5(c.chinese);
+      const Report report = check(c.file, language);
+      ASSERT_FALSE(report.findings.empty());
+      EXPECT_EQ(report.findings[0].substr(0, expected.size()), expected);
+    }
+  }
 }
 
 TEST(CheckTest, SummaryCountsWhatTheListingShows) {
@@ -862,6 +963,12 @@ TEST(CheckTest, AHandEditedCountIsToldAtItsLineWithTheNumberTheNamesCallFor) {
   };
   std::vector<Case> cases;
   const auto at = [](std::size_t index) { return std::to_string(index + 1); };
+  const auto departments = [](int n) {
+    return std::to_string(n) + (n == 1 ? " department" : " departments");
+  };
+  const auto names_follow = [](int n) {
+    return std::to_string(n) + (n == 1 ? " department name follows" : " department names follow");
+  };
   for (std::size_t c = 0; c < school.count_at.size(); ++c) {
     const std::size_t line = school.count_at[c];
     const int real = school.departments[c];
@@ -871,9 +978,8 @@ TEST(CheckTest, AHandEditedCountIsToldAtItsLineWithTheNumberTheNamesCallFor) {
       Case edit{"college " + std::to_string(c + 1) + "'s count off by " + std::to_string(off),
                 school.lines, ""};
       edit.lines[line] = std::to_string(real + off);
-      edit.first = at(line) + ": error: line " + at(line) + " says " + std::to_string(real + off) +
-                   " departments, but " + std::to_string(real) +
-                   " department names follow; write " + std::to_string(real);
+      edit.first = at(line) + ": error: line " + at(line) + " says " + departments(real + off) +
+                   ", but " + names_follow(real) + "; write " + std::to_string(real);
       if (last && off < 0) {
         // Names after the last department may be notes: a warning.
         edit.first =
@@ -884,10 +990,10 @@ TEST(CheckTest, AHandEditedCountIsToldAtItsLineWithTheNumberTheNamesCallFor) {
       }
       if (last && off > 0) {
         // The file ends short of the last count: told there already.
-        edit.first = at(line) + ": error: " + std::to_string(real + off) +
-                     " departments called for here, but the file ends after " +
-                     std::to_string(real) + "; the listing would list the other " +
-                     std::to_string(off) + " with empty names. Add them or lower the count";
+        edit.first = at(line) + ": error: " + departments(real + off) +
+                     " called for here, but the file ends after " + std::to_string(real) +
+                     "; the listing would list the other " + std::to_string(off) +
+                     " with empty names. Add them or lower the count";
       }
       cases.push_back(edit);
     }
@@ -897,9 +1003,8 @@ TEST(CheckTest, AHandEditedCountIsToldAtItsLineWithTheNumberTheNamesCallFor) {
       added.lines.insert(added.lines.begin() + static_cast<std::ptrdiff_t>(line) + real + 1,
                          "\xA4\xA4"
                          "New department");
-      added.first = at(line) + ": error: line " + at(line) + " says " + std::to_string(real) +
-                    " departments, but " + std::to_string(real + 1) +
-                    " department names follow; write " + std::to_string(real + 1);
+      added.first = at(line) + ": error: line " + at(line) + " says " + departments(real) +
+                    ", but " + names_follow(real + 1) + "; write " + std::to_string(real + 1);
       if (last) {
         added.first = at(line) + ": warning: 1 name follows the last department, from line " +
                       at(line + static_cast<std::size_t>(real) + 1) +
@@ -975,9 +1080,8 @@ TEST(CheckTest, TheCountOffIsFoundAmongAnyNumberOfCounts) {
   for (const std::size_t college : {2u, 4097u, 4999u}) {
     SCOPED_TRACE(college);
     const Report report = check({school(college)});
-    EXPECT_EQ(report.findings,
-              Lines{count_line(college) + ": error: line " + count_line(college) +
-                    " says 1 departments, but 2 department names follow; write 2"});
+    EXPECT_EQ(report.findings, Lines{count_line(college) + ": error: line " + count_line(college) +
+                                     " says 1 department, but 2 department names follow; write 2"});
     EXPECT_EQ(report.status, kExitErrorsFound);
   }
   // After the last college, the name may be a note.

@@ -25,7 +25,10 @@ void wait_for_enter(TextOutput& out, ByteSource& input) {
   for (;;) {
     int c = pending != kNoByte ? pending : read_one_byte(input);
     pending = kNoByte;
-    if (c == kNoByte || c == text_mode::kEndOfFile) return;
+    if (c == kNoByte) return;
+    // A 0x1A ends the data of a file or a pipe; typed, it is one more byte of
+    // the line, and what follows it must not reach the next reader.
+    if (c == text_mode::kEndOfFile && !whole_line) return;
     // Raw bytes read for this text byte: the one after a lone CR is read
     // ahead, and must go back with it if the line is left here.
     std::size_t read_for_it = 1;

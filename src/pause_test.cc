@@ -58,7 +58,13 @@ TEST(WaitForEnterTest, ReadsOneLineAndLeavesTheRest) {
 }
 
 TEST(WaitForEnterTest, TakesTheWholeTypedLineFromATerminal) {
-  for (const std::string& line : {std::string(60, 'x'), std::string(49, 'x') + "\r\r"}) {
+  // Over 49 bytes, a lone CR where the 50th byte would be, and a 0x1A typed
+  // in the line: none of them leaves the rest of it for the next reader.
+  for (const std::string& line : {std::string(60, 'x'), std::string(49, 'x') + "\r\r",
+                                  std::string("ab\x1A"
+                                              "cd rm -rf x"),
+                                  std::string("\x1A")}) {
+    SCOPED_TRACE(::testing::PrintToString(line));
     MemorySource input(line + "\nnext\n");
     input.seekable = false;
     input.interactive = true;

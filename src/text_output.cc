@@ -87,17 +87,34 @@ void TextOutput::write_number(std::int64_t number) {
   put(digits + n, sizeof digits - n, TextKind::kBig5);
 }
 
+void TextOutput::put_data(const char* data, std::size_t size) {
+  put(data, size, TextKind::kBig5);
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+  std::size_t last = 0;  // where the last character starts
+  for (std::size_t at = 0; at < size; at += big5_character_length(bytes + at, size - at)) {
+    last = at;
+  }
+  if (size > 0 && last + 1 == size && is_big5_lead(bytes[last])) last_run_closed_ = true;
+}
+
 void TextOutput::write_shown(std::string_view bytes, TextKind kind) {
   const auto* text = reinterpret_cast<const unsigned char*>(bytes.data());
   const std::size_t size = bytes.size();
   const bool utf8 = kind == TextKind::kNative && native_utf8_;
+  const auto put_plain = [&](std::size_t from, std::size_t to) {
+    if (kind == TextKind::kBig5) {
+      put_data(bytes.data() + from, to - from);
+    } else {
+      put(bytes.data() + from, to - from, kind);
+    }
+  };
   std::size_t plain_from = 0;
   std::size_t i = 0;
   while (i < size) {
     const CharacterShape shape =
         utf8 ? utf8_character_at(text + i, size - i) : big5_character_at(text + i, size - i);
     if (shape.control) {
-      put(bytes.data() + plain_from, i - plain_from, kind);
+      put_plain(plain_from, i);
       for (std::size_t k = 0; k < shape.size; ++k) {
         char spelled[4];
         spell_byte(text[i + k], spelled);
@@ -107,12 +124,12 @@ void TextOutput::write_shown(std::string_view bytes, TextKind kind) {
     }
     i += shape.size;
   }
-  put(bytes.data() + plain_from, size - plain_from, kind);
+  put_plain(plain_from, size);
 }
 
 void TextOutput::put_in_pieces(const char* data, std::size_t size, TextKind kind) {
   while (size > 0) {
-    if (runs_ == kMaxRuns && runs_kind() != kind) flush();
+    if (runs_ == kMaxRuns && !joins_last_run(kind)) flush();
     const std::size_t n = whole_characters(data, size, kBufferBytes - used_, kind);
     if (n == 0) {
       flush();
@@ -138,6 +155,7 @@ void TextOutput::flush() {
   }
   used_ = 0;
   runs_ = 0;
+  last_run_closed_ = false;
 }
 
 }  // namespace orglist

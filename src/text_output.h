@@ -43,7 +43,7 @@ class TextOutput {
     if (terminal_) {
       write_shown(bytes, TextKind::kBig5);
     } else {
-      put(bytes.data(), bytes.size(), TextKind::kBig5);
+      put_data(bytes.data(), bytes.size());
     }
   }
 
@@ -90,7 +90,7 @@ class TextOutput {
 
   void put(const char* data, std::size_t size, TextKind kind) {
     if (size == 0) return;
-    if (size <= kBufferBytes - used_ && (runs_ < kMaxRuns || runs_kind() == kind)) {
+    if (size <= kBufferBytes - used_ && (runs_ < kMaxRuns || joins_last_run(kind))) {
       std::memcpy(buffer_ + used_, data, size);
       used_ += size;
       mark_run(kind);
@@ -99,13 +99,22 @@ class TextOutput {
     }
   }
   void mark_run(TextKind kind) {
-    if (runs_ > 0 && run_[runs_ - 1].kind == kind) {
+    if (runs_ > 0 && joins_last_run(kind)) {
       run_[runs_ - 1].end = used_;
     } else {
       run_[runs_++] = {used_, kind};
     }
+    last_run_closed_ = false;
   }
-  TextKind runs_kind() const { return runs_ > 0 ? run_[runs_ - 1].kind : TextKind::kBig5; }
+  bool joins_last_run(TextKind kind) const {
+    return !last_run_closed_ && (runs_ > 0 ? run_[runs_ - 1].kind : TextKind::kBig5) == kind;
+  }
+  // Adds bytes of the file as Big5. When they end in a lead byte without its
+  // second byte, their run ends with it: a sink reads each run on its own, so
+  // the lone byte is shown as one bad character, and never takes the first
+  // byte of what follows (the backslash of a spelled-out control character,
+  // a quote) for its second.
+  void put_data(const char* data, std::size_t size);
   void put_in_pieces(const char* data, std::size_t size, TextKind kind);
   void write_shown(std::string_view bytes, TextKind kind);
 
@@ -114,6 +123,7 @@ class TextOutput {
   const bool terminal_;
   const bool native_utf8_;
   bool failed_ = false;
+  bool last_run_closed_ = false;  // the last run takes nothing more
   std::size_t used_ = 0;
   std::size_t runs_ = 0;
   Run run_[kMaxRuns];

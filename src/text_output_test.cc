@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "big5.h"
 #include "test_support.h"
 
 namespace orglist {
@@ -158,6 +160,82 @@ TEST(TextOutputTest, LongTextIsNeverCutAndNeverSplitsACharacter) {
   for (const std::string& n : sink.native) names += n;
   EXPECT_EQ(names, name);
   for (const std::string& n : sink.native) EXPECT_EQ(n.size() % 3, 0u);
+}
+
+// Records the characters a converting sink reads: each Big5 run on its own,
+// a lead byte with a second byte that fits as one character, any other byte
+// alone.
+class CharacterSink final : public TextSink {
+ public:
+  explicit CharacterSink(bool terminal) : terminal_(terminal) {}
+  bool is_terminal() const override { return terminal_; }
+  bool write(const TextRun* runs, std::size_t count) override {
+    for (std::size_t i = 0; i < count; ++i) {
+      const auto* bytes = reinterpret_cast<const unsigned char*>(runs[i].data);
+      for (std::size_t at = 0; at < runs[i].size;) {
+        const std::size_t length = big5_character_length(bytes + at, runs[i].size - at);
+        characters.emplace_back(runs[i].data + at, length);
+        at += length;
+      }
+    }
+    return true;
+  }
+  std::vector<std::string> characters;
+
+ private:
+  bool terminal_;
+};
+
+TEST(TextOutputTest, ALoneLeadByteOfTheDataNeverPairsWithWhatFollows) {
+  using Characters = std::vector<std::string>;
+  const struct {
+    const char* what;
+    bool terminal;
+    void (*write)(TextOutput&);
+    Characters read_as;
+  } cases[] = {
+      {"before a control character",
+       true,
+       [](TextOutput& out) { out.write_data("S\xA4\x1B"); },
+       {"S", "\xA4", "\\", "x", "1", "B"}},
+      {"before a spelled-out TAB",
+       true,
+       [](TextOutput& out) {
+         out.write_spelled_out("\xA4");
+         out.write("\\x09");
+       },
+       {"\xA4", "\\", "x", "0", "9"}},
+      {"before the program's Chinese",
+       true,
+       [](TextOutput& out) {
+         out.write_data("\xA4");
+         out.write("\xA1\x76");  // 」
+       },
+       {"\xA4", "\xA1\x76"}},
+      {"before the program's Chinese, not a terminal",
+       false,
+       [](TextOutput& out) {
+         out.write_data("\xA4");
+         out.write("\xA1\x76");
+       },
+       {"\xA4", "\xA1\x76"}},
+      {"a pair whose second byte is a backslash stays one",
+       true,
+       [](TextOutput& out) { out.write_data("\xA4\x5C\x1B"); },
+       {"\xA4\x5C", "\\", "x", "1", "B"}},
+      {"a lead byte after a pair",
+       true,
+       [](TextOutput& out) { out.write_data("\xA4\xA4\xA4\x07"); },
+       {"\xA4\xA4", "\xA4", "\\", "x", "0", "7"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    CharacterSink sink(c.terminal);
+    TextOutput out(sink);
+    c.write(out);
+    out.flush();
+    EXPECT_EQ(sink.characters, c.read_as);
+  }
 }
 
 TEST(TextOutputTest, StandardErrorEndsLinesWithLf) {

@@ -33,7 +33,9 @@ class TextSink {
 
   // Writes the runs in order, each converted as the stream needs, in one
   // write to the system where the converted text fits the sink's buffer.
-  // Never splits a character: a caller hands over whole characters only.
+  // Never splits a character: a caller hands over whole characters only, and
+  // each run is read on its own, so that a Big5 lead byte that ends a run is
+  // a character by itself, never paired with the first byte of the next run.
   // Returns false if not all of it could be written; how much got out is
   // then unknown.
   virtual bool write(const TextRun* runs, std::size_t count) = 0;

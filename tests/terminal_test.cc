@@ -255,6 +255,21 @@ TEST_F(TerminalTest, LoneLeadByteShowsAsOneReplacementCharacter) {
   EXPECT_EQ(press_enter(), 0);
 }
 
+TEST_F(TerminalTest, LoneLeadByteLeavesTheSpelledOutControlWhole) {
+  // A lead byte without its second byte before an ESC in a name, and before
+  // a TAB in the text after a count: the backslash that follows it is not
+  // taken for its second byte.
+  write_file("S\xA4\x1B]0;t\x07\n0 \xA4\t\n");
+  EXPECT_NE(screen_of_run({"--no-pause"}, {}).find("學校名稱: S\xEF\xBF\xBD\\x1B]0;t\\x07\n"),
+            std::string::npos)
+      << screen();
+  EXPECT_EQ(last_status_, 0);
+  EXPECT_NE(screen_of_run({"--check"}, {}).find("is ignored: \" \xEF\xBF\xBD\\x09\"\n"),
+            std::string::npos)
+      << screen();
+  EXPECT_EQ(last_status_, 3);
+}
+
 TEST_F(TerminalTest, FailureMessageShowsAsChinese) {
   start_program();
   ASSERT_TRUE(wait_for(kPrompt)) << screen();
@@ -484,7 +499,7 @@ TEST_F(TerminalTest, CheckFindingsInTheUsersLanguage) {
   EXPECT_EQ(last_status_, 3);
 }
 
-TEST_F(TerminalTest, LongLineTypedAtThePauseReachesNoOneElse) {
+TEST_F(TerminalTest, LineTypedAtThePauseReachesNoOneElse) {
   if (windows_target()) GTEST_SKIP() << "the shell that reads next is a POSIX one";
   write_file("S\n0\n");
   // After the program, the shell reads the next line from the terminal and
@@ -493,11 +508,27 @@ TEST_F(TerminalTest, LongLineTypedAtThePauseReachesNoOneElse) {
                                     "\"$@\"; IFS= read -r next; echo \"next: [$next]\"", "sh"};
   for (const std::string& w : launcher_words()) words.push_back(w);
   words.push_back(program_.string());
-  start(words);
-  ASSERT_TRUE(wait_for(kPrompt)) << screen();
-  type(std::string(60, 'x') + "\rtouch pwned\r");
-  EXPECT_EQ(finish(), 0);
-  EXPECT_NE(screen().find("next: [touch pwned]"), std::string::npos) << screen();
+  const struct {
+    const char* what;
+    std::string keys;  // the line at the pause, before its Enter
+  } cases[] = {
+      {"over 49 bytes", std::string(60, 'x')},
+      // Ctrl-V Ctrl-Z types a 0x1A into the line.
+      {"a 0x1A in the line",
+       "ab\x16\x1A"
+       "cd rm -rf x"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+    raw_.clear();
+    start(words);
+    ASSERT_TRUE(wait_for(kPrompt)) << screen();
+    type(c.keys + "\rtouch pwned\r");
+    EXPECT_EQ(finish(), 0);
+    EXPECT_NE(screen().find("next: [touch pwned]"), std::string::npos) << screen();
+  }
 }
 
 // The Windows program on a console, and run from a shell on the terminal with
