@@ -2,20 +2,16 @@
 
 #include <cstring>
 
-#include "message_catalog.h"
 #include "platform.h"
 
 namespace orglist {
-namespace {
 
-const CatalogEntry* find(const char* msgid) {
-  for (std::size_t i = 0; i < kChineseCatalogSize; ++i) {
-    if (std::strcmp(kChineseCatalog[i].msgid, msgid) == 0) return &kChineseCatalog[i];
+const CatalogEntry* Messages::find(const char* msgid) const {
+  for (const CatalogEntry& entry : catalog_) {
+    if (std::strcmp(entry.msgid, msgid) == 0) return &entry;
   }
   return nullptr;
 }
-
-}  // namespace
 
 void MessageArg::write_to(TextOutput& out) const {
   switch (kind_) {

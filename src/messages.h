@@ -11,9 +11,11 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string_view>
 
 #include "language.h"
+#include "message_catalog.h"
 #include "text_output.h"
 
 namespace orglist {
@@ -55,6 +57,9 @@ class Messages {
   // translated, so that a run that says nothing never looks for it.
   explicit Messages(Platform& platform) : platform_(&platform) {}
   explicit Messages(Language language) : language_(language), chosen_(true) {}
+  // Translates from `catalog` instead of the program's own.
+  Messages(Language language, std::span<const CatalogEntry> catalog)
+      : language_(language), chosen_(true), catalog_(catalog) {}
 
   Language language() const;
 
@@ -70,9 +75,12 @@ class Messages {
                     std::initializer_list<MessageArg> args);
 
  private:
+  const CatalogEntry* find(const char* msgid) const;
+
   Platform* platform_ = nullptr;
   mutable Language language_ = Language::kEnglish;
   mutable bool chosen_ = false;
+  std::span<const CatalogEntry> catalog_{kChineseCatalog, kChineseCatalogSize};
 };
 
 }  // namespace orglist

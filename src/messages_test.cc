@@ -49,6 +49,25 @@ TEST(MessagesTest, TranslatesIntoTheUsersLanguage) {
   EXPECT_STREQ(english.tr_plural("%d line", "%d lines", 2), "%d lines");
 }
 
+TEST(MessagesTest, AnEmptyOrMissingTranslationFallsBackToEnglish) {
+  const CatalogEntry fixture[] = {
+      {"translated", nullptr, "\xE8\xAD\xAF"},
+      {"untranslated", nullptr, ""},
+      {"%d line", "%d lines", "%d \xE8\xA1\x8C"},
+      {"%d file", "%d files", ""},
+  };
+  const Messages chinese(Language::kChinese, fixture);
+  EXPECT_STREQ(chinese.tr("translated"), "\xE8\xAD\xAF");
+  EXPECT_STREQ(chinese.tr("untranslated"), "untranslated");
+  EXPECT_STREQ(chinese.tr("not in the catalog"), "not in the catalog");
+  EXPECT_STREQ(chinese.tr_plural("%d line", "%d lines", 2), "%d \xE8\xA1\x8C");
+  EXPECT_STREQ(chinese.tr_plural("%d file", "%d files", 1), "%d file");
+  EXPECT_STREQ(chinese.tr_plural("%d file", "%d files", 2), "%d files");
+  EXPECT_STREQ(chinese.tr_plural("%d dog", "%d dogs", 3), "%d dogs");
+  const Messages english(Language::kEnglish, fixture);
+  EXPECT_STREQ(english.tr("translated"), "translated");
+}
+
 TEST(MessagesTest, AsksForTheLanguageOnlyWhenAMessageIsTranslated) {
   FakePlatform platform("S\n0\n", "");
   platform.language = Language::kChinese;
