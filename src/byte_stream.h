@@ -4,8 +4,21 @@
 #define ORGLIST_BYTE_STREAM_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 
 namespace orglist {
+
+// What the system keeps of a regular file that changes whenever its data
+// does: its size and the times of its last change, in the system's units.
+// Two stamps of one open file that differ say that the file changed between
+// them.
+struct FileStamp {
+  std::int64_t size = 0;
+  std::int64_t modified = 0;  // the data was last written
+  std::int64_t changed = 0;   // the data or what the system keeps of the file
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
 
 // A stream of bytes read front to back, with no text-mode translation.
 class ByteSource {
@@ -40,8 +53,12 @@ class ByteSource {
   // True for a device (a terminal, /dev/zero, a disk): its data may never end.
   virtual bool is_device() const { return false; }
 
-  // True for a regular file, which can be opened and read again from its start.
+  // True for a regular file, which can be read again from its start.
   virtual bool is_regular_file() const { return false; }
+
+  // The stamp of a regular file as it stands now, asked of the open file
+  // itself; none for anything else, or when the system cannot say.
+  virtual std::optional<FileStamp> stamp() const { return std::nullopt; }
 };
 
 }  // namespace orglist

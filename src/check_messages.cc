@@ -345,6 +345,8 @@ const char* open_failure_reason(const Messages& m, OpenFailure why, const char* 
       return m.tr("another program has it open and does not share it");
     case OpenFailure::kIsStandardOutput:
       return m.tr("standard output is this very file");
+    case OpenFailure::kInputClosed:
+      return m.tr("standard input is closed");
     case OpenFailure::kOther:
       break;
   }

@@ -1,10 +1,14 @@
 #include "listing_hint.h"
 
+#include <memory>
+#include <string>
+
 #include "check.h"
 #include "check_messages.h"
 #include "input_encoding.h"
 #include "messages.h"
 #include "organisation_reader.h"
+#include "shell_word.h"
 #include "text_output.h"
 
 namespace orglist {
@@ -15,16 +19,56 @@ class Discard final : public TextSink {
   bool write(const TextRun*, std::size_t) override { return true; }
 };
 
-bool would_find_errors(Platform& platform, const OrganisationSource& source) {
-  OpenResult again = platform.open_organisation(source);
-  if (!again.ok()) return false;
-  WrappedInput input = wrap_input(again.take_file(), source.input_encoding);
-  OrganisationReader reader(std::move(input.source));
+// At most `limit` bytes of `raw`. A file longer than that (one that grew
+// after its size was asked, or whose size the system does not give) reads
+// as failed past the limit, and says so.
+class Bounded final : public ByteSource {
+ public:
+  Bounded(ByteSource& raw, std::int64_t limit) : raw_(raw), left_(limit) {}
+
+  std::ptrdiff_t read(unsigned char* buffer, std::size_t capacity) override {
+    if (left_ == 0) {
+      unsigned char more = 0;
+      const std::ptrdiff_t n = raw_.read(&more, 1);
+      if (n == 0) return 0;
+      exceeded_ = true;
+      return -1;
+    }
+    if (static_cast<std::uint64_t>(capacity) > static_cast<std::uint64_t>(left_)) {
+      capacity = static_cast<std::size_t>(left_);
+    }
+    const std::ptrdiff_t n = raw_.read(buffer, capacity);
+    if (n > 0) left_ -= n;
+    return n;
+  }
+
+  bool exceeded() const { return exceeded_; }
+
+ private:
+  ByteSource& raw_;
+  std::int64_t left_;
+  bool exceeded_ = false;
+};
+
+bool would_find_errors(const OrganisationSource& source, ByteSource& file,
+                       const std::optional<FileStamp>& at_open) {
+  if (source.standard_input || !file.is_regular_file() || !at_open ||
+      at_open->size > kHintCheckLimitBytes || !file.rewind()) {
+    return false;
+  }
+  Bounded bounded(file, kHintCheckLimitBytes);
+  // Read as the listing read it: converted afresh from the start.
+  std::unique_ptr<ConvertingSource> converter;
+  if (source.input_encoding != InputEncoding::kBig5) {
+    converter = std::make_unique<ConvertingSource>(bounded, source.input_encoding);
+  }
+  OrganisationReader reader(converter ? static_cast<ByteSource*>(converter.get()) : &bounded);
   Discard nowhere;
   TextOutput quiet(nowhere);
-  return check_organisation(reader, source.name, quiet, Messages(Language::kEnglish),
-                            input.converter)
-             .errors > 0;
+  const bool errors =
+      check_organisation(reader, source.name, quiet, Messages(Language::kEnglish), converter.get())
+          .errors > 0;
+  return errors && !bounded.exceeded() && file.stamp() == at_open;
 }
 
 const char* option_for(InputEncoding encoding) {
@@ -43,27 +87,35 @@ const char* option_for(InputEncoding encoding) {
 
 }  // namespace
 
-void write_listing_hint(Platform& platform, const OrganisationSource& source,
-                        const OpenResult& opened, bool file_is_regular) {
+void write_cannot_open_hint(Platform& platform, const OrganisationSource& source,
+                            const OpenResult& failed) {
   if (!platform.standard_error().is_terminal()) return;
-  if (opened.failure() == OpenFailure::kIsStandardOutput) return;  // said already
+  if (failed.failure() == OpenFailure::kIsStandardOutput) return;  // said already
   const Messages messages(platform);
   TextOutput err(platform.standard_error(), LineEnd::kLf);
-  if (!opened.ok()) {
-    Messages::write(
-        err, messages.tr("orglist: cannot open %1$s: %2$s\n"),
-        {MessageArg::native(source.name),
-         MessageArg::text(open_failure_reason(messages, opened.failure(), opened.system_text()))});
-  } else if (file_is_regular && !source.standard_input && would_find_errors(platform, source)) {
-    // TRANSLATORS: %2$s is empty or an option such as " --input-encoding=utf-8";
-    // %1$s and %3$s are the file's name.
-    Messages::write(
-        err,
-        messages.tr("orglist: %1$s has mistakes that the listing does not show; see"
-                    " them with: orglist --check%2$s %3$s\n"),
-        {MessageArg::native(source.name), MessageArg::text(option_for(source.input_encoding)),
-         MessageArg::native(source.name)});
-  }
+  Messages::write(
+      err, messages.tr("orglist: cannot open %1$s: %2$s\n"),
+      {MessageArg::native(source.name),
+       MessageArg::text(open_failure_reason(messages, failed.failure(), failed.system_text()))});
+  err.flush();
+}
+
+void write_mistakes_hint(Platform& platform, const OrganisationSource& source, ByteSource& file,
+                         const std::optional<FileStamp>& at_open) {
+  if (!platform.standard_error().is_terminal()) return;
+  if (!would_find_errors(source, file, at_open)) return;
+  std::string command = "orglist --check";
+  command.append(option_for(source.input_encoding))
+      .append(" ")
+      .append(file_argument(source.name, platform.shell_style()));
+  const Messages messages(platform);
+  TextOutput err(platform.standard_error(), LineEnd::kLf);
+  // TRANSLATORS: %1$s is the file's name; %2$s is the command that checks
+  // it, such as "orglist --check zirk1.txt", to be run as it is.
+  Messages::write(err,
+                  messages.tr("orglist: %1$s has mistakes that the listing does not show; see"
+                              " them with: %2$s\n"),
+                  {MessageArg::native(source.name), MessageArg::native(command)});
   err.flush();
 }
 

@@ -5,20 +5,37 @@
 #ifndef ORGLIST_LISTING_HINT_H_
 #define ORGLIST_LISTING_HINT_H_
 
+#include <cstdint>
+#include <optional>
+
+#include "byte_stream.h"
 #include "open_result.h"
 #include "organisation_file.h"
 #include "platform.h"
 
 namespace orglist {
 
-// When standard error is a terminal or console, writes one line there: why
-// `source` could not be opened (`opened` failed), or, for a regular file that
-// the check would find errors in, that it has them and the command that shows
-// them. Writes nothing otherwise, and nothing to standard output. Reads the
-// file again from its start for the check, so a stream (a pipe, standard
-// input) gets no such line.
-void write_listing_hint(Platform& platform, const OrganisationSource& source,
-                        const OpenResult& opened, bool file_is_regular);
+// The largest file that the hint checks, in bytes (16 MiB): it reads the
+// whole file again after the listing, and a person waits for that.
+inline constexpr std::int64_t kHintCheckLimitBytes = std::int64_t{16} * 1024 * 1024;
+
+// When standard error is a terminal or console, writes one line there that
+// says why `source` could not be opened (`failed`). Nothing when standard
+// output is the file: that was said already.
+void write_cannot_open_hint(Platform& platform, const OrganisationSource& source,
+                            const OpenResult& failed);
+
+// When standard error is a terminal or console, and the check would find
+// errors in `file`, just listed from `source`, writes one line there that
+// says so and gives the command that shows them, quoted for the platform's
+// shell. The check reads `file` again from its start through the same open
+// file, never the name again, read as the listing read it; nothing else may
+// be reading `file` meanwhile. It checks only a regular file (not standard
+// input) of at most kHintCheckLimitBytes whose stamp after the check is still
+// `at_open`, its stamp when it was opened: a file that changed while it was
+// listed or checked gets no line.
+void write_mistakes_hint(Platform& platform, const OrganisationSource& source, ByteSource& file,
+                         const std::optional<FileStamp>& at_open);
 
 }  // namespace orglist
 

@@ -18,6 +18,7 @@ enum class OpenFailure {
   kReadOnlyFilesystem,  // it sits on a medium mounted read-only
   kHeldWithoutSharing,  // another program holds it and shares neither reading nor writing
   kIsStandardOutput,    // standard output is this very file
+  kInputClosed,         // the file is standard input, and the program was started without one
   kOther,               // the system's own words say why
 };
 

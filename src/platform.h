@@ -11,6 +11,7 @@
 #include "open_result.h"
 #include "organisation_file.h"
 #include "output_target.h"
+#include "shell_word.h"
 #include "text_sink.h"
 
 namespace orglist {
@@ -72,6 +73,10 @@ class Platform {
 
   // True where options may also be written with a slash, as in /?.
   virtual bool accepts_slash_options() const { return false; }
+
+  // How the shell that users type commands at here quotes a word, for a
+  // command that the program shows them to run.
+  virtual ShellStyle shell_style() const { return ShellStyle::kPosixSh; }
 };
 
 // The platform of this build. It is made on the first call and prepares the

@@ -1,5 +1,6 @@
 #include "run_sequence.h"
 
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -19,14 +20,26 @@ namespace {
 constexpr std::string_view kCannotOpen = "\xB5\x4C\xAA\x6B\xB6\x7D\xB1\xD2 ";
 constexpr std::string_view kPrompt = "Press <enter> to continue ...\n";
 
+// Lists what `file` holds, read as `encoding` says. The reader, and the
+// converter in front of it, end here, before anything reads the file again.
+void list_file(ByteSource& file, InputEncoding encoding, TextOutput& out) {
+  std::unique_ptr<ConvertingSource> converter;
+  if (encoding != InputEncoding::kBig5) {
+    converter = std::make_unique<ConvertingSource>(file, encoding);
+  }
+  OrganisationReader reader(converter ? static_cast<ByteSource*>(converter.get()) : &file);
+  print_listing(reader, out);
+}
+
 }  // namespace
 
 int run_organisation_listing(Platform& platform, const ListingOptions& options) {
   TextOutput out(platform.standard_output());
   OpenResult opened = platform.open_organisation(options.source);
-  // Made only from an open file, which it keeps open to the end of the run,
-  // the pause included, so that others cannot delete or rename it meanwhile.
-  std::optional<OrganisationReader> reader;
+  // Kept open to the end of the run, the pause included, so that others
+  // cannot delete or rename it meanwhile; the listing and the hint's check
+  // each read it in turn.
+  const std::unique_ptr<ByteSource> file = opened.take_file();
   if (opened.failure() == OpenFailure::kIsStandardOutput) {
     // Not a word on standard output: it would be written into the file.
     TextOutput err(platform.standard_error(), LineEnd::kLf);
@@ -36,18 +49,16 @@ int run_organisation_listing(Platform& platform, const ListingOptions& options) 
         {MessageArg::native(options.source.name)});
     err.flush();
   } else if (opened.ok()) {
-    std::unique_ptr<ByteSource> file = opened.take_file();
-    const bool regular = file->is_regular_file();
-    reader.emplace(wrap_input(std::move(file), options.source.input_encoding).source);
-    print_listing(*reader, out);
+    const std::optional<FileStamp> at_open = file->stamp();
+    list_file(*file, options.source.input_encoding, out);
     out.flush();
-    write_listing_hint(platform, options.source, opened, regular);
+    write_mistakes_hint(platform, options.source, *file, at_open);
   } else {
     out.write(kCannotOpen);
     out.write_native(options.source.name);
     out.write("\n");
     out.flush();
-    write_listing_hint(platform, options.source, opened, false);
+    write_cannot_open_hint(platform, options.source, opened);
   }
   // Standard input that holds the organisation has been read: Enter is
   // awaited from the terminal instead, and not at all where there is none.

@@ -23,6 +23,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "program_under_test.h"
@@ -476,6 +477,132 @@ TEST_F(TerminalTest, HintAfterAListingWithMistakesOnlyOnATerminal) {
   EXPECT_EQ(last_status_, 1);
 }
 
+// The hint judges the file that was listed, through the open it was listed
+// from, whatever the name leads to by then. The listing goes into a pipe whose
+// reader acts on the name once it has read the first line; the listing
+// outgrows any pipe's buffer, so it is still being written then.
+TEST_F(TerminalTest, HintJudgesTheFileThatWasListed) {
+  if (windows_target()) GTEST_SKIP() << "the name is swapped by a POSIX shell";
+  const std::string hint =
+      "orglist: zirk1.txt has mistakes that the listing does not show; see them with: orglist "
+      "--check";
+  std::string departments;
+  for (int i = 0; i < 60000; ++i) departments += "dept\n";
+  const std::string clean = "S\n1\nC\n60001\n" + departments + "last\n";
+  // The last name is 50 bytes: an error.
+  const std::string broken = "S\n1\nC\n60001\n" + departments + std::string(50, 'n') + "\n";
+  // 20 characters, 60 bytes of UTF-8 but 40 of Big5: a mistake only when the
+  // file is not read as UTF-8.
+  std::string xue20;
+  for (int i = 0; i < 20; ++i) xue20 += "\xE5\xAD\xB8";
+  const std::string clean_utf8 = "S\n1\nC\n60001\n" + departments + xue20 + "\n";
+  const std::string broken_at_start = std::string(50, 'n') + "\n0\n";
+  const std::string broken_utf8 = "S\n1\nC\n60001\n" + departments + xue20 + xue20 + "\n";
+  const struct {
+    const char* name;
+    const std::string& listed;
+    const char* options;
+    const char* act;   // on the name, once the first line has come out
+    std::string hint;  // "" for none
+    off_t size = 0;    // if set, the file is made this long with zero bytes
+  } cases[] = {
+      {"fifo_swapped_in", clean, "", "mkfifo f && mv f zirk1.txt", ""},
+      {"device_swapped_in", clean, "", "ln -s /dev/zero z && mv z zirk1.txt", ""},
+      {"broken_file_swapped_in", clean, "", "printf 'S\\n2\\n' > b && mv b zirk1.txt", ""},
+      {"file_grew_while_listed", broken, "", "echo more >> zirk1.txt", ""},
+      {"broken_file_left_alone", broken, "", ":", hint + " zirk1.txt\n"},
+      {"utf8_file_read_as_utf8", clean_utf8, "-i utf-8", ":", ""},
+      {"broken_utf8_file", broken_utf8, "-i utf-8", ":",
+       hint + " --input-encoding=utf-8 zirk1.txt\n"},
+      // Checked up to 16 MiB, and not beyond.
+      {"broken_file_of_16_mib", broken_at_start, "", ":", hint + " zirk1.txt\n", 16 << 20},
+      {"broken_file_over_16_mib", broken_at_start, "", ":", "", (16 << 20) + 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ignored;
+    fs::remove(dir_ / "zirk1.txt", ignored);
+    write_file(c.listed);
+    if (c.size > 0) {
+      ASSERT_EQ(::truncate((dir_ / "zirk1.txt").c_str(), c.size), 0);
+    }
+    const std::string script = std::string("{ \"$@\" --no-pause ") + c.options +
+                               " zirk1.txt; echo \"status: $?\" >&2; } | "
+                               "{ IFS= read -r first; " +
+                               c.act + "; cat > /dev/null; echo \"swapped\" >&2; }";
+    std::vector<std::string> words = {"/bin/sh", "-c", script, "sh"};
+    for (const std::string& w : launcher_words()) words.push_back(w);
+    words.push_back(program_.string());
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+    raw_.clear();
+    start(words);
+    EXPECT_EQ(finish(), 0) << screen();
+    EXPECT_NE(screen().find("status: 0\n"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("swapped\n"), std::string::npos) << screen();
+    if (c.hint.empty()) {
+      EXPECT_EQ(screen().find("orglist:"), std::string::npos) << screen();
+    } else {
+      EXPECT_NE(screen().find(c.hint), std::string::npos) << screen();
+    }
+  }
+}
+
+// The command that the hint shows runs as it is shown, pasted into a shell in
+// the same folder: it checks the file and finds its errors.
+TEST_F(TerminalTest, HintCommandRunsAsShown) {
+  if (windows_target()) GTEST_SKIP() << "the command is run by a POSIX shell";
+  // `orglist` on the path is the program under test.
+  const fs::path bin = dir_ / "bin";
+  fs::create_directory(bin);
+  {
+    std::ofstream wrapper(bin / "orglist");
+    wrapper << "#!/bin/sh\nexec";
+    for (const std::string& w : launcher_words()) wrapper << " '" << w << "'";
+    wrapper << " '" << program_.string() << "' \"$@\"\n";
+  }
+  fs::permissions(bin / "orglist", fs::perms::owner_all);
+  const std::string see = "see them with: ";
+  for (const std::string name : {"my school.txt", "-x.txt", "it's.txt", "a\"b$c`d\\e.txt"}) {
+    SCOPED_TRACE(name);
+    std::ofstream(dir_ / name, std::ios::binary) << "S\n2\nC\n0\n";  // one college short
+    screen_of_run({"--no-pause", "--", name}, {});
+    ASSERT_EQ(last_status_, 0) << screen();
+    const std::size_t at = screen().find(see);
+    ASSERT_NE(at, std::string::npos) << screen();
+    const std::size_t end = screen().find('\n', at);
+    const std::string command = screen().substr(at + see.size(), end - at - see.size());
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+      ::setenv("PATH", (bin.string() + ":" + std::getenv("PATH")).c_str(), 1);
+      const int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3)
+        << command << " ended with " << status;
+  }
+}
+
+TEST_F(TerminalTest, ClosedStandardInputCannotBeListed) {
+  if (windows_target()) GTEST_SKIP() << "standard input is closed by a POSIX shell";
+  std::vector<std::string> words = {"/bin/sh", "-c", "\"$@\" --no-pause - <&-", "sh"};
+  for (const std::string& w : launcher_words()) words.push_back(w);
+  words.push_back(program_.string());
+  start(words);
+  EXPECT_EQ(finish(), 1);
+  EXPECT_NE(screen().find("無法開啟 -\norglist: cannot open -: standard input is closed\n"),
+            std::string::npos)
+      << screen();
+}
+
 TEST_F(TerminalTest, CheckFindingsInTheUsersLanguage) {
   write_file("S\n2\nC1\n0\n\nC2\n0\n");
   const std::vector<std::string> chinese =
@@ -650,6 +777,19 @@ TEST_F(WindowsConsoleTest, NothingIsWrittenIntoTheFileThroughStandardError) {
   EXPECT_EQ(run_shell("\"$@\" --no-pause z.txt 2>> z.txt"), 0);
   EXPECT_NE(screen().find("  學院名稱: C\n"), std::string::npos) << screen();
   EXPECT_EQ(file_bytes("z.txt"), school);
+}
+
+TEST_F(WindowsConsoleTest, HintCommandIsQuotedForTheCommandPrompt) {
+  const std::string see = "see them with: orglist --check ";
+  for (const auto& [name, shown] :
+       {std::pair<std::string, std::string>{"my school.txt", "\"my school.txt\""},
+        {"a&b.txt", "\"a&b.txt\""},
+        {"-x.txt", "-- -x.txt"}}) {
+    SCOPED_TRACE(name);
+    make_file(name, "S\n2\nC\n0\n");  // one college short
+    EXPECT_EQ(run({"--no-pause", "--", name}), 0);
+    EXPECT_NE(screen().find(see + shown + "\n"), std::string::npos) << screen();
+  }
 }
 
 TEST_F(WindowsConsoleTest, NamesLongerThanMaxPathOpen) {

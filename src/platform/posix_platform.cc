@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <optional>
 
 #include "platform.h"
@@ -51,6 +52,10 @@ struct FdKind {
   bool interactive = false;
 };
 
+std::int64_t nanoseconds(const timespec& time) {
+  return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
 FdKind kind_of(const struct stat& st) {
   return {.device = S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode), .regular = S_ISREG(st.st_mode)};
 }
@@ -74,6 +79,13 @@ class FdSource final : public ByteSource {
   bool is_device() const override { return kind_.device; }
   bool is_regular_file() const override { return kind_.regular; }
   bool rewind() override { return start_ != -1 && ::lseek(fd_, start_, SEEK_SET) == start_; }
+  std::optional<FileStamp> stamp() const override {
+    struct stat st;
+    if (!kind_.regular || ::fstat(fd_, &st) != 0) return std::nullopt;
+    return FileStamp{.size = st.st_size,
+                     .modified = nanoseconds(st.st_mtim),
+                     .changed = nanoseconds(st.st_ctim)};
+  }
 
  private:
   int fd_;
@@ -119,13 +131,17 @@ class StandardInput final : public ByteSource {
 // while the descriptor cannot be taken by the organisation file, which is
 // open for writing and must never receive output. Descriptors are filled
 // from 0 up, and open takes the lowest free one, so each lands where it
-// belongs.
-void occupy_closed_standard_streams() {
+// belongs. Returns whether standard input was closed: what stands in its
+// place now is no input.
+bool occupy_closed_standard_streams() {
+  bool input_closed = false;
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) == -1 && errno == EBADF) {
+      if (fd == STDIN_FILENO) input_closed = true;
       ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
     }
   }
+  return input_closed;
 }
 
 // A file without any write permission bit is read-only for every user, root
@@ -262,12 +278,13 @@ class PosixPlatform final : public Platform {
     // status.
     ::signal(SIGPIPE, SIG_IGN);
     ::signal(SIGXFSZ, SIG_IGN);
-    occupy_closed_standard_streams();
+    stdin_closed_ = occupy_closed_standard_streams();
   }
 
   OpenResult open_for_update(const char* name) override { return open_checked(name, stderr_); }
 
   OpenResult open_standard_input() override {
+    if (stdin_closed_) return OpenResult::failed(OpenFailure::kInputClosed);
     struct stat st;
     if (::fstat(STDIN_FILENO, &st) != 0) return failure_from_errno(errno);
     if (is_same_object_as_fd(STDERR_FILENO, st)) stderr_.silence();
@@ -305,6 +322,7 @@ class PosixPlatform final : public Platform {
   PosixOutput stdout_{STDOUT_FILENO};
   PosixOutput stderr_{STDERR_FILENO};
   StandardInput stdin_;
+  bool stdin_closed_ = false;  // the process was started without standard input
   bool tty_tried_ = false;
   std::optional<FdSource> tty_;
 };

@@ -16,10 +16,12 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <memory>
+#include <optional>
 
 #include "big5.h"
 #include "platform.h"
@@ -322,6 +324,25 @@ class HandleSource final : public ByteSource {
   bool rewind() override {
     return has_start_ && ::SetFilePointerEx(handle_, start_, nullptr, FILE_BEGIN) != 0;
   }
+  std::optional<FileStamp> stamp() const override {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (type_ != FILE_TYPE_DISK || !::GetFileInformationByHandle(handle_, &info)) {
+      return std::nullopt;
+    }
+    FileStamp stamp;
+    stamp.size = static_cast<std::int64_t>((static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) |
+                                           info.nFileSizeLow);
+    stamp.modified = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+        info.ftLastWriteTime.dwLowDateTime);
+    // The change time, where the system keeps one, covers what else becomes
+    // of the file.
+    FILE_BASIC_INFO basic;
+    if (::GetFileInformationByHandleEx(handle_, FileBasicInfo, &basic, sizeof basic)) {
+      stamp.changed = basic.ChangeTime.QuadPart;
+    }
+    return stamp;
+  }
 
  private:
   HANDLE handle_;
@@ -532,7 +553,7 @@ class WindowsPlatform final : public Platform {
 
   OpenResult open_standard_input() override {
     const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
-    if (!is_valid(input)) return OpenResult::failed(OpenFailure::kMissing);
+    if (!is_valid(input)) return OpenResult::failed(OpenFailure::kInputClosed);
     if (same_file(::GetStdHandle(STD_ERROR_HANDLE), input)) stderr_.silence();
     if (same_file(::GetStdHandle(STD_OUTPUT_HANDLE), input)) {
       return OpenResult::failed(OpenFailure::kIsStandardOutput);
@@ -585,6 +606,7 @@ class WindowsPlatform final : public Platform {
   TextSink& standard_error() override { return stderr_; }
   ByteSource& standard_input() override { return stdin_; }
   bool accepts_slash_options() const override { return true; }
+  ShellStyle shell_style() const override { return ShellStyle::kWindowsCmd; }
 
  private:
   StandardStream stdout_{STD_OUTPUT_HANDLE};
