@@ -6,8 +6,8 @@
 
 namespace orglist {
 
-// The version, as the build names it.
-inline constexpr char kVersion[] = ORGLIST_VERSION;
+// The version, as the build names it (made from cmake/version.cc.in).
+extern const char kVersion[];
 
 // Runs the program with the command line `argv` (`argc` words, the program's
 // name first) and returns its exit status (exit_status.h).
