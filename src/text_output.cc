@@ -89,7 +89,15 @@ void TextOutput::write_number(std::int64_t number) {
 
 void TextOutput::put_data(const char* data, std::size_t size) {
   put(data, size, TextKind::kBig5);
-  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+  if (size == 0 || size > used_) return;
+  data_start_ = used_ - size;
+  data_end_ = used_;
+}
+
+void TextOutput::close_lone_lead() {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(buffer_ + data_start_);
+  const std::size_t size = data_end_ - data_start_;
+  data_end_ = SIZE_MAX;
   std::size_t last = 0;  // where the last character starts
   for (std::size_t at = 0; at < size; at += big5_character_length(bytes + at, size - at)) {
     last = at;
@@ -156,6 +164,7 @@ void TextOutput::flush() {
   used_ = 0;
   runs_ = 0;
   last_run_closed_ = false;
+  data_end_ = SIZE_MAX;
 }
 
 }  // namespace orglist

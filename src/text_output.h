@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "big5.h"
 #include "text_sink.h"
 
 namespace orglist {
@@ -90,6 +91,10 @@ class TextOutput {
 
   void put(const char* data, std::size_t size, TextKind kind) {
     if (size == 0) return;
+    // Only a byte that may be a second one can pair with data before it.
+    if (used_ == data_end_ && is_big5_trail(static_cast<unsigned char>(data[0]))) {
+      close_lone_lead();
+    }
     if (size <= kBufferBytes - used_ && (runs_ < kMaxRuns || joins_last_run(kind))) {
       std::memcpy(buffer_ + used_, data, size);
       used_ += size;
@@ -110,11 +115,13 @@ class TextOutput {
     return !last_run_closed_ && (runs_ > 0 ? run_[runs_ - 1].kind : TextKind::kBig5) == kind;
   }
   // Adds bytes of the file as Big5. When they end in a lead byte without its
-  // second byte, their run ends with it: a sink reads each run on its own, so
-  // the lone byte is shown as one bad character, and never takes the first
-  // byte of what follows (the backslash of a spelled-out control character,
-  // a quote) for its second.
+  // second byte, and what follows could be a second byte (the backslash of a
+  // spelled-out control character, a quote), their run ends with them: a
+  // sink reads each run on its own, so the lone byte is shown as one bad
+  // character and never takes the first byte of what follows for its second.
+  // Whether they do is found only then, which spares a listing line the look.
   void put_data(const char* data, std::size_t size);
+  void close_lone_lead();
   void put_in_pieces(const char* data, std::size_t size, TextKind kind);
   void write_shown(std::string_view bytes, TextKind kind);
 
@@ -124,6 +131,9 @@ class TextOutput {
   const bool native_utf8_;
   bool failed_ = false;
   bool last_run_closed_ = false;  // the last run takes nothing more
+  // Where the data last added stands in the buffer, while nothing follows it.
+  std::size_t data_start_ = 0;
+  std::size_t data_end_ = SIZE_MAX;
   std::size_t used_ = 0;
   std::size_t runs_ = 0;
   Run run_[kMaxRuns];
