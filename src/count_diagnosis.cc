@@ -1,9 +1,8 @@
 #include "count_diagnosis.h"
 
 #include <algorithm>
-#include <limits>
 
-#include "line_scanner.h"
+#include "count_syntax.h"
 
 namespace orglist {
 namespace {
@@ -26,19 +25,15 @@ constexpr std::size_t kMaxReadings = 64;
 LineShape shape_of(const unsigned char* bytes, std::size_t size, Count& value, bool& in_range) {
   if (is_blank(bytes, size)) return LineShape::kBlank;
   std::size_t i = 0;
-  while (i < size && (bytes[i] == ' ' || (bytes[i] >= 0x09 && bytes[i] <= 0x0D))) ++i;
+  while (i < size && is_blank_byte(bytes[i])) ++i;
   const bool negative = i < size && bytes[i] == '-';
   if (i < size && (bytes[i] == '-' || bytes[i] == '+')) ++i;
-  if (i == size || bytes[i] < '0' || bytes[i] > '9') return LineShape::kName;
-  // Past the range of Count a value is only out of range; the digits may go
-  // on for gigabytes.
-  constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<Count>::max()} + 1;
-  std::int64_t magnitude = 0;
-  for (; i < size && bytes[i] >= '0' && bytes[i] <= '9'; ++i) {
-    magnitude = std::min(magnitude * 10 + (bytes[i] - '0'), kLimit + 1);
-  }
-  in_range = magnitude < kLimit || (negative && magnitude == kLimit);
-  value = in_range ? static_cast<Count>(negative ? -magnitude : magnitude) : 0;
+  if (i == size || !is_decimal_digit(bytes[i])) return LineShape::kName;
+  // The digits may go on for gigabytes.
+  CountDigits digits;
+  for (; i < size && is_decimal_digit(bytes[i]); ++i) digits.add(bytes[i]);
+  in_range = digits.in_range(negative);
+  value = in_range ? digits.value(negative) : 0;
   return is_blank(bytes + i, size - i) ? LineShape::kNumber : LineShape::kNumberThenText;
 }
 

@@ -2,13 +2,6 @@
 
 namespace orglist {
 
-bool is_blank(const unsigned char* bytes, std::size_t size) {
-  for (std::size_t i = 0; i < size; ++i) {
-    if (bytes[i] != ' ' && (bytes[i] < 0x09 || bytes[i] > 0x0D)) return false;
-  }
-  return true;
-}
-
 bool LineScanner::next(unsigned char* sample, std::size_t capacity, Line& line) {
   if (text_.peek() == TextReader::kEnd) return false;
   line = Line{};

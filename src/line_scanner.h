@@ -8,13 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "count_syntax.h"
 #include "organisation_reader.h"
 #include "text_reader.h"
 
 namespace orglist {
-
-// Whether the bytes are all spaces or 0x09-0x0D, as a blank line's are.
-bool is_blank(const unsigned char* bytes, std::size_t size);
 
 class LineScanner {
  public:

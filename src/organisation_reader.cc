@@ -3,12 +3,7 @@
 #include <utility>
 
 namespace orglist {
-namespace {
-
-bool is_count_space(int c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
-bool is_digit(int c) { return c >= '0' && c <= '9'; }
-
-}  // namespace
+namespace {}  // namespace
 
 OrganisationReader::OrganisationReader(ByteSource* source)
     : block_(std::make_unique_for_overwrite<unsigned char[]>(kBlockBytes)),
@@ -57,7 +52,7 @@ void OrganisationReader::read_count(Count& count) {
     return;
   }
   int c = text_.peek();
-  while (c != TextReader::kEnd && is_count_space(c)) {
+  while (c != TextReader::kEnd && is_blank_byte(c)) {
     consume_byte(c);
     c = text_.peek();
   }
@@ -67,14 +62,9 @@ void OrganisationReader::read_count(Count& count) {
     consume_byte(c);
     c = text_.peek();
   }
-  // The magnitude saturates just past the largest one allowed, so any number
-  // of digits is checked without overflow.
-  constexpr std::int64_t kLimit = std::int64_t{1} << 31;  // 2147483648
-  std::int64_t magnitude = 0;
-  bool any_digit = false;
-  while (c != TextReader::kEnd && is_digit(c)) {
-    any_digit = true;
-    if (magnitude <= kLimit) magnitude = magnitude * 10 + (c - '0');
+  CountDigits digits;
+  while (c != TextReader::kEnd && is_decimal_digit(c)) {
+    digits.add(c);
     consume_byte(c);
     c = text_.peek();
   }
@@ -85,23 +75,23 @@ void OrganisationReader::read_count(Count& count) {
     // The digits ran into the end of the data itself, so a read error that
     // ended it was met while they were read, and the number may be cut
     // short. An error behind a non-digit (even a lone CR) is met later.
-    if (text_.read_failed() && any_digit) {
+    if (text_.read_failed() && digits.any()) {
       failed_ = true;
       last_.stop = ReadStop::kReadError;
       return;
     }
   }
-  if (!any_digit) {
+  if (!digits.any()) {
     failed_ = true;
     if (c != TextReader::kEnd) last_.stop = ReadStop::kNoNumber;
     return;
   }
-  if (magnitude > (negative ? kLimit : kLimit - 1)) {
+  if (!digits.in_range(negative)) {
     failed_ = true;
     last_.stop = ReadStop::kOutOfRange;
     return;
   }
-  count = static_cast<Count>(negative ? -magnitude : magnitude);
+  count = digits.value(negative);
 }
 
 }  // namespace orglist

@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "byte_stream.h"
+#include "count_syntax.h"
 #include "text_reader.h"
 
 namespace orglist {
@@ -25,8 +26,6 @@ inline constexpr std::size_t kMaxNameBytes = 49;
 // One name of at most 49 bytes followed by a NUL. A name is a byte string and
 // is never decoded; a NUL inside the line ends it for every reader.
 using NameBuffer = std::array<char, kMaxNameBytes + 1>;
-
-using Count = std::int32_t;
 
 // Why a read stopped where it did.
 enum class ReadStop {
