@@ -293,13 +293,13 @@ TEST(CheckTest, ReportsEachProblemAtItsLine) {
         "2: warning: the text after the number of colleges is ignored: \" \\x80\""},
        "1 error, 1 warning" + kNotMeant,
        kExitErrorsFound},
-      {"pairs that code page 950 leaves unmapped",
-       {"S\x81\x40\n1\nC\xA3\xFE\n1\nD \xFE\xFE\n"},
-       {"1: warning: bytes \\x81\\x40 at column 2 are not a character of Big5 (code page 950); on"
+      {"pairs that code page 950 leaves unmapped; user-defined ones are characters",
+       {"S\xA3\xC0\n1\nC\xA3\xFE\xFA\x40\n1\nD \xA3\xE2\x81\x40\n"},
+       {"1: warning: bytes \\xA3\\xC0 at column 2 are not a character of Big5 (code page 950); on"
         " a terminal the listing shows them as a replacement character",
         "3: warning: bytes \\xA3\\xFE at column 2 are not a character of Big5 (code page 950); on"
         " a terminal the listing shows them as a replacement character",
-        "5: warning: bytes \\xFE\\xFE at column 3 are not a character of Big5 (code page 950); on"
+        "5: warning: bytes \\xA3\\xE2 at column 3 are not a character of Big5 (code page 950); on"
         " a terminal the listing shows them as a replacement character"},
        "0 errors, 3 warnings",
        kExitOk},
@@ -903,7 +903,7 @@ class FileMaker {
     return name;
   }
 
-  static constexpr const char* kUnmapped[] = {"\x81\x40", "\xA3\xFE", "\xFE\xFE", "\xA0\xA1"};
+  static constexpr const char* kUnmapped[] = {"\xA3\xC0", "\xA3\xFE", "\xA3\xE0", "\xA3\xE2"};
 
   std::mt19937 random_;
   std::string line_end_;

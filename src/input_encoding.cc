@@ -261,7 +261,10 @@ std::size_t ConvertingSource::detect(unsigned char* out, std::size_t capacity) {
       not_big5_ = true;
     } else if (big5_seen_ + 1 == size) {
       break;
-    } else if (cp950::maps(byte, bytes[big5_seen_ + 1])) {
+    } else if (const char16_t c = cp950::character_of(byte, bytes[big5_seen_ + 1]);
+               c != 0 && !cp950::is_user_defined(c)) {
+      // A user-defined character is no sign of Big5: its pairs are where
+      // UTF-8 text often falls.
       big5_seen_ += 2;
     } else {
       not_big5_ = true;

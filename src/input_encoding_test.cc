@@ -291,7 +291,7 @@ TEST(ConvertingSourceTest, ServesBig5ForEachEncoding) {
        FoundEncoding::kUtf8},
       {"the edges of each length",
        InputEncoding::kUtf8,
-       utf8(U"\u0080\u07FF\u0800\uFFFF\U00010000\U0010FFFF\uD7FF\uE000"),
+       utf8(U"\u0080\u07FF\u0800\uFFFF\U00010000\U0010FFFF\uD7FF\uF849"),
        "????????",
        {{Why::kLacking, 1, 1, 0x80, "\xC2\x80"},
         {Why::kLacking, 1, 2, 0x7FF, "\xDF\xBF"},
@@ -300,8 +300,20 @@ TEST(ConvertingSourceTest, ServesBig5ForEachEncoding) {
         {Why::kLacking, 1, 5, 0x10000, "\xF0\x90\x80\x80"},
         {Why::kLacking, 1, 6, 0x10FFFF, "\xF4\x8F\xBF\xBF"},
         {Why::kLacking, 1, 7, 0xD7FF, "\xED\x9F\xBF"},
-        {Why::kLacking, 1, 8, 0xE000, "\xEE\x80\x80"}},
+        {Why::kLacking, 1, 8, 0xF849, "\xEF\xA1\x89"}},
        FoundEncoding::kUtf8},
+      {"user-defined characters, which code page 950 keeps in the private use area",
+       InputEncoding::kUtf8,
+       utf8(U"\uE000\uEEB8\uF848"),
+       "\xFA\x40\x81\x40\xC8\xFE",
+       {},
+       FoundEncoding::kUtf8},
+      {"auto: Big5 with a user-defined character",
+       InputEncoding::kAuto,
+       kXue + "\xFA\x40\n",
+       kXue + "\xFA\x40\n",
+       {},
+       FoundEncoding::kBig5},
       {"a surrogate written in UTF-8",
        InputEncoding::kUtf8,
        "\xED\xA0\x80",
@@ -904,7 +916,9 @@ std::string generated_file(std::mt19937& random) {
     std::size_t i;
     do {
       i = static_cast<std::size_t>(random() % cp950::kFromUnicodeSize);
-    } while (cp950::kFromUnicode[i].code < 0x80);
+      // A school's own characters are few; auto does not take them for Big5.
+    } while (cp950::kFromUnicode[i].code < 0x80 ||
+             cp950::is_user_defined(cp950::kFromUnicode[i].code));
     const std::uint16_t pair = cp950::kFromUnicode[i].pair;
     return std::string{static_cast<char>(pair >> 8), static_cast<char>(pair & 0xFF)};
   };

@@ -256,6 +256,21 @@ TEST_F(TerminalTest, LoneLeadByteShowsAsOneReplacementCharacter) {
   EXPECT_EQ(press_enter(), 0);
 }
 
+TEST_F(TerminalTest, UserDefinedCharactersShowInThePrivateUseArea) {
+  // A school's own characters (FA40, 8140), as Windows maps them, and a pair
+  // that code page 950 leaves unmapped.
+  write_file("\xB0\xEA\xA5\xDF\xFA\x40\x81\x40\xA3\xC0\n0\n");
+  EXPECT_NE(screen_of_run({"--no-pause"}, {}).find("學校名稱: 國立\uE000\uEEB8\uFFFD\n"),
+            std::string::npos)
+      << screen();
+  // The same characters read from UTF-8 show the same.
+  write_file("國立\uE000\uEEB8\n0\n");
+  EXPECT_NE(screen_of_run({"--no-pause", "--input-encoding=utf-8"}, {})
+                .find("學校名稱: 國立\uE000\uEEB8\n"),
+            std::string::npos)
+      << screen();
+}
+
 TEST_F(TerminalTest, LoneLeadByteLeavesTheSpelledOutControlWhole) {
   // A lead byte without its second byte before an ESC in a name, and before
   // a TAB in the text after a count: the backslash that follows it is not

@@ -12,6 +12,7 @@
 #include <initializer_list>
 
 #include "big5.h"
+#include "cp950.h"
 
 namespace orglist {
 namespace {
@@ -107,10 +108,14 @@ void PosixOutput::start(OutputEncoding encoding) {
     case OutputTarget::kBig5:
       break;
     case OutputTarget::kUtf8:
-      open_converter("UTF-8");
+      to_utf8_ = true;
       break;
     case OutputTarget::kTerminal:
-      if (!is_big5_already(shown)) open_converter(shown);
+      if (native_utf8_) {
+        to_utf8_ = true;
+      } else if (!is_big5_already(shown)) {
+        open_converter(shown);
+      }
       break;
   }
 }
@@ -139,7 +144,7 @@ void PosixOutput::open_converter(const char* target) {
 
 bool PosixOutput::write(const TextRun* runs, std::size_t count) {
   if (silenced_ || count == 0) return true;
-  if (converter_ == kNoConverter) {
+  if (converter_ == kNoConverter && !to_utf8_) {
     // The runs lie back to back: the whole text in one write.
     const TextRun& last = runs[count - 1];
     return write_fd(fd_, runs[0].data, last.data + last.size - runs[0].data);
@@ -172,6 +177,7 @@ bool PosixOutput::copy(const char* data, std::size_t size) {
 }
 
 bool PosixOutput::convert(const char* data, std::size_t size) {
+  if (to_utf8_) return convert_to_utf8(data, size);
   char* in = const_cast<char*>(data);  // iconv's interface; the text is only read
   std::size_t in_left = size;
   while (in_left > 0) {
@@ -193,6 +199,31 @@ bool PosixOutput::convert(const char* data, std::size_t size) {
         big5_character_length(reinterpret_cast<const unsigned char*>(in), in_left);
     in += skip;
     in_left -= skip;
+  }
+  return true;
+}
+
+bool PosixOutput::convert_to_utf8(const char* data, std::size_t size) {
+  const auto* text = reinterpret_cast<const unsigned char*>(data);
+  while (size > 0) {
+    if (kOutBytes - out_used_ < 3 && !hand_on()) return false;
+    const cp950::Decoded d = cp950::decode(text, size);
+    text += d.size;
+    size -= d.size;
+    char* out = out_ + out_used_;
+    if (d.code < 0x80) {
+      out[0] = static_cast<char>(d.code);
+      out_used_ += 1;
+    } else if (d.code < 0x800) {
+      out[0] = static_cast<char>(0xC0 | d.code >> 6);
+      out[1] = static_cast<char>(0x80 | (d.code & 0x3F));
+      out_used_ += 2;
+    } else {
+      out[0] = static_cast<char>(0xE0 | d.code >> 12);
+      out[1] = static_cast<char>(0x80 | (d.code >> 6 & 0x3F));
+      out[2] = static_cast<char>(0x80 | (d.code & 0x3F));
+      out_used_ += 3;
+    }
   }
   return true;
 }

@@ -1,7 +1,7 @@
 // A standard stream on POSIX systems, written as output_target.h decides:
-// Big5 text converted with the C library's iconv (to UTF-8, or to the
-// character set of a terminal's locale) or passed as it is; native text
-// always as it is.
+// Big5 text converted to UTF-8 with the program's code page 950 (cp950.h),
+// to the character set of any other terminal locale with the C library's
+// iconv, or passed as it is; native text always as it is.
 #ifndef ORGLIST_PLATFORM_POSIX_OUTPUT_H_
 #define ORGLIST_PLATFORM_POSIX_OUTPUT_H_
 
@@ -45,6 +45,7 @@ class PosixOutput final : public TextSink {
 
   void open_converter(const char* target);
   bool convert(const char* data, std::size_t size);
+  bool convert_to_utf8(const char* data, std::size_t size);
   bool copy(const char* data, std::size_t size);
   bool hand_on();
 
@@ -52,6 +53,7 @@ class PosixOutput final : public TextSink {
   bool silenced_ = false;
   bool terminal_ = false;
   bool native_utf8_ = false;
+  bool to_utf8_ = false;  // converted with the program's table, not iconv
   iconv_t converter_ = reinterpret_cast<iconv_t>(-1);
   char replacement_[8] = "?";
   std::size_t replacement_size_ = 1;

@@ -24,12 +24,11 @@
 #include <optional>
 
 #include "big5.h"
+#include "cp950.h"
 #include "platform.h"
 
 namespace orglist {
 namespace {
-
-constexpr UINT kBig5CodePage = 950;
 
 bool is_valid(HANDLE handle) { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
 
@@ -82,7 +81,8 @@ bool is_ascii(const char* data, std::size_t size) {
 }
 
 // Converts Big5 bytes at `text` to UTF-16, as many as fit in `out`
-// (`capacity` >= 1). Returns how many input bytes were taken and sets
+// (`capacity` >= 1), with the program's code page 950 (cp950.h), the same
+// table on every system. Returns how many input bytes were taken and sets
 // `produced`. A pair that code page 950 does not map becomes one U+FFFD; a
 // lone lead byte is replaced alone, so a line end behind it survives.
 std::size_t big5_to_utf16(const char* text, std::size_t size, wchar_t* out, std::size_t capacity,
@@ -93,15 +93,9 @@ std::size_t big5_to_utf16(const char* text, std::size_t size, wchar_t* out, std:
   // Code page 950 maps every character into the Basic Multilingual Plane: one
   // UTF-16 unit each.
   while (in < size && produced < capacity) {
-    const std::size_t length = big5_character_length(bytes + in, size - in);
-    if (bytes[in] < 0x80) {
-      out[produced] = bytes[in];
-    } else if (::MultiByteToWideChar(kBig5CodePage, MB_ERR_INVALID_CHARS, text + in,
-                                     static_cast<int>(length), out + produced, 1) != 1) {
-      out[produced] = 0xFFFD;
-    }
-    ++produced;
-    in += length;
+    const cp950::Decoded d = cp950::decode(bytes + in, size - in);
+    out[produced++] = static_cast<wchar_t>(d.code);
+    in += d.size;
   }
   return in;
 }
@@ -233,25 +227,26 @@ class StandardStream final : public TextSink {
     return true;
   }
 
-  // Adds the first `count` units of wide_ in code page 950. A character
-  // outside the Basic Multilingual Plane, which 950 never has, is first made
-  // one '?' rather than two, one for each of its surrogates.
+  // Adds the first `count` units of wide_ in code page 950, with the
+  // program's table. A character that 950 lacks becomes one '?', and so does
+  // one outside the Basic Multilingual Plane, which 950 never has, rather
+  // than two, one for each of its surrogates.
   bool add_big5(std::size_t count) {
-    std::size_t kept = 0;
+    if (kBytes - bytes_used_ < 2 * count && !hand_on_bytes()) return false;
     for (std::size_t i = 0; i < count; ++i) {
-      const bool pair = i + 1 < count && wide_[i] >= 0xD800 && wide_[i] <= 0xDBFF &&
+      const char32_t code = static_cast<char16_t>(wide_[i]);
+      const bool pair = i + 1 < count && code >= 0xD800 && code <= 0xDBFF &&
                         wide_[i + 1] >= 0xDC00 && wide_[i + 1] <= 0xDFFF;
-      wide_[kept++] = pair ? L'?' : wide_[i];
       if (pair) ++i;
+      if (code <= 0x80) {
+        bytes_[bytes_used_++] = static_cast<char>(code);
+      } else if (const std::uint16_t big5 = cp950::pair_for(code); big5 != 0) {
+        bytes_[bytes_used_++] = static_cast<char>(big5 >> 8);
+        bytes_[bytes_used_++] = static_cast<char>(big5 & 0xFF);
+      } else {
+        bytes_[bytes_used_++] = '?';
+      }
     }
-    if (kBytes - bytes_used_ < 2 * kept && !hand_on_bytes()) return false;
-    const int n = kept == 0
-                      ? 0
-                      : ::WideCharToMultiByte(kBig5CodePage, WC_NO_BEST_FIT_CHARS, wide_,
-                                              static_cast<int>(kept), bytes_ + bytes_used_,
-                                              static_cast<int>(kBytes - bytes_used_), "?", nullptr);
-    if (n < 0 || (n == 0 && kept > 0)) return false;
-    bytes_used_ += static_cast<std::size_t>(n);
     return true;
   }
 
