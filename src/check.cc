@@ -453,14 +453,17 @@ class Checker final : public OrganisationVisitor {
 
 namespace {
 
-// What the reading in another encoding left as "?", found as the walk went.
-void add_conversion_findings(FindingList& findings, const ConvertingSource& converter) {
+// What the reading in another encoding left as "?" where the listing reads:
+// `read`, the places before where the walk ended. What the check reads on
+// past it the listing never reads, so a "?" there shows nowhere.
+void add_conversion_findings(FindingList& findings, const ConvertingSource& converter,
+                             const UnconvertibleRead& read) {
   if (converter.stray_utf8_mark()) {
     Finding mark(FindingKind::kStrayUtf8Mark);
     mark.line = 1;
     findings.add(mark);
   }
-  for (const Unconvertible& place : converter.unconvertible()) {
+  for (const Unconvertible& place : read.kept) {
     Finding f(place.why == Unconvertible::Why::kLacking ? FindingKind::kLackingCharacter
                                                         : FindingKind::kMalformedInput);
     f.line = place.line;
@@ -472,8 +475,7 @@ void add_conversion_findings(FindingList& findings, const ConvertingSource& conv
   }
   // The places past those kept are counted all the same, as errors.
   findings.count_only(Finding(FindingKind::kMalformedInput),
-                      static_cast<std::int64_t>(converter.unconvertible_count() -
-                                                converter.unconvertible().size()));
+                      static_cast<std::int64_t>(read.count - read.kept.size()));
 }
 
 }  // namespace
@@ -483,9 +485,13 @@ CheckSummary check_organisation(OrganisationReader& reader, const char* file_nam
   FindingList findings;
   Checker checker(findings);
   const bool complete = walk_organisation(reader, checker) == WalkEnd::kComplete;
+  const UnconvertibleRead converted =
+      converter != nullptr
+          ? converter->unconvertible_through(reader.last_read().line, reader.last_read().column)
+          : UnconvertibleRead{};
   checker.read_to_the_end(reader.text_after_walk(), reader.last_read(),
                           complete && !reader.is_failed());
-  if (converter != nullptr) add_conversion_findings(findings, *converter);
+  if (converter != nullptr) add_conversion_findings(findings, *converter, converted);
   findings.sort_by_line();
   for (const Finding& finding : findings) write_finding(out, messages, file_name, finding);
   write_summary(

@@ -1,7 +1,9 @@
 #include "input_encoding.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 #include "big5.h"
@@ -110,20 +112,44 @@ ConvertingSource::ConvertingSource(std::unique_ptr<ByteSource> raw, InputEncodin
 }
 
 std::ptrdiff_t ConvertingSource::read(unsigned char* buffer, std::size_t capacity) {
+  capacity = std::min(capacity, kBlockBytes);
+  begin_read();
   std::size_t at = 0;
   if (holding_) {
-    buffer[at++] = held_;
+    put_byte(buffer, at, held_);
     holding_ = false;
   }
   for (;;) {
     if (phase_ == Phase::kMark) {
+      if (!asked_rewind_) {
+        // Asked before anything is read: a source that can go back to where
+        // reading began can be looked through first and then read again.
+        asked_rewind_ = true;
+        can_rewind_ = requested_ == InputEncoding::kAuto && raw_->rewind();
+        if (can_rewind_) enough_ = kBlockBytes;
+      }
       if (!take_mark()) fill();
       continue;
     }
     if (phase_ == Phase::kDetect) {
+      if (can_rewind_) {
+        scan_and_rewind();
+        continue;
+      }
       if (const std::size_t served = detect(buffer, capacity); served > 0) {
         return static_cast<std::ptrdiff_t>(served);
       }
+      continue;
+    }
+    if (skip_ > 0) {
+      if (pos_ == len_ && ended()) {
+        skip_ = 0;
+        continue;
+      }
+      if (pos_ == len_) fill();
+      const std::size_t dropped = std::min(skip_, len_ - pos_);
+      pos_ += dropped;
+      skip_ -= dropped;
       continue;
     }
     at += convert(buffer + at, capacity - at);
@@ -142,7 +168,8 @@ std::ptrdiff_t ConvertingSource::read(unsigned char* buffer, std::size_t capacit
 }
 
 // Never called on a full block: a full block always decides (detect), and
-// otherwise what is left unserved is at most part of one character.
+// otherwise what is left unserved or unjudged is at most part of one
+// character.
 void ConvertingSource::fill() {
   if (pos_ > 0) {
     std::memmove(block_.data(), block_.data() + pos_, len_ - pos_);
@@ -244,16 +271,72 @@ std::size_t ConvertingSource::detect(unsigned char* out, std::size_t capacity) {
     size = static_cast<std::size_t>(static_cast<const unsigned char*>(eof) - bytes);
     data_ends = true;
   }
-  while (!not_utf8_ && utf8_seen_ < size) {
+  look(bytes, size);
+  // The text goes on past what can be looked at: 64 KiB from the first byte
+  // above ASCII are in view.
+  const bool no_more = raw_failed_ || (pos_ == 0 && len_ == block_.size());
+  if (!data_ends && !no_more && !settled()) {
+    fill();
+    return 0;
+  }
+  conclude(size, data_ends);
+  return 0;
+}
+
+// A source that can be read again: looks through it from where the block
+// stands (past any mark), reading on past text below 0x80, until the text
+// settles it, 64 KiB of characters above ASCII have been judged or the data
+// ends; decides; and goes back to read it again from the start. Only the
+// bytes not judged yet, part of one character, are kept from block to block.
+void ConvertingSource::scan_and_rewind() {
+  std::size_t size = 0;
+  bool data_ends = false;
+  for (;;) {
+    const unsigned char* bytes = block_.data() + pos_;
+    size = len_ - pos_;
+    data_ends = raw_end_;
+    if (const void* eof = std::memchr(bytes, kEndOfFile, size)) {
+      size = static_cast<std::size_t>(static_cast<const unsigned char*>(eof) - bytes);
+      data_ends = true;
+    }
+    look(bytes, size);
+    if (settled() || data_ends || raw_failed_ || judged_above_ascii() >= enough_) break;
+    // Keeps what a look still going has yet to judge: part of a character.
+    std::size_t judged = std::numeric_limits<std::size_t>::max();
+    if (!not_utf8_ && utf8_above_ascii_ < enough_) judged = utf8_seen_;
+    if (!not_big5_ && big5_above_ascii_ < enough_) judged = std::min(judged, big5_seen_);
+    utf8_seen_ -= std::min(utf8_seen_, judged);
+    big5_seen_ -= std::min(big5_seen_, judged);
+    pos_ += judged;
+    fill();
+  }
+  conclude(size, data_ends);
+  pos_ = len_ = 0;
+  raw_end_ = false;
+  raw_failed_ = !raw_->rewind();
+  // The mark is read again, and dropped again.
+  skip_ = utf8_mark_ ? sizeof kUtf8Mark : 0;
+}
+
+// Looks at the `size` bytes in view, as UTF-8 and as Big5, from where each
+// stopped up to where a character runs past them, the text proves not to be
+// that encoding, or enough of it has been judged.
+void ConvertingSource::look(const unsigned char* bytes, std::size_t size) {
+  while (!not_utf8_ && utf8_seen_ < size && utf8_above_ascii_ < enough_) {
+    if (bytes[utf8_seen_] < 0x80) {
+      ++utf8_seen_;
+      continue;
+    }
     const Decoded d = decode_utf8(bytes + utf8_seen_, size - utf8_seen_);
     if (d.status == Status::kShort) break;
     if (d.status == Status::kMalformed) {
       not_utf8_ = true;
     } else {
       utf8_seen_ += d.size;
+      utf8_above_ascii_ += d.size;
     }
   }
-  while (!not_big5_ && big5_seen_ < size) {
+  while (!not_big5_ && big5_seen_ < size && big5_above_ascii_ < enough_) {
     const unsigned char byte = bytes[big5_seen_];
     if (byte < 0x80) {
       ++big5_seen_;
@@ -266,22 +349,28 @@ std::size_t ConvertingSource::detect(unsigned char* out, std::size_t capacity) {
       // A user-defined character is no sign of Big5: its pairs are where
       // UTF-8 text often falls.
       big5_seen_ += 2;
+      big5_above_ascii_ += 2;
     } else {
       not_big5_ = true;
     }
   }
-  const bool utf8_cut = !not_utf8_ && utf8_seen_ < size;
-  const bool big5_cut = !not_big5_ && big5_seen_ < size;
-  // The text goes on past what can be looked at.
-  const bool no_more = raw_failed_ || (pos_ == 0 && len_ == block_.size());
-  if (!data_ends && !no_more) {
-    const bool undecided =
-        utf8_mark_ ? (not_utf8_ ? big5_cut : utf8_cut) : !not_utf8_ && (utf8_cut || big5_cut);
-    if (undecided) {
-      fill();
-      return 0;
-    }
-  }
+}
+
+// How many bytes of characters above ASCII have been judged, as far as both
+// encodings still in question got.
+std::size_t ConvertingSource::judged_above_ascii() const {
+  std::size_t judged = std::numeric_limits<std::size_t>::max();
+  if (!not_utf8_) judged = utf8_above_ascii_;
+  if (!not_big5_) judged = std::min(judged, big5_above_ascii_);
+  return judged;
+}
+
+// Decides on what was looked at: the `size` bytes in view, which end the
+// data when `data_ends`.
+void ConvertingSource::conclude(std::size_t size, bool data_ends) {
+  // A look that judged enough stopped before the end of what is in view.
+  const bool utf8_cut = !not_utf8_ && utf8_seen_ < size && utf8_above_ascii_ < enough_;
+  const bool big5_cut = !not_big5_ && big5_seen_ < size && big5_above_ascii_ < enough_;
   // A character cut off by the end of the data is malformed; one cut off by
   // what could be looked at may yet be whole.
   const bool utf8 = !not_utf8_ && !(data_ends && utf8_cut);
@@ -298,7 +387,6 @@ std::size_t ConvertingSource::detect(unsigned char* out, std::size_t capacity) {
   } else {
     decide(Mode::kPass, FoundEncoding::kBig5);
   }
-  return 0;
 }
 
 void ConvertingSource::decide(Mode mode, FoundEncoding found) {
@@ -347,7 +435,6 @@ std::size_t ConvertingSource::convert(unsigned char* out, std::size_t capacity) 
       } else {
         held_ = second;
         holding_ = true;
-        track(second);
       }
     } else {
       note(Unconvertible::Why::kLacking, d.code, bytes, d.size);
@@ -363,7 +450,20 @@ void ConvertingSource::put_byte(unsigned char* out, std::size_t& at, unsigned ch
   track(byte);
 }
 
+// Forgets what the last read served, before the next one serves anything.
+void ConvertingSource::begin_read() {
+  const std::size_t words = (served_ + kWordBits - 1) / kWordBits;
+  std::fill_n(line_ends_.begin(), words, 0);
+  std::fill_n(places_.begin(), words, 0);
+  served_ = 0;
+  read_line_ = line_;
+  read_column_ = column_;
+}
+
 void ConvertingSource::track(unsigned char byte) {
+  const std::uint64_t bit = std::uint64_t{1} << (served_ % kWordBits);
+  if (byte == kLf) line_ends_[served_ / kWordBits] |= bit;
+  ++served_;
   if (byte == kLf) {
     ++line_;
     column_ = 0;
@@ -387,6 +487,52 @@ void ConvertingSource::note(Unconvertible::Why why, char32_t code, const unsigne
     std::memcpy(place.bytes.data(), bytes, place.size);
   }
   ++unconvertible_count_;
+  places_[served_ / kWordBits] |= std::uint64_t{1} << (served_ % kWordBits);
+}
+
+UnconvertibleRead ConvertingSource::unconvertible_through(std::int64_t line,
+                                                          std::int64_t column) const {
+  // Where the first byte not taken stands among those the last read served.
+  std::size_t from = 0;
+  if (line == read_line_) {
+    from = column > read_column_ ? static_cast<std::size_t>(column - read_column_) : 0;
+  } else if (line > read_line_) {
+    from = served_;
+    std::int64_t lines = line - read_line_;
+    for (std::size_t word = 0; word * kWordBits < served_; ++word) {
+      std::uint64_t ends = line_ends_[word];
+      const auto here = static_cast<std::int64_t>(std::popcount(ends));
+      if (here < lines) {
+        lines -= here;
+        continue;
+      }
+      // The LF that ends the line before `line` is in this word.
+      while (--lines > 0) ends &= ends - 1;
+      const std::size_t lf = word * kWordBits + static_cast<std::size_t>(std::countr_zero(ends));
+      from = lf + 1 + static_cast<std::size_t>(column);
+      break;
+    }
+  }
+  from = std::min(from, served_);
+  std::size_t unread = 0;
+  for (std::size_t at = from; at < served_;) {
+    // The bits from `at` to the end of its word, or to served_.
+    const std::size_t word = at / kWordBits;
+    const std::size_t end = std::min(served_, (word + 1) * kWordBits);
+    std::uint64_t bits = places_[word] >> (at % kWordBits);
+    const std::size_t width = end - at;
+    if (width < kWordBits) bits &= (std::uint64_t{1} << width) - 1;
+    unread += static_cast<std::size_t>(std::popcount(bits));
+    at = end;
+  }
+  const std::span<const Unconvertible> kept = unconvertible();
+  std::size_t kept_read = 0;
+  while (kept_read < kept.size() &&
+         (kept[kept_read].line < line ||
+          (kept[kept_read].line == line && kept[kept_read].column <= column))) {
+    ++kept_read;
+  }
+  return {kept.first(kept_read), unconvertible_count_ - unread};
 }
 
 WrappedInput wrap_input(std::unique_ptr<ByteSource> file, InputEncoding encoding) {

@@ -6,10 +6,10 @@
 // saved as Big5 would hold, and a name's 49 bytes are Big5 bytes.
 //
 // ConvertingSource is a ByteSource in front of the file's own. It converts
-// each block as it arrives, so a file fed a line at a time is listed a line
-// at a time; its memory is fixed (one 64 KiB block and a bounded record of
-// what it could not convert) whatever the file's size, and a read allocates
-// nothing.
+// each block as it arrives and serves at most 64 KiB a read; its memory is
+// fixed (one 64 KiB block, a bounded record of what it could not convert and
+// a map of the last read served) whatever the file's size, and a read
+// allocates nothing.
 //
 // - A character below 0x80 passes as itself, so CR LF, LF and 0x1A keep their
 //   meaning.
@@ -17,7 +17,10 @@
 //   malformed input: a byte or sequence that is not UTF-8, a UTF-16
 //   surrogate without its partner, a UTF-16 file that ends inside a unit.
 //   Each is recorded with its place in the Big5 text; nothing after a 0x1A
-//   is recorded, as the data ends there for every reader.
+//   is recorded, as the data ends there for every reader. How many of them
+//   stand before a given place can be told exactly for any place a reader
+//   that has taken all but its last read has reached (unconvertible_through),
+//   so a check can count only what the listing read.
 // - A byte order mark at the start is dropped.
 // - A character split between two reads of the file is carried over to the
 //   next one. A failed read is passed on as a failed read once everything
@@ -34,17 +37,21 @@
 //   only when its text is valid UTF-8 and not valid Big5 (where every byte
 //   from 0x80 up starts a pair that code page 950 maps); otherwise it is Big5
 //   and passes as it is.
-//   Where it decides: text below 0x80 reads the same either way and is served
-//   as it comes, so a file whose first lines are ASCII is still listed a line
-//   at a time. The first read that brings a byte of 0x80 or above decides,
-//   on the bytes from that byte to the end of what has been read (or to a
-//   0x1A): at once when they cannot be UTF-8 (after a UTF-8 mark, once they
-//   also end between two Big5 characters), or when they end between two
-//   characters both as UTF-8 and as Big5. Otherwise, and only then, it reads
-//   on until one of these holds, the data ends, or 64 KiB are in view. A line
-//   that arrives whole therefore decides on itself, and a pipe fed a line at
-//   a time is never kept waiting; but a short first line above ASCII, seen
-//   alone, is less sure to tell UTF-8 from Big5 than a whole file would be.
+//   What it decides on: text below 0x80 reads the same either way. From a
+//   regular file (a source that can rewind()), nothing is served until it
+//   has decided: it reads ahead through the file itself, past any text below
+//   0x80, until the text looked at settles it or 64 KiB of characters above
+//   ASCII have been judged, or the data ends (at the end of the file, a 0x1A
+//   or a failed read), and then reads the file again from where reading
+//   began. It settles it at once when the text cannot be UTF-8 (after a
+//   UTF-8 mark: cannot be Big5); otherwise the whole of what it looked at
+//   decides. From a pipe, which cannot be read again, text below 0x80 is
+//   served as it comes, so a file whose first lines are ASCII is still
+//   listed a line at a time; from the first byte above ASCII on it waits,
+//   unless the text settles it, until 64 KiB from that byte have arrived or
+//   the data has ended, and decides on that. Either way what it decides
+//   depends on the bytes alone, not on how reads split them, so the listing
+//   and the check always find the same encoding.
 //   The exception: a UTF-8 mark followed by text that is not valid UTF-8 but
 //   is valid Big5 is a stray mark in front of a Big5 file. The file is then
 //   Big5, the mark is dropped, and stray_utf8_mark() says so.
@@ -91,6 +98,12 @@ struct Unconvertible {
   std::uint8_t size;
 };
 
+// The places that stand before where a reader of the Big5 text stopped.
+struct UnconvertibleRead {
+  std::span<const Unconvertible> kept;  // those of them that are kept
+  std::size_t count = 0;                // how many, those not kept included
+};
+
 class ConvertingSource final : public ByteSource {
  public:
   // How many unconvertible places are kept; the rest are only counted.
@@ -105,14 +118,16 @@ class ConvertingSource final : public ByteSource {
   ConvertingSource(const ConvertingSource&) = delete;
   ConvertingSource& operator=(const ConvertingSource&) = delete;
 
-  // Serves the Big5 text under ByteSource's contract. Reads the raw source
-  // only while no byte is ready to serve, so it never waits for more of the
-  // file than the caller needs.
+  // Serves the Big5 text under ByteSource's contract, at most 64 KiB a read.
+  // Once the encoding is known, reads the raw source only while no byte is
+  // ready to serve, so it never waits for more of the file than the caller
+  // needs.
   std::ptrdiff_t read(unsigned char* buffer, std::size_t capacity) override;
 
   // Converted bytes cannot be put back into the file: give_back() is false.
   bool is_interactive() const override { return raw_->is_interactive(); }
   bool is_device() const override { return raw_->is_device(); }
+  bool is_regular_file() const override { return raw_->is_regular_file(); }
 
   FoundEncoding found() const { return found_; }
 
@@ -128,17 +143,32 @@ class ConvertingSource final : public ByteSource {
   // How many places there were in all, those not kept included.
   std::size_t unconvertible_count() const { return unconvertible_count_; }
 
+  // The places before where a reader stopped: `column` bytes into line
+  // `line` of the Big5 text (counted as Unconvertible counts them). Exact
+  // when the reader has taken every byte served before the last read but a
+  // CR; a text reader (text_reader.h) that reads only when it has nothing
+  // left is such a reader. Places served after that point are left out.
+  UnconvertibleRead unconvertible_through(std::int64_t line, std::int64_t column) const;
+
  private:
   enum class Phase { kMark, kDetect, kConvert };
   enum class Mode { kPass, kUtf8, kUtf16Le, kUtf16Be };
 
   static constexpr std::size_t kBlockBytes = 64 * 1024;
+  static constexpr std::size_t kWordBits = 64;
+  using Bits = std::array<std::uint64_t, kBlockBytes / kWordBits>;
 
   bool ended() const { return raw_end_ || raw_failed_; }
   void fill();
   bool take_mark();
   std::size_t detect(unsigned char* out, std::size_t capacity);
+  void scan_and_rewind();
+  void look(const unsigned char* bytes, std::size_t size);
+  bool settled() const { return utf8_mark_ ? not_big5_ : not_utf8_; }
+  std::size_t judged_above_ascii() const;
+  void conclude(std::size_t size, bool data_ends);
   void decide(Mode mode, FoundEncoding found);
+  void begin_read();
   std::size_t convert(unsigned char* out, std::size_t capacity);
   void put_byte(unsigned char* out, std::size_t& at, unsigned char byte);
   void track(unsigned char byte);
@@ -163,13 +193,25 @@ class ConvertingSource final : public ByteSource {
   unsigned char held_ = 0;
   bool holding_ = false;
 
-  // Auto without a mark, or after a UTF-8 mark: the bytes from the first one
-  // above ASCII are looked at as UTF-8 and as Big5, each up to where its
-  // next character starts, until they decide.
+  // Auto: whether the raw source can be read again from its start, which
+  // is asked once, before it is first read.
+  bool asked_rewind_ = false;
+  bool can_rewind_ = false;
+  // Bytes of a mark still to drop once the source is read again.
+  std::size_t skip_ = 0;
+
+  // Auto without a mark, or after a UTF-8 mark: the bytes in view (from the
+  // block's pos_) are looked at as UTF-8 and as Big5, each up to where its
+  // next character starts, until they decide; the bytes of characters above
+  // ASCII that each found right are counted.
   bool utf8_mark_ = false;
   bool looking_ = false;
   std::size_t utf8_seen_ = 0;
   std::size_t big5_seen_ = 0;
+  std::size_t utf8_above_ascii_ = 0;
+  std::size_t big5_above_ascii_ = 0;
+  // From a file, judging stops here; from a pipe, at the end of the block.
+  std::size_t enough_ = static_cast<std::size_t>(-1);
   bool not_utf8_ = false;
   bool not_big5_ = false;
 
@@ -177,6 +219,15 @@ class ConvertingSource final : public ByteSource {
   long line_ = 1;
   long column_ = 0;
   bool past_end_ = false;  // a 0x1A has been served
+
+  // The last read: where its first byte stood in the Big5 text, how many
+  // bytes it served, and which of them were LFs and which a `?` recorded as
+  // a place.
+  long read_line_ = 1;
+  long read_column_ = 0;
+  std::size_t served_ = 0;
+  Bits line_ends_{};
+  Bits places_{};
 
   std::array<Unconvertible, kKeptUnconvertible> unconvertible_{};
   std::size_t unconvertible_count_ = 0;

@@ -19,6 +19,7 @@
 #include "program.h"
 #include "run_sequence.h"
 #include "test_support.h"
+#include "text_reader.h"
 
 namespace orglist {
 namespace {
@@ -582,39 +583,171 @@ TEST(ConvertingSourceTest, AutoDecides) {
        FoundEncoding::kUtf8, false, kXue + "\x1A?x?_", 0},
   };
   for (const AutoCase& c : cases) {
-    for (const std::size_t chunk : kChunks) {
-      for (const std::size_t capacity : {std::size_t{1}, std::size_t{65536}}) {
-        SCOPED_TRACE(std::string(c.name) + ", chunk " + std::to_string(chunk) + ", capacity " +
-                     std::to_string(capacity));
-        MemorySource raw(c.file, chunk);
-        ConvertingSource source(raw, InputEncoding::kAuto);
-        EXPECT_EQ(serve_all(source, capacity).bytes, c.big5);
-        EXPECT_EQ(source.found(), c.found);
-        EXPECT_EQ(source.stray_utf8_mark(), c.stray_mark);
-        EXPECT_EQ(source.unconvertible_count(), c.unconvertible);
+    for (const bool regular : {false, true}) {
+      for (const std::size_t chunk : kChunks) {
+        for (const std::size_t capacity : {std::size_t{1}, std::size_t{65536}}) {
+          SCOPED_TRACE(std::string(c.name) + (regular ? ", a file" : ", a pipe") + ", chunk " +
+                       std::to_string(chunk) + ", capacity " + std::to_string(capacity));
+          MemorySource raw(c.file, chunk);
+          raw.regular = regular;
+          ConvertingSource source(raw, InputEncoding::kAuto);
+          EXPECT_EQ(serve_all(source, capacity).bytes, c.big5);
+          EXPECT_EQ(source.found(), c.found);
+          EXPECT_EQ(source.stray_utf8_mark(), c.stray_mark);
+          EXPECT_EQ(source.unconvertible_count(), c.unconvertible);
+        }
       }
     }
   }
 }
 
+// ASCII lines up to `at`, then text whose first characters above ASCII
+// (並, E4 B8 A6, four times) are Big5 as well as UTF-8, and then UTF-8 that
+// is not Big5. Returns the file and the same text in Big5.
+struct LateText {
+  std::string utf8;
+  std::string big5;
+};
+LateText late_chinese(std::size_t at) {
+  std::string ascii;
+  while (ascii.size() + 20 < at) {
+    const std::string number = std::to_string(100'000'000 + ascii.size());
+    ascii += "D" + number.substr(1) + "\n";  // 10 bytes
+  }
+  ascii += std::string(at - ascii.size() - 1, 'x') + "\n";
+  const std::string bing = "\xA8\xC3";  // 並
+  return {
+      ascii + utf8(U"並並並並\n國立山海大學\n"),
+      ascii + bing + bing + bing + bing + "\n" + kGuoLi + "\xA4\x73\xAE\xFC\xA4\x6A" + kXue + "\n"};
+}
+
+TEST(ConvertingSourceTest, AutoDecidesOnMoreThanTheFirstCharactersNear64KiB) {
+  // Where the first characters above ASCII stand just before or after a
+  // block of 64 KiB, a read may end right after them; what follows them
+  // decides all the same, from a file or from a pipe fed in small pieces.
+  std::vector<std::size_t> starts;
+  for (const std::size_t boundary : {std::size_t{65536}, std::size_t{131072}}) {
+    for (std::size_t k = 1; k <= 12; ++k) starts.push_back(boundary - k);
+    for (std::size_t k = 0; k <= 12; ++k) starts.push_back(boundary + k);
+  }
+  const struct {
+    bool regular;
+    std::size_t chunk;
+  } sources[] = {{true, 1 << 20}, {true, 4096},  {false, 3},    {false, 5},
+                 {false, 6},      {false, 4096}, {false, 65536}};
+  for (const std::size_t at : starts) {
+    const LateText text = late_chinese(at);
+    ASSERT_EQ(text.utf8.substr(at, 3), "\xE4\xB8\xA6");
+    for (const auto& from : sources) {
+      SCOPED_TRACE("at " + std::to_string(at) + (from.regular ? ", a file" : ", a pipe") +
+                   " in pieces of " + std::to_string(from.chunk));
+      MemorySource raw(text.utf8, from.chunk);
+      raw.regular = from.regular;
+      ConvertingSource source(raw, InputEncoding::kAuto);
+      EXPECT_TRUE(serve_all(source, 65536).bytes == text.big5);
+      EXPECT_EQ(source.found(), FoundEncoding::kUtf8);
+    }
+  }
+}
+
+TEST(ConvertingSourceTest, AutoDecidesOn64KiBOfTextAboveAscii) {
+  // 並 now and then among ASCII lines, Big5 as well as UTF-8, then 國立,
+  // which is UTF-8 only. A file is looked through until 64 KiB of characters
+  // above ASCII have been judged; a pipe only for 64 KiB from the first one.
+  auto make = [](int lines, std::size_t ascii) {
+    LateText text;
+    for (int i = 0; i < lines; ++i) {
+      text.utf8 += utf8(U"並並") + std::string(ascii, 'a') + "\n";
+      text.big5 += "\xA8\xC3\xA8\xC3" + std::string(ascii, 'a') + "\n";
+    }
+    text.utf8 += utf8(U"國立\n");
+    text.big5 += kGuoLi + "\n";
+    return text;
+  };
+  const struct {
+    const char* name;
+    LateText text;
+    FoundEncoding from_a_file;
+    FoundEncoding from_a_pipe;
+  } cases[] = {
+      // 140 KiB, 18,000 bytes above ASCII.
+      {"sparse", make(3000, 40), FoundEncoding::kUtf8, FoundEncoding::kBig5},
+      // 66,000 bytes above ASCII, which decide before 國立.
+      {"dense", make(11000, 0), FoundEncoding::kBig5, FoundEncoding::kBig5},
+      // 47 KiB: 國立 is within 64 KiB of the first 並.
+      {"sparse, short", make(1000, 40), FoundEncoding::kUtf8, FoundEncoding::kUtf8},
+  };
+  for (const auto& c : cases) {
+    for (const bool regular : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (regular ? ", a file" : ", a pipe"));
+      MemorySource raw(c.text.utf8, 4096);
+      raw.regular = regular;
+      ConvertingSource source(raw, InputEncoding::kAuto);
+      const Served served = serve_all(source, 65536);
+      const FoundEncoding found = regular ? c.from_a_file : c.from_a_pipe;
+      EXPECT_EQ(source.found(), found);
+      EXPECT_TRUE(served.bytes == (found == FoundEncoding::kBig5 ? c.text.utf8 : c.text.big5));
+      EXPECT_EQ(raw.rereads(), regular ? 1u : 0u);
+    }
+  }
+}
+
+TEST(ConvertingSourceTest, AFileReadAgainDropsItsMarkAgain) {
+  const struct {
+    std::string file;
+    std::string big5;
+    FoundEncoding found;
+    bool stray;
+  } cases[] = {
+      {kUtf8Mark + "S\n" + utf8(U"學校\n"), "S\n" + kXue + kXiao + "\n",
+       FoundEncoding::kUtf8WithMark, false},
+      {kUtf8Mark + "S\n" + kTaipei + "\n", "S\n" + kTaipei + "\n", FoundEncoding::kBig5, true},
+      {kUtf8Mark, "", FoundEncoding::kUtf8WithMark, false},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{4096}}) {
+      SCOPED_TRACE(c.big5 + ", chunk " + std::to_string(chunk));
+      MemorySource raw(c.file, chunk);
+      raw.regular = true;
+      ConvertingSource source(raw, InputEncoding::kAuto);
+      EXPECT_EQ(serve_all(source, 4096).bytes, c.big5);
+      EXPECT_EQ(source.found(), c.found);
+      EXPECT_EQ(source.stray_utf8_mark(), c.stray);
+      EXPECT_EQ(raw.rereads(), 1u);
+    }
+  }
+}
+
 TEST(ConvertingSourceTest, AutoLooksAtNoMoreThan64KiB) {
-  // UTF-8 that is not Big5, in one read of 64 KiB that ends inside a
-  // character: it decides on that read, and the byte that is not UTF-8 further
-  // on does not make it Big5.
+  // UTF-8 that is not Big5, 90,000 bytes of it, then a byte that is not
+  // UTF-8. A pipe decides on the 64 KiB from the first byte above ASCII,
+  // which end inside a character; a file, on the first 64 KiB of characters
+  // above ASCII, and then reads itself again. Neither sees the last byte.
   std::u32string text;
   std::string big5;
   for (int i = 0; i < 30'000; ++i) {
     text += U"國";
     big5 += "\xB0\xEA";
   }
-  MemorySource raw(utf8(text) + "\xFF", 1 << 20);
-  ConvertingSource source(raw, InputEncoding::kAuto);
-  unsigned char byte;
-  ASSERT_EQ(source.read(&byte, 1), 1);
-  EXPECT_EQ(raw.position(), 64u * 1024);
-  EXPECT_EQ(source.found(), FoundEncoding::kUtf8);
-  EXPECT_EQ(std::string(1, static_cast<char>(byte)) + serve_all(source, 4096).bytes, big5 + "?");
-  EXPECT_EQ(source.unconvertible_count(), 1u);
+  const struct {
+    bool regular;
+    std::size_t rereads;
+  } cases[] = {{false, 0}, {true, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.regular ? "a file" : "a pipe");
+    MemorySource raw(utf8(text) + "\xFF", 1 << 20);
+    raw.regular = c.regular;
+    ConvertingSource source(raw, InputEncoding::kAuto);
+    unsigned char byte;
+    ASSERT_EQ(source.read(&byte, 1), 1);
+    EXPECT_EQ(source.found(), FoundEncoding::kUtf8);
+    EXPECT_EQ(raw.rereads(), c.rereads);
+    const std::string served =
+        std::string(1, static_cast<char>(byte)) + serve_all(source, 4096).bytes;
+    EXPECT_EQ(served.size(), big5.size() + 1);
+    EXPECT_TRUE(served == big5 + "?");
+    EXPECT_EQ(source.unconvertible_count(), 1u);
+  }
 }
 
 // A pipe fed a line at a time: each read serves one line, and every read and
@@ -715,30 +848,38 @@ TEST(WrapInputTest, OtherEncodingsAreConverted) {
 TEST(ConvertingSourceTest, ListsALineAtATimeAsTheLinesArrive) {
   using Log = std::vector<std::string>;
   // Each listing line is written before the next line of the file is read.
-  const Log expected = {"read 1", "write",  "read 2", "read 3",
-                        "write",  "read 4", "read 5", "write"};
+  const Log at_once = {"read 1", "write", "read 2", "read 3", "write", "read 4", "read 5", "write"};
   const struct {
     const char* name;
     InputEncoding encoding;
     std::vector<std::string> lines;
+    Log expected;
   } cases[] = {
       {"UTF-8",
        InputEncoding::kUtf8,
-       {utf8(U"學校\n"), "1\n", utf8(U"學院\n"), "1\n", utf8(U"學系\n")}},
+       {utf8(U"學校\n"), "1\n", utf8(U"學院\n"), "1\n", utf8(U"學系\n")},
+       at_once},
+      // UTF-8 that is not Big5 is UTF-8 only if the rest of the 64 KiB, or of
+      // the data, is UTF-8 too: auto waits for it.
       {"auto, UTF-8 from the start",
        InputEncoding::kAuto,
-       {utf8(U"學校\n"), "1\n", utf8(U"學院\n"), "1\n", utf8(U"學系\n")}},
+       {utf8(U"學校\n"), "1\n", utf8(U"學院\n"), "1\n", utf8(U"學系\n")},
+       {"read 1", "read 2", "read 3", "read 4", "read 5", "write", "write", "write"}},
       {"auto, ASCII first",
        InputEncoding::kAuto,
-       {"School\r\n", "1\r\n", utf8(U"學院\r\n"), "1\r\n", utf8(U"學系\r\n")}},
+       {"School\r\n", "1\r\n", utf8(U"學院\r\n"), "1\r\n", utf8(U"學系\r\n")},
+       {"read 1", "write", "read 2", "read 3", "read 4", "read 5", "write", "write"}},
       {"auto, a UTF-8 mark, ASCII first",
        InputEncoding::kAuto,
-       {kUtf8Mark + "S\n", "1\n", "C\n", "1\n", utf8(U"學系\n")}},
-      {"auto, Big5", InputEncoding::kAuto, {kTaipei + "\n", "1\n", "C\n", "1\n", "D\n"}},
+       {kUtf8Mark + "S\n", "1\n", "C\n", "1\n", utf8(U"學系\n")},
+       at_once},
+      // Big5 that is not UTF-8 settles it at once.
+      {"auto, Big5", InputEncoding::kAuto, {kTaipei + "\n", "1\n", "C\n", "1\n", "D\n"}, at_once},
       {"UTF-16",
        InputEncoding::kUtf16,
        {kLeMark + utf16le(U"學校\n"), utf16le(U"1\n"), utf16le(U"學院\n"), utf16le(U"1\n"),
-        utf16le(U"學系\n")}},
+        utf16le(U"學系\n")},
+       at_once},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -747,7 +888,7 @@ TEST(ConvertingSourceTest, ListsALineAtATimeAsTheLinesArrive) {
     OrganisationReader reader(&source);
     TextOutput out(feed);
     print_listing(reader, out);
-    EXPECT_EQ(feed.log, expected);
+    EXPECT_EQ(feed.log, c.expected);
   }
 }
 
@@ -846,12 +987,10 @@ bool expect_same_listing(const std::string& big5) {
     SCOPED_TRACE(copy.name);
     EXPECT_EQ(run_listing(copy.bytes, copy.encoding), expected_run);
     for (const InputEncoding encoding : {copy.encoding, InputEncoding::kAuto}) {
-      // Without a mark, auto decides on the first read that holds a byte
-      // above ASCII; a file is read 64 KiB at a time, so all of it decides.
-      const bool decided_on_all = encoding == InputEncoding::kAuto && copy.bytes == utf8(text);
-      if (decided_on_all && taken_for_big5) continue;
+      // Without a mark, auto decides on the whole of these small files, in
+      // whatever pieces they come.
+      if (encoding == InputEncoding::kAuto && copy.bytes == utf8(text) && taken_for_big5) continue;
       for (const std::size_t chunk : {1, 3, 4096}) {
-        if (decided_on_all && chunk != 4096) continue;
         SCOPED_TRACE(std::to_string(chunk) + (encoding == InputEncoding::kAuto ? ", auto" : ""));
         EXPECT_EQ(listing_through(copy.bytes, encoding, chunk), expected);
       }
@@ -1027,6 +1166,129 @@ TEST(InputEncodingProgramTest, ListsAFileSavedInEachEncoding) {
     EXPECT_EQ(result.status, kExitOk);
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, "");
+  }
+}
+
+// The UTF-8 copy of a Big5 file, as iconv makes it, except that a byte that
+// starts no Big5 character (0xFF, say) is kept as it is: it is not UTF-8
+// either.
+std::string utf8_copy(const std::string& big5) {
+  std::string copy;
+  for (std::size_t i = 0; i < big5.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(big5[i]);
+    if (byte >= 0x81 && byte <= 0xFE && i + 1 < big5.size()) {
+      copy += utf8(to_unicode(big5.substr(i, 2)));
+      ++i;
+    } else {
+      copy += big5[i];
+    }
+  }
+  return copy;
+}
+
+TEST(ConversionFindingsTest, OnlyWhatTheListingReadsIsReported) {
+  // Each file, checked as Big5 and as its UTF-8 copy: the same findings and
+  // status, whatever stands past where the listing stops reading.
+  const std::string long_name = kXue + kXiao + kXue + kXiao + kXue + kXiao + kXue + kXiao + kXue +
+                                kXiao + kXue + kXiao + kXue + kXiao + kXue + kXiao + kXue + kXiao +
+                                kXue + kXiao + kXue + kXiao + kXue + kXiao + kXue + kXiao;  // 52
+  const struct {
+    const char* name;
+    std::string big5;
+    int status;
+  } cases[] = {
+      {"a short file", kGuoLi + "\n2\n" + kXue + kXiao + "\n1\n", kExitErrorsFound},
+      {"a line after the end", "A\n0\n\xFF\n", kExitOk},
+      {"lines after the end", "S\n0\n" + kTaipei + "\xFF\n\xFF\xFF\n", kExitOk},
+      {"a long name cut at 49 bytes", "S\n1\n" + long_name + "\n0\n\xFF\n", kExitErrorsFound},
+      {"a count off", "S\n2\n" + kXue + "\n1\nD1\nD2\n" + kTaipei + "\n0\n\xFF" + kTaipei + "\n",
+       kExitErrorsFound},
+      {"names after the last department", "S\n1\n" + kXue + "\n1\nD1\nD2\n\xFF" + kTaipei + "\n",
+       kExitOk},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ProgramRun big5 = run(c.big5, {"--check"});
+    ProgramRun utf8 = run(utf8_copy(c.big5), {"--check", "-i", "utf-8"});
+    EXPECT_EQ(big5.status, c.status);
+    EXPECT_EQ(utf8.status, c.status);
+    const std::size_t read_as = utf8.out.rfind("; read as UTF-8");
+    ASSERT_NE(read_as, std::string::npos) << utf8.out;
+    utf8.out.erase(read_as, std::string("; read as UTF-8").size());
+    EXPECT_EQ(utf8.out, big5.out);
+  }
+}
+
+TEST(ConversionFindingsTest, AMalformedLineAfterACutIsNotCounted) {
+  // A name cut at 49 bytes, and 200,000 bytes that are not UTF-8 after it on
+  // the same line and on the next: only the cut is an error.
+  const std::string file =
+      "S\n1\n" + std::string(49, 'A') + std::string(200'000, '\xFF') + "\n\xFF\n0\n";
+  const ProgramRun result = run(file, {"--check", "-i", "utf-8"});
+  EXPECT_EQ(result.status, kExitErrorsFound);
+  EXPECT_NE(result.out.find("1 error, 0 warnings"), std::string::npos) << result.out.substr(0, 500);
+  EXPECT_EQ(result.out.find("not text of the encoding"), std::string::npos);
+}
+
+TEST(ConvertingSourceTest, CountsThePlacesBeforeWhereAReaderStopped) {
+  // A text reader takes `taken` bytes of the Big5 text; the places before
+  // that point are the `?` among them, as none of the files holds a `?` of
+  // its own.
+  std::string many_lines;
+  for (int i = 0; i < 300; ++i) many_lines += std::string(500, 'a') + "\xFF" + utf8(U"学") + "\r\n";
+  const std::string files[] = {
+      "a\xFF"
+      "b\n\xFF\xFF\n" +
+          utf8(U"学\n") + "xyz\n\xFF",
+      std::string(49, 'A') + std::string(200'000, '\xFF') + "\n\xFF\n",
+      many_lines,
+  };
+  for (const std::string& file : files) {
+    std::string text;  // the Big5 text as a text reader takes it
+    {
+      MemorySource raw(file, 4096);
+      ConvertingSource all(raw, InputEncoding::kUtf8);
+      const std::string big5 = serve_all(all, 65536).bytes;
+      for (std::size_t i = 0; i < big5.size(); ++i) {
+        if (!(big5[i] == '\r' && i + 1 < big5.size() && big5[i + 1] == '\n')) text += big5[i];
+      }
+    }
+    std::vector<std::size_t> stops = {0,     1,     2,      3,      4,       5,       6,      7,
+                                      8,     48,    49,     50,     51,      4095,    4096,   65535,
+                                      65536, 65537, 131071, 131072, 150'000, 200'049, 200'050};
+    stops.push_back(text.size() - 1);
+    stops.push_back(text.size());
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{4096}}) {
+      for (const std::size_t capacity : {std::size_t{2}, std::size_t{7}, std::size_t{65536}}) {
+        for (const std::size_t taken : stops) {
+          if (taken > text.size() || (chunk == 1 && taken > 70'000)) continue;
+          SCOPED_TRACE("file of " + std::to_string(file.size()) + " bytes, chunk " +
+                       std::to_string(chunk) + ", capacity " + std::to_string(capacity) +
+                       ", taken " + std::to_string(taken));
+          MemorySource raw(file, chunk);
+          ConvertingSource source(raw, InputEncoding::kUtf8);
+          std::vector<unsigned char> buffer(capacity);
+          TextReader reader(&source, buffer.data(), capacity);
+          std::int64_t line = 1;
+          std::int64_t column = 0;
+          for (std::size_t i = 0; i < taken; ++i) {
+            ASSERT_NE(reader.peek(), TextReader::kEnd);
+            if (reader.peek() == '\n') {
+              ++line;
+              column = 0;
+            } else {
+              ++column;
+            }
+            reader.advance();
+          }
+          const auto places = static_cast<std::size_t>(
+              std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(taken), '?'));
+          const UnconvertibleRead read = source.unconvertible_through(line, column);
+          EXPECT_EQ(read.count, places);
+          EXPECT_EQ(read.kept.size(), std::min(places, ConvertingSource::kKeptUnconvertible));
+        }
+      }
+    }
   }
 }
 

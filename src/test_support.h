@@ -43,11 +43,23 @@ class MemorySource final : public ByteSource {
   }
   bool is_interactive() const override { return interactive; }
 
+  // Read again from the start, as only a regular file can be.
+  bool rewind() override {
+    if (!regular) return false;
+    if (pos_ > 0) ++rereads_;
+    pos_ = 0;
+    return true;
+  }
+  bool is_regular_file() const override { return regular; }
+
   bool seekable = true;
   bool interactive = false;
+  bool regular = false;
 
   std::size_t position() const { return pos_; }
   std::size_t reads() const { return reads_; }
+  // How often a rewind() went back over bytes read.
+  std::size_t rereads() const { return rereads_; }
 
  private:
   std::string data_;
@@ -55,6 +67,7 @@ class MemorySource final : public ByteSource {
   std::size_t fail_at_;
   std::size_t pos_ = 0;
   std::size_t reads_ = 0;
+  std::size_t rereads_ = 0;
 };
 
 // Records every write, its runs joined; with `fail_from` set, that write and

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -22,6 +23,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -55,6 +57,8 @@ const std::string kArts = "\xA4\xE5\xBE\xC7\xB0\x7C";
 const std::string kChinese = "\xA4\xA4\xA4\xE5\xBE\xC7\xA8\x74";
 const std::string kHistory = "\xBE\xFA\xA5\x76\xBE\xC7\xA8\x74";
 const std::string kScience = "\xB2\x7A\xBE\xC7\xB0\x7C";
+// 國立山海大學 in Big5.
+const std::string kGuoLiShanHai = "\xB0\xEA\xA5\xDF\xA4\x73\xAE\xFC\xA4\x6A\xBE\xC7";
 const std::string kTypicalFile = kSchoolName + "\r\n2\r\n" + kArts + "\r\n2\r\n" + kChinese +
                                  "\r\n" + kHistory + "\r\n" + kScience + "\r\n0\r\n";
 const std::string kTypicalListing = kSchool + kSchoolName + "\r\n" + kCollege + kArts + "\r\n" +
@@ -80,10 +84,13 @@ enum class File {
 };
 
 // One step of feeding a FIFO: these bytes are written, and then standard
-// output must have become `output` before the next step.
+// output must have become `output` before the next step. With
+// `read_alone`, the program must also have read all of them first, so that
+// they arrive in a read of their own.
 struct FeedStep {
   std::string bytes;
   std::string output;
+  bool read_alone = false;
 };
 
 // zirk1.txt as a FIFO: its bytes come from `feed`, one step at a time.
@@ -488,6 +495,23 @@ const Case kCases[] = {
      .expected_status = 1,
      .expected_stderr = "zirk1.txt: error: cannot open it: standard output is this very file\n",
      .args = {"--check"}},
+    // What the listing never reads is not reported, whatever it holds: a
+    // line past the end, the rest of a line cut at 49 bytes.
+    {.name = "check_utf8_byte_after_the_end",
+     .file_bytes = "A\n0\n\xFF\n",
+     .expected_stdout = "zirk1.txt:3: warning: 1 line from here on is ignored: the numbers call "
+                        "for no more. Remove it or raise a number\r\nzirk1.txt: 0 errors, 1 "
+                        "warning; read as UTF-8\r\n",
+     .args = {"--check", "-i", "utf-8"}},
+    {.name = "check_utf8_megabyte_of_0xff_after_a_cut",
+     .file_bytes = "S\n1\n" + std::string(49, 'A') + std::string(1 << 20, '\xFF') + "\n0\n",
+     .expected_stdout =
+         "zirk1.txt:3: error: a college name of 1048625 bytes is over the limit of 49 bytes (24 "
+         "Chinese characters); the listing would cut it to 49 bytes and list every later name "
+         "empty. Shorten it\r\nzirk1.txt: 1 error, 0 warnings; the listing would not show what "
+         "the file means; read as UTF-8\r\n",
+     .expected_status = 3,
+     .args = {"--check", "-i", "utf-8"}},
     {.name = "pause_gives_back_the_50th_byte_of_a_file",
      .file_bytes = "S\n0\n",
      .input = SeekableInput{std::string(49, 'k') + "xyz\nnext\n"},
@@ -539,8 +563,101 @@ const CannotOpen kCannotOpenReasons[] = {
      .windows_only = true},
 };
 
+// A school of one college whose departments are ASCII up to byte `at`,
+// where the first characters above ASCII stand: 並 four times, in UTF-8
+// (E4 B8 A6 each), which is Big5 as well; then 國立山海大學, which is UTF-8
+// only, and `more` ASCII departments. The count of departments has five
+// digits, so that it takes the same room whatever it is.
+struct LateChinese {
+  std::string ascii;  // the file up to `at`
+  std::string file;
+  std::string listing;  // what the listing shows, read as UTF-8
+};
+LateChinese late_chinese(std::size_t at, int more = 0) {
+  std::vector<std::string> names;
+  std::size_t size = std::string("S\n1\nC\n00000\n").size();
+  while (size + 20 < at) {
+    // Nine digits, the first one made a letter.
+    names.push_back(std::to_string(100'000'000 + names.size()));
+    names.back()[0] = 'D';
+    size += 10;
+  }
+  names.push_back(std::string(at - size - 1, 'x'));
+  const std::size_t ascii_names = names.size();
+  names.push_back("\xE4\xB8\xA6\xE4\xB8\xA6\xE4\xB8\xA6\xE4\xB8\xA6");
+  names.push_back("\xE5\x9C\x8B\xE7\xAB\x8B\xE5\xB1\xB1\xE6\xB5\xB7\xE5\xA4\xA7\xE5\xAD\xB8");
+  for (int i = 0; i < more; ++i) {
+    names.push_back(std::to_string(100'000'000 + i));
+    names.back()[0] = 'E';
+  }
+  const std::string count = std::to_string(100'000 + names.size()).substr(1);
+  LateChinese late;
+  late.file = "S\n1\nC\n" + count + "\n";
+  late.listing = kSchool + "S\r\n" + kCollege + "C\r\n";
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i == ascii_names) late.ascii = late.file;
+    late.file += names[i] + "\n";
+    std::string shown = names[i];
+    if (i == ascii_names) shown = "\xA8\xC3\xA8\xC3\xA8\xC3\xA8\xC3";  // 並並並並
+    if (i == ascii_names + 1) shown = kGuoLiShanHai;
+    late.listing += kDepartment + shown + "\r\n";
+  }
+  return late;
+}
+
+// UTF-8 whose first characters above ASCII are Big5 as well, near a boundary
+// of 64 KiB: -i auto reads it as UTF-8, from a file or from a pipe, and the
+// check says so.
+std::vector<Case> late_chinese_cases() {
+  std::vector<Case> cases;
+  std::vector<std::size_t> starts;
+  for (std::size_t k = 1; k <= 12; ++k) starts.push_back(65536 - k);
+  for (std::size_t k = 0; k <= 6; ++k) starts.push_back(65536 + k);
+  starts.push_back(131072 - 6);
+  starts.push_back(131072 + 6);
+  for (const std::size_t at : starts) {
+    const LateChinese late = late_chinese(at);
+    const std::string name = "auto_first_chinese_at_" + std::to_string(at);
+    cases.push_back({.name = name,
+                     .file_bytes = late.file,
+                     .expected_stdout = late.listing,
+                     .args = {"--no-pause", "-i", "auto"}});
+    const std::size_t departments = std::count(late.file.begin(), late.file.end(), '\n') - 4;
+    cases.push_back({.name = "check_" + name,
+                     .file_bytes = late.file,
+                     .expected_stdout = "zirk1.txt: no problems found: 1 school, 1 college, " +
+                                        std::to_string(departments) +
+                                        " departments; read as UTF-8\r\n",
+                     .args = {"--check", "-i", "auto"}});
+  }
+  // From a FIFO: the ASCII lines are listed as they come; the four 並 alone
+  // decide nothing; once 64 KiB have come from the first of them, the rest
+  // is listed as UTF-8 without waiting for the end.
+  for (const std::size_t at : {std::size_t{65536 - 6}, std::size_t{65536 + 6}}) {
+    const LateChinese late = late_chinese(at, 7000);
+    const std::size_t first_high = late.ascii.size();
+    const std::size_t chinese_line = late.file.find('\n', first_high) + 1;
+    // The listing up to the line of the four 並, which is not yet listed.
+    const std::string before = late.listing.substr(0, late.listing.find("\xA8\xC3"));
+    const std::string ascii_listing = before.substr(0, before.rfind('\n') + 1);
+    cases.push_back(
+        {.name = "auto_fifo_first_chinese_at_" + std::to_string(at),
+         .file = Fifo{.feed = {{late.ascii, ascii_listing},
+                               {late.file.substr(first_high, chinese_line - first_high),
+                                ascii_listing, true},
+                               {late.file.substr(chinese_line), late.listing + kPrompt}}},
+         .expected_stdout = late.listing + kPrompt,
+         .posix_only = true,
+         .args = {"-i", "auto"},
+         .max_run_time = 30s});
+  }
+  return cases;
+}
+
 std::vector<Case> all_cases() {
   std::vector<Case> cases(std::begin(kCases), std::end(kCases));
+  const std::vector<Case> late = late_chinese_cases();
+  cases.insert(cases.end(), late.begin(), late.end());
   for (const CannotOpen& why : kCannotOpenReasons) {
     cases.push_back({.name = std::string("list_cannot_open_") + why.name,
                      .file = why.file,
@@ -1032,6 +1149,12 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
     ::signal(SIGPIPE, SIG_IGN);
     for (std::size_t i = 0; i < fifo.feed.size(); ++i) {
       write_all(writer, fifo.feed[i].bytes);
+      int unread = 0;
+      while (fifo.feed[i].read_alone && ::ioctl(writer, FIONREAD, &unread) == 0 && unread > 0 &&
+             std::chrono::steady_clock::now() < deadline_) {
+        std::this_thread::sleep_for(5ms);
+      }
+      EXPECT_EQ(unread, 0) << "the program never read step " << i;
       while (out >= 0 && stdout_bytes_ != fifo.feed[i].output &&
              std::chrono::steady_clock::now() < deadline_ &&
              read_available(out, stdout_bytes_, 100ms)) {
