@@ -2,39 +2,11 @@
 
 #include <string_view>
 
+#include "encoding_names.h"
 #include "messages.h"
 
 namespace orglist {
 namespace {
-
-bool encoding_named(std::string_view name, OutputEncoding& encoding) {
-  if (name == "big5" || name == "BIG5" || name == "Big5" || name == "cp950" || name == "CP950") {
-    encoding = OutputEncoding::kBig5;
-    return true;
-  }
-  if (name == "utf-8" || name == "UTF-8" || name == "utf8" || name == "UTF8") {
-    encoding = OutputEncoding::kUtf8;
-    return true;
-  }
-  return false;
-}
-
-bool input_encoding_named(std::string_view name, InputEncoding& encoding) {
-  OutputEncoding output = OutputEncoding::kAuto;
-  if (encoding_named(name, output)) {
-    encoding = output == OutputEncoding::kBig5 ? InputEncoding::kBig5 : InputEncoding::kUtf8;
-    return true;
-  }
-  if (name == "utf-16" || name == "UTF-16" || name == "utf16" || name == "UTF16") {
-    encoding = InputEncoding::kUtf16;
-    return true;
-  }
-  if (name == "auto" || name == "AUTO") {
-    encoding = InputEncoding::kAuto;
-    return true;
-  }
-  return false;
-}
 
 constexpr const char* kUnknownInputEncoding =
     N_("an unknown input encoding (big5, utf-8, utf-16 or auto)");
@@ -75,12 +47,12 @@ CommandLine parse_command_line(int argc, const char* const* argv, bool slash_opt
     } else if (word == "--version" || word == "-V") {
       version = true;
     } else if (word.substr(0, 11) == "--encoding=") {
-      if (!encoding_named(word.substr(11), line.encoding)) {
+      if (!output_encoding_named(word.substr(11), line.encoding)) {
         return usage_error(N_("an unknown encoding (big5 or utf-8)"), argv[i]);
       }
     } else if (word == "--encoding") {
       if (i + 1 == argc) return usage_error(N_("an option without its value"), argv[i]);
-      if (!encoding_named(argv[++i], line.encoding)) {
+      if (!output_encoding_named(argv[++i], line.encoding)) {
         return usage_error(N_("an unknown encoding (big5 or utf-8)"), argv[i]);
       }
     } else if (word.substr(0, 17) == "--input-encoding=") {

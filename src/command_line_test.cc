@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "encoding_names.h"
+
 namespace orglist {
 namespace {
 
@@ -119,6 +121,25 @@ TEST(CommandLineTest, SlashQuestionMarkAsksForHelpWhereSlashOptionsAre) {
   EXPECT_EQ(parse({"/?"}, true).action, Action::kHelp);
   EXPECT_EQ(std::string(parse({"/?"}, false).source.name), "/?");
   EXPECT_EQ(std::string(parse({"--", "/?"}, true).source.name), "/?");
+}
+
+TEST(CommandLineTest, EachEncodingHasOneNameThatReadsBack) {
+  for (const InputEncoding encoding :
+       {InputEncoding::kBig5, InputEncoding::kUtf8, InputEncoding::kUtf16, InputEncoding::kAuto}) {
+    InputEncoding read =
+        encoding == InputEncoding::kBig5 ? InputEncoding::kAuto : InputEncoding::kBig5;
+    ASSERT_TRUE(input_encoding_named(name_of(encoding), read)) << name_of(encoding);
+    EXPECT_EQ(read, encoding);
+  }
+  InputEncoding input = InputEncoding::kBig5;
+  EXPECT_TRUE(input_encoding_named("Utf-16", input));
+  EXPECT_EQ(input, InputEncoding::kUtf16);
+  EXPECT_FALSE(input_encoding_named("utf-32", input));
+  OutputEncoding output = OutputEncoding::kAuto;
+  EXPECT_TRUE(output_encoding_named("CP950", output));
+  EXPECT_EQ(output, OutputEncoding::kBig5);
+  EXPECT_FALSE(output_encoding_named("utf-16", output));
+  EXPECT_FALSE(output_encoding_named("auto", output));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "check.h"
 #include "check_messages.h"
+#include "encoding_names.h"
 #include "input_encoding.h"
 #include "messages.h"
 #include "organisation_reader.h"
@@ -71,20 +72,6 @@ bool would_find_errors(const OrganisationSource& source, ByteSource& file,
   return errors && !bounded.exceeded() && file.stamp() == at_open;
 }
 
-const char* option_for(InputEncoding encoding) {
-  switch (encoding) {
-    case InputEncoding::kUtf8:
-      return " --input-encoding=utf-8";
-    case InputEncoding::kUtf16:
-      return " --input-encoding=utf-16";
-    case InputEncoding::kAuto:
-      return " --input-encoding=auto";
-    case InputEncoding::kBig5:
-      break;
-  }
-  return "";
-}
-
 }  // namespace
 
 void write_cannot_open_hint(Platform& platform, const OrganisationSource& source,
@@ -105,9 +92,10 @@ void write_mistakes_hint(Platform& platform, const OrganisationSource& source, B
   if (!platform.standard_error().is_terminal()) return;
   if (!would_find_errors(source, file, at_open)) return;
   std::string command = "orglist --check";
-  command.append(option_for(source.input_encoding))
-      .append(" ")
-      .append(file_argument(source.name, platform.shell_style()));
+  if (source.input_encoding != InputEncoding::kBig5) {
+    command.append(" --input-encoding=").append(name_of(source.input_encoding));
+  }
+  command.append(" ").append(file_argument(source.name, platform.shell_style()));
   const Messages messages(platform);
   TextOutput err(platform.standard_error(), LineEnd::kLf);
   // TRANSLATORS: %1$s is the file's name; %2$s is the command that checks
