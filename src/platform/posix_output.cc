@@ -3,7 +3,6 @@
 #include <errno.h>
 #include <langinfo.h>
 #include <locale.h>
-#include <poll.h>
 #include <stdlib.h>
 #include <strings.h>
 #include <unistd.h>
@@ -13,6 +12,7 @@
 
 #include "big5.h"
 #include "cp950.h"
+#include "posix_io.h"
 
 namespace orglist {
 namespace {
@@ -68,32 +68,7 @@ bool holds_chinese(iconv_t converter) {
   return ok;
 }
 
-bool wait_until_writable(int fd) {
-  pollfd p{fd, POLLOUT, 0};
-  for (;;) {
-    if (::poll(&p, 1, -1) > 0) return true;
-    if (errno != EINTR && errno != EAGAIN) return false;
-  }
-}
-
 }  // namespace
-
-bool write_fd(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      // A stream handed over with O_NONBLOCK set is waited on, not given up.
-      if (errno == EINTR ||
-          ((errno == EAGAIN || errno == EWOULDBLOCK) && wait_until_writable(fd))) {
-        continue;
-      }
-      return false;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 PosixOutput::~PosixOutput() {
   if (converter_ != kNoConverter) ::iconv_close(converter_);

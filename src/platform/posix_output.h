@@ -14,10 +14,6 @@
 
 namespace orglist {
 
-// Writes all `size` bytes to `fd`, continuing after short and interrupted
-// writes and waiting while the descriptor is not ready.
-bool write_fd(int fd, const char* data, std::size_t size);
-
 class PosixOutput final : public TextSink {
  public:
   explicit PosixOutput(int fd) : fd_(fd) {}

@@ -18,31 +18,11 @@
 #include <optional>
 
 #include "platform.h"
+#include "posix_io.h"
 #include "posix_output.h"
 
 namespace orglist {
 namespace {
-
-// Waits until `fd` is ready for `events`; false if it cannot be waited on.
-bool wait_until_ready(int fd, short events) {
-  pollfd p{fd, events, 0};
-  for (;;) {
-    if (::poll(&p, 1, -1) > 0) return true;
-    if (errno != EINTR && errno != EAGAIN) return false;
-  }
-}
-
-bool would_block(int error) { return error == EAGAIN || error == EWOULDBLOCK; }
-
-// A stream handed over with O_NONBLOCK set is waited on, not given up.
-std::ptrdiff_t read_fd(int fd, unsigned char* buffer, std::size_t capacity) {
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, capacity);
-    if (n >= 0) return n;
-    if (errno == EINTR || (would_block(errno) && wait_until_ready(fd, POLLIN))) continue;
-    return -1;
-  }
-}
 
 // What a descriptor read as a ByteSource is.
 struct FdKind {
