@@ -276,7 +276,8 @@ class Checker final : public OrganisationVisitor {
           }
         }
         add(pending_);
-        check_encoding(pending_.line, line, whole_characters(line, size, goes_on), 0);
+        // Only the bytes the listing reads; the rest of the line is never read.
+        check_encoding(pending_.line, line, whole_characters(line, kMaxNameBytes, true), 0);
         return;
       }
       case FindingKind::kTooMuchAfterCount:

@@ -1201,6 +1201,7 @@ TEST(ConversionFindingsTest, OnlyWhatTheListingReadsIsReported) {
       {"a line after the end", "A\n0\n\xFF\n", kExitOk},
       {"lines after the end", "S\n0\n" + kTaipei + "\xFF\n\xFF\xFF\n", kExitOk},
       {"a long name cut at 49 bytes", "S\n1\n" + long_name + "\n0\n\xFF\n", kExitErrorsFound},
+      {"a byte past the cut", "S\n1\n" + std::string(49, 'x') + "\xFF\n0\n", kExitErrorsFound},
       {"a count off", "S\n2\n" + kXue + "\n1\nD1\nD2\n" + kTaipei + "\n0\n\xFF" + kTaipei + "\n",
        kExitErrorsFound},
       {"names after the last department", "S\n1\n" + kXue + "\n1\nD1\nD2\n\xFF" + kTaipei + "\n",
