@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "check.h"
+#include "check_messages.h"
 #include "listing.h"
 #include "organisation_reader.h"
 #include "test_support.h"
@@ -156,7 +157,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   OrganisationReader checked_reader(&checked_source);
   NullSink ignored;
   orglist::TextOutput report(ignored);
-  const orglist::CheckSummary summary = orglist::check_organisation(checked_reader, "f", report);
+  orglist::CheckResult result;
+  orglist::check_organisation(checked_reader, nullptr, result);
+  orglist::write_check_report(report, orglist::Messages(orglist::Language::kEnglish), "f", result);
+  const orglist::CheckSummary& summary = result.findings.summary();
   check(summary.errors > 0 || !steps.name_failed, "a name failed where the check found no error");
   check(summary.errors >= 0 && summary.warnings >= 0, "a negative count of findings");
   if (steps.lines > kMaxLines) return 0;

@@ -6,9 +6,7 @@
 
 #include "big5.h"
 #include "check_encoding.h"
-#include "check_messages.h"
 #include "count_diagnosis.h"
-#include "exit_status.h"
 #include "line_scanner.h"
 #include "walk.h"
 
@@ -481,9 +479,9 @@ void add_conversion_findings(FindingList& findings, const ConvertingSource& conv
 
 }  // namespace
 
-CheckSummary check_organisation(OrganisationReader& reader, const char* file_name, TextOutput& out,
-                                const Messages& messages, const ConvertingSource* converter) {
-  FindingList findings;
+void check_organisation(OrganisationReader& reader, const ConvertingSource* converter,
+                        CheckResult& result) {
+  FindingList& findings = result.findings;
   Checker checker(findings);
   const bool complete = walk_organisation(reader, checker) == WalkEnd::kComplete;
   const UnconvertibleRead converted =
@@ -494,43 +492,10 @@ CheckSummary check_organisation(OrganisationReader& reader, const char* file_nam
                           complete && !reader.is_failed());
   if (converter != nullptr) add_conversion_findings(findings, *converter, converted);
   findings.sort_by_line();
-  for (const Finding& finding : findings) write_finding(out, messages, file_name, finding);
-  write_summary(
-      out, messages, file_name,
-      {findings.summary(), findings.not_shown(), checker.colleges_listed(),
-       checker.departments_listed(),
-       converter != nullptr ? converter->found() : FoundEncoding::kBig5, converter != nullptr});
-  return findings.summary();
-}
-
-int check_exit_status(const CheckSummary& summary, bool output_failed) {
-  if (output_failed) return kExitWriteFailed;
-  return summary.errors > 0 ? kExitErrorsFound : kExitOk;
-}
-
-int run_check(Platform& platform, const OrganisationSource& source) {
-  const char* file_name = source.name;
-  const Messages messages(platform);
-  TextOutput out(platform.standard_output());
-  OpenResult opened = platform.open_organisation(source);
-  std::unique_ptr<ByteSource> file = opened.take_file();
-  if (!opened.ok()) {
-    // Not into the file itself.
-    TextOutput err(platform.standard_error(), LineEnd::kLf);
-    TextOutput& to = opened.failure() == OpenFailure::kIsStandardOutput ? err : out;
-    write_cannot_open(to, messages, file_name, opened.failure(), opened.system_text());
-    return kExitCannotOpen;
-  }
-  if (file->is_device()) {
-    // Its data may never end, and the report is written only at the end.
-    write_cannot_open(out, messages, file_name, OpenFailure::kNotRegularFile, "");
-    return kExitCannotOpen;
-  }
-  WrappedInput input = wrap_input(std::move(file), source.input_encoding);
-  OrganisationReader reader(std::move(input.source));
-  const CheckSummary summary =
-      check_organisation(reader, file_name, out, messages, input.converter);
-  return check_exit_status(summary, out.failed());
+  result.colleges_listed = checker.colleges_listed();
+  result.departments_listed = checker.departments_listed();
+  result.read_as = converter != nullptr ? converter->found() : FoundEncoding::kBig5;
+  result.converted = converter != nullptr;
 }
 
 }  // namespace orglist

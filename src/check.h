@@ -1,39 +1,34 @@
 // The check of an organisation file: one visitor of the same walk as the
-// listing (walk.h), so it reports on exactly the lines the listing writes,
-// then a reader of the rest of the file. It reports what the listing would
-// not show as the file means it (errors) or shows but was probably not meant
-// (warnings), one line each, in the form "FILE:LINE: error: TEXT", in line
-// order, then a summary line. The texts are in check_messages.h.
+// listing (walk.h), so it finds what is wrong on exactly the lines the
+// listing writes, then a reader of the rest of the file. It finds what the
+// listing would not show as the file means it (errors) or shows but was
+// probably not meant (warnings), as data: check_messages.h writes them, and
+// check_run.h runs the check of a file named on the command line.
 #ifndef ORGLIST_CHECK_H_
 #define ORGLIST_CHECK_H_
 
+#include <cstdint>
+
 #include "check_findings.h"
 #include "input_encoding.h"
-#include "messages.h"
 #include "organisation_reader.h"
-#include "platform.h"
-#include "text_output.h"
 
 namespace orglist {
 
-// Checks what `reader` reads, naming it `file_name` in the report written to
-// `out`. Reads the file to its end.
-// `converter`, where the file is read in another encoding, tells what it
-// could not convert.
-CheckSummary check_organisation(OrganisationReader& reader, const char* file_name, TextOutput& out,
-                                const Messages& messages = Messages(Language::kEnglish),
-                                const ConvertingSource* converter = nullptr);
+// What the check of one file found.
+struct CheckResult {
+  FindingList findings;              // in line order
+  std::int64_t colleges_listed = 0;  // names the listing would show
+  std::int64_t departments_listed = 0;
+  FoundEncoding read_as = FoundEncoding::kBig5;  // what the file was found to be
+  bool converted = false;                        // read in another encoding than Big5
+};
 
-// The exit status of a check that found `summary`: kExitWriteFailed when
-// the report could not be written, else kExitErrorsFound for any error.
-int check_exit_status(const CheckSummary& summary, bool output_failed);
-
-// Opens `file_name` on `platform`, checks it and returns the exit status:
-// kExitOk, kExitCannotOpen (with one line that says why), kExitWriteFailed or
-// kExitErrorsFound, the first of these that applies from the second on. A
-// device (a terminal, /dev/zero), whose data may never end, is refused as a
-// file that is not a regular one, and nothing is read from it.
-int run_check(Platform& platform, const OrganisationSource& source);
+// Checks what `reader` reads, to the end of the file, into `result`, which
+// starts empty. `converter`, where the file is read in another encoding
+// through it, tells what it could not convert.
+void check_organisation(OrganisationReader& reader, const ConvertingSource* converter,
+                        CheckResult& result);
 
 }  // namespace orglist
 

@@ -414,6 +414,14 @@ void write_summary(TextOutput& out, const Messages& m, string_view file_name,
   out.flush();
 }
 
+void write_check_report(TextOutput& out, const Messages& messages, string_view file_name,
+                        const CheckResult& result) {
+  for (const Finding& finding : result.findings) write_finding(out, messages, file_name, finding);
+  write_summary(out, messages, file_name,
+                {result.findings.summary(), result.findings.not_shown(), result.colleges_listed,
+                 result.departments_listed, result.read_as, result.converted});
+}
+
 void write_cannot_open(TextOutput& out, const Messages& messages, string_view file_name,
                        OpenFailure why, const char* system_text) {
   Messages::write(

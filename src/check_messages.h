@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "check.h"
 #include "check_findings.h"
 #include "input_encoding.h"
 #include "messages.h"
@@ -37,6 +38,10 @@ struct ReportTotals {
 // "FILE: no problems found: ..." or "FILE: N errors, N warnings...".
 void write_summary(TextOutput& out, const Messages& messages, std::string_view file_name,
                    const ReportTotals& totals);
+
+// The whole report of `result`: each finding shown, then the summary.
+void write_check_report(TextOutput& out, const Messages& messages, std::string_view file_name,
+                        const CheckResult& result);
 
 // "FILE: error: cannot open it: REASON"; `system_text` is the system's own
 // words, for OpenFailure::kOther.

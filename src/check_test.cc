@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "check_messages.h"
+#include "check_run.h"
 #include "exit_status.h"
 #include "listing.h"
 #include "test_support.h"
@@ -744,7 +745,9 @@ TEST(CheckTest, ALineOfOver2GiBKeepsItsLength) {
   OrganisationReader reader(&file);
   RecordingSink sink;
   TextOutput out(sink);
-  check_organisation(reader, "zirk1.txt", out);
+  CheckResult result;
+  check_organisation(reader, nullptr, result);
+  write_check_report(out, Messages(Language::kEnglish), "zirk1.txt", result);
   EXPECT_EQ(parse(sink.all(), 0).findings,
             Lines{"3: error: a college name of 2147483655 bytes is over the limit of 49 bytes (24 "
                   "Chinese characters); the listing"
@@ -1106,7 +1109,10 @@ TEST(CheckTest, WithoutErrorsTheListingShowsTheFileAsWritten) {
     TextOutput out(report);
     const bool has_utf8_line = file.find("\xE5\x9C\x8B\xE7") != std::string::npos;
     with_utf8_lines += has_utf8_line;
-    if (check_organisation(reader, "zirk1.txt", out).errors > 0) continue;
+    CheckResult result;
+    check_organisation(reader, nullptr, result);
+    write_check_report(out, Messages(Language::kEnglish), "zirk1.txt", result);
+    if (result.findings.summary().errors > 0) continue;
     ++clean;
     clean_with_unmapped_pairs += report.all().find("not a character of Big5") != std::string::npos;
     std::vector<std::string> written;

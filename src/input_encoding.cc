@@ -535,11 +535,4 @@ UnconvertibleRead ConvertingSource::unconvertible_through(std::int64_t line,
   return {kept.first(kept_read), unconvertible_count_ - unread};
 }
 
-WrappedInput wrap_input(std::unique_ptr<ByteSource> file, InputEncoding encoding) {
-  if (file == nullptr || encoding == InputEncoding::kBig5) return {std::move(file), nullptr};
-  auto converter = std::make_unique<ConvertingSource>(std::move(file), encoding);
-  const ConvertingSource* view = converter.get();
-  return {std::move(converter), view};
-}
-
 }  // namespace orglist

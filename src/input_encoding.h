@@ -28,7 +28,8 @@
 //   file did not end there.
 //
 // How the encoding is chosen:
-// - big5: the bytes pass as they are (wrap_input() puts nothing in front).
+// - big5: the bytes pass as they are (organisation_input.h puts nothing in
+//   front).
 // - utf-8: UTF-8, with or without a mark.
 // - utf-16: UTF-16 with a mark, FF FE little-endian or FE FF big-endian;
 //   without one, little-endian, as Windows writes it.
@@ -232,18 +233,6 @@ class ConvertingSource final : public ByteSource {
   std::array<Unconvertible, kKeptUnconvertible> unconvertible_{};
   std::size_t unconvertible_count_ = 0;
 };
-
-// What the organisation reader reads for a file opened as `file`: the file
-// itself for InputEncoding::kBig5 (nothing in front, so the listing reads as
-// fast as ever), otherwise a ConvertingSource that owns it. A null file stays
-// null.
-struct WrappedInput {
-  std::unique_ptr<ByteSource> source;
-  // The ConvertingSource inside `source`, to ask what it found; null when
-  // there is none. Valid as long as whoever takes `source` keeps it.
-  const ConvertingSource* converter;
-};
-WrappedInput wrap_input(std::unique_ptr<ByteSource> file, InputEncoding encoding);
 
 }  // namespace orglist
 

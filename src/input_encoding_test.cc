@@ -15,6 +15,7 @@
 #include "cp950.h"
 #include "exit_status.h"
 #include "listing.h"
+#include "organisation_input.h"
 #include "organisation_reader.h"
 #include "program.h"
 #include "run_sequence.h"
@@ -813,35 +814,24 @@ TEST(ConvertingSourceTest, ForwardsWhatTheRawSourceIs) {
   EXPECT_FALSE(source.give_back(1));
 }
 
-TEST(WrapInputTest, Big5HasNothingInFront) {
-  auto file = std::make_unique<MemorySource>("x");
-  ByteSource* const raw = file.get();
-  WrappedInput wrapped = wrap_input(std::move(file), InputEncoding::kBig5);
-  EXPECT_EQ(wrapped.source.get(), raw);
-  EXPECT_EQ(wrapped.converter, nullptr);
-  EXPECT_EQ(wrap_input(nullptr, InputEncoding::kAuto).source, nullptr);
-}
-
-TEST(WrapInputTest, OtherEncodingsAreConverted) {
+TEST(OrganisationInputTest, ReadsEachEncodingAsBig5) {
   const struct {
     InputEncoding encoding;
     std::string file;
+    bool converted;
   } cases[] = {
-      {InputEncoding::kUtf8, utf8(U"學")},
-      {InputEncoding::kUtf16, kLeMark + utf16le(U"學")},
-      {InputEncoding::kAuto, kBeMark + utf16be(U"學")},
+      {InputEncoding::kBig5, kXue, false},
+      {InputEncoding::kUtf8, utf8(U"學"), true},
+      {InputEncoding::kUtf16, kLeMark + utf16le(U"學"), true},
+      {InputEncoding::kAuto, kBeMark + utf16be(U"學"), true},
   };
   for (const auto& c : cases) {
-    int closes = 0;
-    {
-      WrappedInput wrapped =
-          wrap_input(std::make_unique<testing::CountedFile>(c.file, closes), c.encoding);
-      ASSERT_NE(wrapped.converter, nullptr);
-      EXPECT_EQ(wrapped.source.get(), wrapped.converter);
-      EXPECT_EQ(serve_all(*wrapped.source, 4096).bytes, kXue);
-      EXPECT_EQ(closes, 0);
-    }
-    EXPECT_EQ(closes, 1);  // the converter closes the file it owns
+    MemorySource file(c.file);
+    OrganisationInput input(file, c.encoding);
+    EXPECT_EQ(input.converter() != nullptr, c.converted);
+    NameBuffer name{};
+    input.reader().read_name(name);
+    EXPECT_EQ(std::string(name.data()), kXue);
   }
 }
 

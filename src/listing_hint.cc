@@ -8,17 +8,12 @@
 #include "encoding_names.h"
 #include "input_encoding.h"
 #include "messages.h"
-#include "organisation_reader.h"
+#include "organisation_input.h"
 #include "shell_word.h"
 #include "text_output.h"
 
 namespace orglist {
 namespace {
-
-class Discard final : public TextSink {
- public:
-  bool write(const TextRun*, std::size_t) override { return true; }
-};
 
 // At most `limit` bytes of `raw`. A file longer than that (one that grew
 // after its size was asked, or whose size the system does not give) reads
@@ -59,16 +54,10 @@ bool would_find_errors(const OrganisationSource& source, ByteSource& file,
   }
   Bounded bounded(file, kHintCheckLimitBytes);
   // Read as the listing read it: converted afresh from the start.
-  std::unique_ptr<ConvertingSource> converter;
-  if (source.input_encoding != InputEncoding::kBig5) {
-    converter = std::make_unique<ConvertingSource>(bounded, source.input_encoding);
-  }
-  OrganisationReader reader(converter ? static_cast<ByteSource*>(converter.get()) : &bounded);
-  Discard nowhere;
-  TextOutput quiet(nowhere);
-  const bool errors =
-      check_organisation(reader, source.name, quiet, Messages(Language::kEnglish), converter.get())
-          .errors > 0;
+  OrganisationInput input(bounded, source.input_encoding);
+  CheckResult result;
+  check_organisation(input.reader(), input.converter(), result);
+  const bool errors = result.findings.summary().errors > 0;
   return errors && !bounded.exceeded() && file.stamp() == at_open;
 }
 

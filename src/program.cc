@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "check.h"
+#include "check_run.h"
 #include "command_line.h"
 #include "exit_status.h"
 #include "messages.h"

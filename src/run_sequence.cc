@@ -9,7 +9,7 @@
 #include "listing.h"
 #include "listing_hint.h"
 #include "messages.h"
-#include "organisation_reader.h"
+#include "organisation_input.h"
 #include "pause.h"
 
 namespace orglist {
@@ -20,15 +20,11 @@ namespace {
 constexpr std::string_view kCannotOpen = "\xB5\x4C\xAA\x6B\xB6\x7D\xB1\xD2 ";
 constexpr std::string_view kPrompt = "Press <enter> to continue ...\n";
 
-// Lists what `file` holds, read as `encoding` says. The reader, and the
-// converter in front of it, end here, before anything reads the file again.
+// Lists what `file` holds, read as `encoding` says. The reader ends here,
+// before anything reads the file again.
 void list_file(ByteSource& file, InputEncoding encoding, TextOutput& out) {
-  std::unique_ptr<ConvertingSource> converter;
-  if (encoding != InputEncoding::kBig5) {
-    converter = std::make_unique<ConvertingSource>(file, encoding);
-  }
-  OrganisationReader reader(converter ? static_cast<ByteSource*>(converter.get()) : &file);
-  print_listing(reader, out);
+  OrganisationInput input(file, encoding);
+  print_listing(input.reader(), out);
 }
 
 }  // namespace
