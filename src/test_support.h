@@ -115,6 +115,20 @@ class RecordingSink final : public TextSink {
   std::size_t fail_from_;
 };
 
+// A file that counts how often it was closed, that is destroyed.
+class CountedFile final : public ByteSource {
+ public:
+  CountedFile(const std::string& bytes, int& closes) : bytes_(bytes), closes_(closes) {}
+  ~CountedFile() override { ++closes_; }
+  std::ptrdiff_t read(unsigned char* buffer, std::size_t capacity) override {
+    return bytes_.read(buffer, capacity);
+  }
+
+ private:
+  MemorySource bytes_;
+  int& closes_;
+};
+
 class FakePlatform final : public Platform {
  public:
   // No `file` means the open fails for `why`.
