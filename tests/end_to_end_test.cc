@@ -157,7 +157,9 @@ struct Case {
   const char* file_name = "zirk1.txt";           // the name the file is made under
   std::vector<std::string> args{};               // the command line after the program's name
   bool stdout_prefix = false;                    // expected_stdout is only how the output starts
-  // The run is stopped once this has passed since its start.
+  // The processor time the run may take; it is stopped once it has taken it.
+  // Time on the processor, not on the clock: a busy machine makes a run
+  // wait longer, not work longer.
   std::optional<std::chrono::seconds> max_run_time{};
   // Peak resident memory; a launcher's own would count, so only checked without one.
   long max_memory_kib = 0;
@@ -772,8 +774,8 @@ std::string read_to_end(int fd) {
   return bytes;
 }
 
-// How long a run may take before it counts as hung.
-constexpr std::chrono::seconds kRunLimit(60);
+// How long a run may take before it counts as hung: only a guard.
+constexpr auto kRunLimit = orglist::testing::kHangGuard;
 
 // Waits for `pid` to end, killing it at `deadline`; returns its wait status
 // and, if asked, its resource usage.
@@ -802,6 +804,7 @@ struct Launch {
   int err = -1;  // -1: the test's own
   long stack_limit_kib = 0;
   bool no_file_size = false;
+  long cpu_limit_seconds = 0;  // the processor time it may take, if limited
   bool as_other_user = false;
 };
 
@@ -814,6 +817,7 @@ struct Streams {
   int stdin_writer = -1;
   int stdin_reader = -1;   // what the run left of standard input is read here
   int stdout_reader = -1;  // a pipe's reading end
+  int stdout_writer = -1;  // a second writing end, to see when the pipe is full
   int stdout_file = -1;    // a file standing for standard output, read after the run
   int stderr_file = -1;
 
@@ -824,7 +828,8 @@ struct Streams {
   }
   void close_all() {
     hand_over();
-    for (int* fd : {&stdin_writer, &stdin_reader, &stdout_reader, &stdout_file, &stderr_file}) {
+    for (int* fd : {&stdin_writer, &stdin_reader, &stdout_reader, &stdout_writer, &stdout_file,
+                    &stderr_file}) {
       close_fd(*fd);
     }
   }
@@ -854,6 +859,8 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
     }
     if (holder_) holder_->wait();
     streams_.close_all();
+    close_fd(lease_run_);
+    close_fd(lease_broken_);
     if (mounted_) ::umount2(dir_.c_str(), MNT_DETACH);
     std::error_code ignored;
     if (!dir_.empty()) fs::remove_all(dir_, ignored);
@@ -880,17 +887,21 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
   // Step 2: starts the program, feeds it its input, acts at the pause and
   // reads standard output until it ends or the run is out of time.
   void drive(const Case& c) {
-    started_ = std::chrono::steady_clock::now();
-    deadline_ = started_ + c.max_run_time.value_or(kRunLimit);
+    deadline_ = std::chrono::steady_clock::now() + kRunLimit;
     pid_ = spawn(launch_for(c));
     streams_.hand_over();
+    if (lease_holder_ > 0) {
+      EXPECT_EQ(::write(lease_run_, &pid_, sizeof pid_), static_cast<ssize_t>(sizeof pid_));
+      close_fd(lease_run_);
+    }
     if (const auto* piped = std::get_if<PipedInput>(&c.input)) {
       write_all(streams_.stdin_writer, piped->bytes);
       close_fd(streams_.stdin_writer);
     }
     if (const auto* fifo = std::get_if<Fifo>(&c.file)) feed_fifo(*fifo);
-    // A slow reader: the pipe fills up and stays full for a while.
-    if (c.output == Output::kNonBlockingSlow) std::this_thread::sleep_for(1s);
+    // A slow reader: nothing is read until the pipe is full and the run
+    // waits for room in it.
+    if (c.output == Output::kNonBlockingSlow) wait_until_output_is_full();
     read_stdout(c);
   }
 
@@ -900,19 +911,23 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
   void collect(const Case& c) {
     rusage usage{};
     const int status = wait_for_end(std::exchange(pid_, -1), deadline_, &usage);
-    const auto elapsed = std::chrono::steady_clock::now() - started_;
+    const auto cpu_time =
+        std::chrono::seconds(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+        std::chrono::microseconds(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec);
     close_fd(streams_.stdin_writer);
     release_file();
     expect_output(c);
     if (WIFEXITED(status)) {
       EXPECT_EQ(WEXITSTATUS(status), c.expected_status);
     } else {
-      ADD_FAILURE() << "ended by signal " << WTERMSIG(status);
+      ADD_FAILURE() << "ended by signal " << WTERMSIG(status)
+                    << (WTERMSIG(status) == SIGXCPU ? ": it took all its processor time" : "");
     }
     if (c.stdin_left) expect_stdin_left(*c.stdin_left, c.input);
     if (c.max_run_time) {
-      EXPECT_LT(elapsed, *c.max_run_time)
-          << std::chrono::duration_cast<std::chrono::milliseconds>(elapsed).count() << " ms";
+      EXPECT_LT(cpu_time, *c.max_run_time)
+          << std::chrono::duration_cast<std::chrono::milliseconds>(cpu_time).count()
+          << " ms on the processor";
     }
     if (c.max_memory_kib > 0 && launcher_words().empty()) {
       EXPECT_LT(usage.ru_maxrss, c.max_memory_kib) << "KiB at peak";
@@ -977,9 +992,17 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
       holder_.reset();
     }
     if (lease_holder_ > 0) {
+      // The holder tells of the break as it comes, before it lets go and so
+      // before the run can have gone on: by now it has, if it ever will.
+      pollfd p{lease_broken_, POLLIN, 0};
+      char told = 0;
+      const bool broken =
+          ::poll(&p, 1, 0) == 1 && ::read(lease_broken_, &told, 1) == 1 && told == 'b';
+      if (!broken) ::kill(lease_holder_, SIGKILL);
       const int holder_status = wait_for_end(std::exchange(lease_holder_, -1), deadline_);
-      EXPECT_TRUE(WIFEXITED(holder_status) && WEXITSTATUS(holder_status) == 0)
+      EXPECT_TRUE(broken && WIFEXITED(holder_status) && WEXITSTATUS(holder_status) == 0)
           << "the lease was never broken";
+      close_fd(lease_broken_);
     }
   }
 
@@ -1012,7 +1035,10 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
         s.program_out = out.write;
         s.stdout_reader = out.read;
         if (c.output == Output::kBrokenPipe) close_fd(s.stdout_reader);
-        if (c.output == Output::kNonBlockingSlow) ::fcntl(s.program_out, F_SETFL, O_NONBLOCK);
+        if (c.output == Output::kNonBlockingSlow) {
+          ::fcntl(s.program_out, F_SETFL, O_NONBLOCK);
+          s.stdout_writer = duplicate(out.write);
+        }
         break;
       }
       case Output::kClosed:
@@ -1046,6 +1072,7 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
                   .err = streams_.program_err,
                   .stack_limit_kib = c.stack_limit_kib,
                   .no_file_size = c.output == Output::kFileSizeLimitZero,
+                  .cpu_limit_seconds = c.max_run_time ? c.max_run_time->count() : 0,
                   .as_other_user = c.as_other_user};
     launch.words.push_back(program_for(c));
     launch.words.insert(launch.words.end(), c.args.begin(), c.args.end());
@@ -1085,6 +1112,12 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
     if (launch.no_file_size) {
       const rlimit none{0, 0};
       if (::setrlimit(RLIMIT_FSIZE, &none) != 0) ::_exit(124);
+    }
+    if (launch.cpu_limit_seconds > 0) {
+      // SIGXCPU at the limit, SIGKILL a second later.
+      const rlimit cpu{static_cast<rlim_t>(launch.cpu_limit_seconds),
+                       static_cast<rlim_t>(launch.cpu_limit_seconds) + 1};
+      if (::setrlimit(RLIMIT_CPU, &cpu) != 0) ::_exit(124);
     }
     if (launch.as_other_user) {
       if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
@@ -1184,6 +1217,21 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
     }
   }
 
+  // Waits until the pipe of standard output has no room left and the run
+  // waits for room in it, or the run has ended.
+  void wait_until_output_is_full() {
+    int& writer = streams_.stdout_writer;
+    while (std::chrono::steady_clock::now() < deadline_) {
+      pollfd p{writer, POLLOUT, 0};
+      const bool full = ::poll(&p, 1, 0) == 0;
+      siginfo_t ended{};
+      ::waitid(P_PID, static_cast<id_t>(pid_), &ended, WEXITED | WNOHANG | WNOWAIT);
+      if (ended.si_pid != 0 || (full && orglist::testing::asleep(pid_))) break;
+      std::this_thread::sleep_for(2ms);
+    }
+    close_fd(writer);
+  }
+
   // Whether the first two lines are in: then only they count as read.
   bool took_two_lines() {
     const std::size_t first = stdout_bytes_.find('\n');
@@ -1195,9 +1243,10 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
   }
 
   // Everything is out: the run must now be waiting for Enter, which comes
-  // after the file has been dealt with.
+  // after the file has been dealt with. Once it has nothing left to do but
+  // wait, it must not have ended.
   void answer_at_pause(const InputAfterPrompt& input) {
-    std::this_thread::sleep_for(300ms);
+    orglist::testing::wait_until_asleep(pid_);
     int ignored;
     EXPECT_EQ(::waitpid(pid_, &ignored, WNOHANG), 0) << "the run did not wait for Enter";
     act_at_pause(input.at_pause);
@@ -1271,12 +1320,17 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
   }
 
   // Holds a read lease on `file` from a second process, as a file server
-  // does, and lets go 200 ms after the lease is broken. Returns that
-  // process, or -1 where no lease can be taken.
+  // does, and lets go once the lease is broken and the run, whose process id
+  // it is given through lease_run_, waits for it. It says 'b' through
+  // lease_broken_ as the break comes. Returns that process, or -1 where no
+  // lease can be taken.
   pid_t hold_lease(const fs::path& file) {
     Pipe ready;
+    Pipe run;
     const pid_t pid = ::fork();
     if (pid == 0) {
+      ::close(ready.read);
+      ::close(run.write);
       sigset_t broken;
       sigemptyset(&broken);
       sigaddset(&broken, SIGIO);
@@ -1284,21 +1338,29 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
       const int fd = ::open(file.c_str(), O_RDONLY);
       const char ok = fd >= 0 && ::fcntl(fd, F_SETLEASE, F_RDLCK) == 0 ? 'y' : 'n';
       if (::write(ready.write, &ok, 1) != 1 || ok != 'y') ::_exit(2);
-      const timespec limit{30, 0};
-      if (::sigtimedwait(&broken, nullptr, &limit) != SIGIO) ::_exit(3);
-      ::usleep(200000);
+      pid_t run_pid = -1;
+      if (::read(run.read, &run_pid, sizeof run_pid) != sizeof run_pid) ::_exit(4);
+      // As long as it takes: if the break never comes, the test ends this.
+      if (::sigwaitinfo(&broken, nullptr) != SIGIO) ::_exit(3);
+      const char told = 'b';
+      if (::write(ready.write, &told, 1) != 1) ::_exit(5);
+      // The run is in its open of the file, held up until the lease goes.
+      orglist::testing::wait_until_asleep(run_pid);
       ::fcntl(fd, F_SETLEASE, F_UNLCK);
       ::_exit(0);
     }
     close_fd(ready.write);
+    close_fd(run.read);
     char ok = 'n';
     if (::read(ready.read, &ok, 1) != 1 || ok != 'y') {
       int ignored;
       ::waitpid(pid, &ignored, 0);
       close_fd(ready.read);
+      close_fd(run.write);
       return -1;
     }
-    close_fd(ready.read);
+    lease_broken_ = ready.read;
+    lease_run_ = run.write;
     return pid;
   }
 
@@ -1322,9 +1384,10 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
   FileSnapshot before_;  // what zirk1.txt must be found as after the run
   std::optional<Helper> holder_;
   pid_t lease_holder_ = -1;
+  int lease_run_ = -1;     // the run's process id goes to the lease holder here
+  int lease_broken_ = -1;  // the lease holder tells of the break here
   Streams streams_;
   pid_t pid_ = -1;
-  std::chrono::steady_clock::time_point started_;
   std::chrono::steady_clock::time_point deadline_;
   std::string stdout_bytes_;
 };

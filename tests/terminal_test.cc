@@ -12,6 +12,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -33,9 +34,12 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::steady_clock;
 
-const std::string kPrompt = "Press <enter> to continue ...";
+// The prompt's whole line: the screen is checked once it is all there.
+const std::string kPrompt = "Press <enter> to continue ...\n";
 
+using orglist::testing::kHangGuard;
 using orglist::testing::launcher_words;
+using orglist::testing::wait_until_asleep;
 using orglist::testing::windows_target;
 
 // What the screen shows, as lines: control sequences (cursor, title) and
@@ -129,10 +133,10 @@ class TerminalTest : public ::testing::Test {
     start(words, locale);
   }
 
-  // Reads the terminal until its screen text holds `text`; false if it never
-  // does within the time limit or the terminal closes first.
+  // Reads the terminal until its screen text holds `text`; false if the
+  // terminal closes first, or the run hangs.
   bool wait_for(const std::string& text) {
-    const auto deadline = steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = steady_clock::now() + kHangGuard;
     while (screen_text(raw_).find(text) == std::string::npos) {
       if (steady_clock::now() >= deadline || !read_some(std::chrono::milliseconds(100))) {
         return screen_text(raw_).find(text) != std::string::npos;
@@ -155,47 +159,53 @@ class TerminalTest : public ::testing::Test {
     ASSERT_EQ(::write(master_, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
   }
 
-  // Waits for the run to end, reading what it still shows; its exit status,
-  // or -1 if it did not end on its own.
+  // Waits for the run to end and reads all it showed: until the terminal
+  // closes, when everyone on it is gone, a console that the launcher set up
+  // on it too. Its exit status, or -1 if it did not end on its own.
   int finish() {
-    const auto deadline = steady_clock::now() + std::chrono::seconds(30);
+    const auto deadline = steady_clock::now() + kHangGuard;
+    while (read_some(std::chrono::milliseconds(100))) {
+      if (steady_clock::now() >= deadline) break;
+    }
     int status = 0;
-    while (::waitpid(pid_, &status, WNOHANG) == 0) {
+    pid_t ended = 0;
+    while ((ended = ::waitpid(pid_, &status, WNOHANG)) == 0) {
       if (steady_clock::now() >= deadline) return -1;
-      read_some(std::chrono::milliseconds(50));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    while (read_some(std::chrono::milliseconds(50)) && !drained()) {
-    }
+    if (ended != pid_) return -1;
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
-  // Presses Enter, as a terminal sends it: CR. A console that the launcher
-  // sets up may still be taking over the terminal when the prompt shows, and
-  // drops what was typed before; Enter is then pressed again until the run
-  // ends. Returns its exit status as finish() does.
+  // Presses Enter, as a terminal sends it: CR, and waits for the run to end;
+  // its exit status as finish() gives it. A console that the launcher sets up
+  // takes the terminal over only after the prompt may have shown, and what
+  // was typed before then never reaches the program: Enter waits for it.
   int press_enter() {
-    for (int attempt = 0; attempt < 20; ++attempt) {
-      type("\r");
-      const auto until = steady_clock::now() + std::chrono::milliseconds(500);
-      int status = 0;
-      while (steady_clock::now() < until) {
-        if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-          pid_ = -1;
-          while (read_some(std::chrono::milliseconds(50)) && !drained()) {
-          }
-          return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        }
-        read_some(std::chrono::milliseconds(20));
-      }
-      if (!windows_target()) break;
-    }
+    if (windows_target()) wait_for_console();
+    type("\r");
     return finish();
   }
 
-  bool drained() {
-    pollfd p{master_, POLLIN, 0};
-    return ::poll(&p, 1, 0) <= 0;
+  // Waits until a console has the terminal: it reads each key as it comes,
+  // not lines. Returns at once if the terminal closes, or the run hangs.
+  void wait_for_console() {
+    const auto deadline = steady_clock::now() + kHangGuard;
+    termios mode{};
+    while (::tcgetattr(master_, &mode) == 0 && (mode.c_lflag & ICANON) != 0 &&
+           steady_clock::now() < deadline) {
+      if (!read_some(std::chrono::milliseconds(10))) return;
+    }
+  }
+
+  // Waits until the run has nothing left to do but wait for what is typed,
+  // and tells whether it is still there.
+  bool waits_for_typing() {
+    wait_until_asleep(pid_);
+    siginfo_t ended{};
+    return ::waitid(P_PID, static_cast<id_t>(pid_), &ended, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+           ended.si_pid == 0;
   }
 
   std::string screen() const { return screen_text(raw_); }
@@ -232,8 +242,7 @@ TEST_F(TerminalTest, ExampleSchoolShowsAsChineseBeforeTheWait) {
                "  學院名稱: 海洋學院\n"
                "    學系名稱: 海洋生物學系\n"
                "Press <enter> to continue ...\n");
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(::waitpid(pid_, nullptr, WNOHANG), 0) << "the run did not wait for Enter";
+  EXPECT_TRUE(waits_for_typing()) << "the run did not wait for Enter";
   EXPECT_EQ(press_enter(), 0);
 }
 
@@ -391,8 +400,7 @@ TEST_F(TerminalTest, OrganisationPipedInWaitsForEnterAtTheTerminal) {
   EXPECT_NE(screen().find("學校名稱: S\n  學院名稱: C\nPress <enter> to continue ...\n"),
             std::string::npos)
       << screen();
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  EXPECT_EQ(::waitpid(pid_, nullptr, WNOHANG), 0) << "the run did not wait for Enter";
+  EXPECT_TRUE(waits_for_typing()) << "the run did not wait for Enter";
   EXPECT_EQ(press_enter(), 0);
 }
 
