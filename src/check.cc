@@ -401,14 +401,8 @@ class Checker final : public OrganisationVisitor {
             default:
               return false;
           }
-        case FindingKind::kCountMissing:
-        case FindingKind::kNamesOwed:
-        case FindingKind::kCountAtEnd:
-        case FindingKind::kCountBeyondFile:
-        case FindingKind::kLinesIgnored:
-          return true;
         default:
-          return false;
+          return is_structural(f.kind);
       }
     });
     if (found.fix == CountDiagnosis::Fix::kRemoveBlank) {

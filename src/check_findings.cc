@@ -40,10 +40,6 @@ void Excerpt::take(const unsigned char* text, std::size_t text_size, bool more_f
   cut = size < text_size || more_follows;
 }
 
-namespace {
-
-// What the count diagnosis may take back once the whole file is read. The
-// walk ends at the first of them, so a file holds only a few.
 bool is_structural(FindingKind kind) {
   switch (kind) {
     case FindingKind::kCountMissing:
@@ -56,8 +52,6 @@ bool is_structural(FindingKind kind) {
       return false;
   }
 }
-
-}  // namespace
 
 std::size_t FindingList::unpinned() const {
   std::size_t count = 0;

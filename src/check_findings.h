@@ -60,6 +60,11 @@ enum class FindingKind : unsigned char {
 
 Severity severity_of(FindingKind kind);
 
+// Whether `kind` tells of the file's structure as the walk read it, which the
+// count diagnosis takes back once it finds the count that put the walk off.
+// The walk ends at the first of them, so a file holds only a few.
+bool is_structural(FindingKind kind);
+
 // A few bytes of a line that a message quotes: whole characters only.
 struct Excerpt {
   static constexpr std::size_t kMaxBytes = 40;
