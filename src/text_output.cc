@@ -89,20 +89,13 @@ void TextOutput::write_number(std::int64_t number) {
 
 void TextOutput::put_data(const char* data, std::size_t size) {
   put(data, size, TextKind::kBig5);
-  if (size == 0 || size > used_) return;
-  data_start_ = used_ - size;
-  data_end_ = used_;
-}
-
-void TextOutput::close_lone_lead() {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(buffer_ + data_start_);
-  const std::size_t size = data_end_ - data_start_;
-  data_end_ = SIZE_MAX;
+  if (!converts_big5_ || size == 0) return;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(data);
   std::size_t last = 0;  // where the last character starts
   for (std::size_t at = 0; at < size; at += big5_character_length(bytes + at, size - at)) {
     last = at;
   }
-  if (size > 0 && last + 1 == size && is_big5_lead(bytes[last])) last_run_closed_ = true;
+  if (last + 1 == size && is_big5_lead(bytes[last])) last_run_closed_ = true;
 }
 
 void TextOutput::write_shown(std::string_view bytes, TextKind kind) {
@@ -164,7 +157,6 @@ void TextOutput::flush() {
   used_ = 0;
   runs_ = 0;
   last_run_closed_ = false;
-  data_end_ = SIZE_MAX;
 }
 
 }  // namespace orglist

@@ -14,7 +14,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "big5.h"
 #include "text_sink.h"
 
 namespace orglist {
@@ -27,6 +26,7 @@ class TextOutput {
       : sink_(sink),
         line_end_(line_end == LineEnd::kCrLf ? "\r\n" : "\n"),
         terminal_(sink.is_terminal()),
+        converts_big5_(sink.converts_big5()),
         native_utf8_(sink.native_is_utf8()) {}
 
   TextOutput(const TextOutput&) = delete;
@@ -43,8 +43,10 @@ class TextOutput {
   void write_data(std::string_view bytes) {
     if (terminal_) {
       write_shown(bytes, TextKind::kBig5);
-    } else {
+    } else if (converts_big5_) {
       put_data(bytes.data(), bytes.size());
+    } else {
+      put(bytes.data(), bytes.size(), TextKind::kBig5);
     }
   }
 
@@ -89,12 +91,9 @@ class TextOutput {
     TextKind kind;
   };
 
-  void put(const char* data, std::size_t size, TextKind kind) {
+  // Inlined into the listing's loop, where it runs three times a line.
+  [[gnu::always_inline]] void put(const char* data, std::size_t size, TextKind kind) {
     if (size == 0) return;
-    // Only a byte that may be a second one can pair with data before it.
-    if (used_ == data_end_ && is_big5_trail(static_cast<unsigned char>(data[0]))) {
-      close_lone_lead();
-    }
     if (size <= kBufferBytes - used_ && (runs_ < kMaxRuns || joins_last_run(kind))) {
       std::memcpy(buffer_ + used_, data, size);
       used_ += size;
@@ -115,25 +114,22 @@ class TextOutput {
     return !last_run_closed_ && (runs_ > 0 ? run_[runs_ - 1].kind : TextKind::kBig5) == kind;
   }
   // Adds bytes of the file as Big5. When they end in a lead byte without its
-  // second byte, and what follows could be a second byte (the backslash of a
-  // spelled-out control character, a quote), their run ends with them: a
-  // sink reads each run on its own, so the lone byte is shown as one bad
-  // character and never takes the first byte of what follows for its second.
-  // Whether they do is found only then, which spares a listing line the look.
+  // second byte and the sink converts Big5, their run ends with them: a sink
+  // reads each run on its own, so the lone byte is shown as one bad character
+  // and never takes the first byte of what follows (the backslash of a
+  // spelled-out control character, a quote) for its second. Where Big5 goes
+  // out as it is, as a listing's does, there is nothing to look at.
   void put_data(const char* data, std::size_t size);
-  void close_lone_lead();
   void put_in_pieces(const char* data, std::size_t size, TextKind kind);
   void write_shown(std::string_view bytes, TextKind kind);
 
   TextSink& sink_;
   const std::string_view line_end_;
   const bool terminal_;
+  const bool converts_big5_;
   const bool native_utf8_;
   bool failed_ = false;
   bool last_run_closed_ = false;  // the last run takes nothing more
-  // Where the data last added stands in the buffer, while nothing follows it.
-  std::size_t data_start_ = 0;
-  std::size_t data_end_ = SIZE_MAX;
   std::size_t used_ = 0;
   std::size_t runs_ = 0;
   Run run_[kMaxRuns];

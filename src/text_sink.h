@@ -31,6 +31,10 @@ class TextSink {
   // Whether native text is UTF-8 on this stream.
   virtual bool native_is_utf8() const { return false; }
 
+  // Whether Big5 runs are converted on their way out, so that a lead byte
+  // that ends a run must not be read with the byte after it.
+  virtual bool converts_big5() const { return true; }
+
   // Writes the runs in order, each converted as the stream needs, in one
   // write to the system where the converted text fits the sink's buffer.
   // Never splits a character: a caller hands over whole characters only, and

@@ -29,6 +29,9 @@ class PosixOutput final : public TextSink {
 
   bool is_terminal() const override { return terminal_; }
   bool native_is_utf8() const override { return native_utf8_; }
+  bool converts_big5() const override {
+    return to_utf8_ || converter_ != reinterpret_cast<iconv_t>(-1);
+  }
 
   // Converted text goes out in one write while it fits the fixed buffer, as
   // every line of the listing does. A Big5 character that is not mapped, or
