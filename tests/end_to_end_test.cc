@@ -774,6 +774,15 @@ std::string read_to_end(int fd) {
   return bytes;
 }
 
+// The peak a run reports counts its time between fork and exec, when it is
+// still a copy of this test program; built with AddressSanitizer, that copy
+// alone is larger than any bound the program itself must keep.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kTestsAreSanitized = true;
+#else
+constexpr bool kTestsAreSanitized = false;
+#endif
+
 // How long a run may take before it counts as hung: only a guard.
 constexpr auto kRunLimit = orglist::testing::kHangGuard;
 
@@ -929,7 +938,7 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
           << std::chrono::duration_cast<std::chrono::milliseconds>(cpu_time).count()
           << " ms on the processor";
     }
-    if (c.max_memory_kib > 0 && launcher_words().empty()) {
+    if (c.max_memory_kib > 0 && launcher_words().empty() && !kTestsAreSanitized) {
       EXPECT_LT(usage.ru_maxrss, c.max_memory_kib) << "KiB at peak";
     }
     expect_file_unchanged(c);
