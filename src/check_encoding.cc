@@ -2,35 +2,21 @@
 
 #include "big5.h"
 #include "cp950.h"
+#include "utf8.h"
 
 namespace orglist {
 namespace {
 
-// Whether the bytes are UTF-8 text with at least one character beyond ASCII.
+// Whether the bytes are UTF-8 text with at least one character beyond
+// ASCII; the last character may be cut short, as a line's sample is.
 bool looks_like_utf8(const unsigned char* bytes, std::size_t size) {
   bool beyond_ascii = false;
-  std::size_t i = 0;
-  while (i < size) {
-    const unsigned char b = bytes[i];
-    std::size_t follow = 0;
-    if (b < 0x80) {
-      ++i;
-      continue;
-    }
-    if (b >= 0xC2 && b <= 0xDF) {
-      follow = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      follow = 2;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      follow = 3;
-    } else {
-      return false;
-    }
-    for (std::size_t k = 1; k <= follow && i + k < size; ++k) {
-      if ((bytes[i + k] & 0xC0) != 0x80) return false;
-    }
-    beyond_ascii = true;
-    i += follow + 1;
+  for (std::size_t i = 0; i < size;) {
+    const Decoded d = decode_utf8(bytes + i, size - i);
+    if (d.status == Decoded::Status::kMalformed) return false;
+    if (d.status == Decoded::Status::kShort) return true;  // right as far as it goes
+    beyond_ascii = beyond_ascii || d.size > 1;
+    i += d.size;
   }
   return beyond_ascii;
 }

@@ -8,6 +8,7 @@
 
 #include "big5.h"
 #include "cp950.h"
+#include "utf8.h"
 
 namespace orglist {
 namespace {
@@ -20,58 +21,7 @@ constexpr unsigned char kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
 constexpr unsigned char kUtf16LeMark[] = {0xFF, 0xFE};
 constexpr unsigned char kUtf16BeMark[] = {0xFE, 0xFF};
 
-// The character at the front of some bytes of the file, or what stands in
-// for one.
-struct Decoded {
-  enum class Status {
-    kCharacter,  // `code`, in `size` bytes
-    kMalformed,  // `size` (> 0) bytes that stand for no character
-    kShort,      // the bytes end inside a character that is right so far
-  };
-  Status status;
-  std::size_t size;
-  char32_t code;  // for a malformed UTF-16 surrogate, the surrogate
-};
 using Status = Decoded::Status;
-
-// A malformed sequence is as long as it went right, and at least one byte,
-// so the byte that broke it (a LF, say) starts the next character.
-Decoded decode_utf8(const unsigned char* bytes, std::size_t size) {
-  const unsigned char lead = bytes[0];
-  std::size_t follow = 0;
-  char32_t code = 0;
-  unsigned char low = 0x80;
-  unsigned char high = 0xBF;
-  if (lead < 0x80) {
-    return {Status::kCharacter, 1, lead};
-  } else if (lead >= 0xC2 && lead <= 0xDF) {
-    follow = 1;
-    code = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    follow = 2;
-    code = lead & 0x0F;
-    // Neither a longer form than needed nor a UTF-16 surrogate.
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    follow = 3;
-    code = lead & 0x07;
-    // Neither a longer form than needed nor beyond U+10FFFF.
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return {Status::kMalformed, 1, 0};
-  }
-  for (std::size_t k = 1; k <= follow; ++k) {
-    if (k == size) return {Status::kShort, k, 0};
-    const unsigned char next = bytes[k];
-    if (next < low || next > high) return {Status::kMalformed, k, 0};
-    code = code << 6 | (next & 0x3F);
-    low = 0x80;
-    high = 0xBF;
-  }
-  return {Status::kCharacter, follow + 1, code};
-}
 
 char32_t utf16_unit(const unsigned char* bytes, bool big_endian) {
   return big_endian ? char32_t{bytes[0]} << 8 | bytes[1] : char32_t{bytes[1]} << 8 | bytes[0];

@@ -13,6 +13,7 @@
 #include <cstddef>
 
 #include "big5.h"
+#include "utf8.h"
 
 namespace orglist {
 
@@ -38,27 +39,9 @@ constexpr CharacterShape big5_character_at(const unsigned char* text, std::size_
 // begin a well-formed character is spelled out alone, as no terminal can
 // show it as it was meant.
 constexpr CharacterShape utf8_character_at(const unsigned char* text, std::size_t size) {
-  const unsigned char byte = text[0];
-  if (byte < 0x80) return {1, is_control_byte(byte)};
-  std::size_t length = 0;
-  unsigned long code = 0;
-  unsigned long smallest = 0;
-  if (byte >= 0xC2 && byte <= 0xDF) {
-    length = 2, code = byte & 0x1F, smallest = 0x80;
-  } else if (byte >= 0xE0 && byte <= 0xEF) {
-    length = 3, code = byte & 0x0F, smallest = 0x800;
-  } else if (byte >= 0xF0 && byte <= 0xF4) {
-    length = 4, code = byte & 0x07, smallest = 0x10000;
-  } else {
-    return {1, true};
-  }
-  if (size < length) return {1, true};
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((text[i] & 0xC0) != 0x80) return {1, true};
-    code = code << 6 | (text[i] & 0x3F);
-  }
-  if (code < smallest || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return {1, true};
-  return {length, code <= 0x9F};
+  const Decoded d = decode_utf8(text, size);
+  if (d.status != Decoded::Status::kCharacter) return {1, true};
+  return {d.size, d.size == 1 ? is_control_byte(text[0]) : d.code <= 0x9F};
 }
 
 // Writes the four bytes "\xHH" that show `byte`.

@@ -3,6 +3,7 @@
 #include "big5.h"
 #include "cp950.h"
 #include "shown_text.h"
+#include "utf8.h"
 
 namespace orglist {
 namespace {
@@ -21,13 +22,9 @@ std::size_t whole_characters(const char* data, std::size_t size, std::size_t roo
     }
     return fits;
   }
-  // Native text is cut before a UTF-8 continuation byte, which is harmless
-  // for any other character set, as its bytes are written as they are.
-  std::size_t fits = room < size ? room : size;
-  for (int back = 0; back < 3 && fits > 0 && fits < size && (bytes[fits] & 0xC0) == 0x80; ++back) {
-    --fits;
-  }
-  return fits;
+  // Native text is cut as UTF-8 is, which is harmless for any other
+  // character set, as its bytes are written as they are.
+  return utf8_front(bytes, size, room);
 }
 
 }  // namespace

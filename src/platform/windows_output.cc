@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "cp950.h"
+#include "utf8.h"
 
 namespace orglist {
 namespace {
@@ -35,24 +36,13 @@ std::size_t big5_to_utf16(const char* text, std::size_t size, wchar_t* out, std:
   return in;
 }
 
-// The longest front of the `size` UTF-8 bytes at `text`, at most `room` (>= 4)
-// bytes, that does not end inside a character.
-std::size_t utf8_front(const char* text, std::size_t size, std::size_t room) {
-  if (size <= room) return size;
-  std::size_t fits = room;
-  for (int back = 0; back < 3 && (static_cast<unsigned char>(text[fits]) & 0xC0) == 0x80; ++back) {
-    --fits;
-  }
-  return fits;
-}
-
 // Converts UTF-8 bytes at `text` to UTF-16, as many as fit in `out`
 // (`capacity` >= 4). Returns how many input bytes were taken and sets
 // `produced`. UTF-16 never takes more units than UTF-8 takes bytes, nor does
 // a byte that is not UTF-8, which becomes one U+FFFD.
 std::size_t utf8_to_utf16(const char* text, std::size_t size, wchar_t* out, std::size_t capacity,
                           std::size_t& produced) {
-  const std::size_t take = utf8_front(text, size, capacity);
+  const std::size_t take = utf8_front(reinterpret_cast<const unsigned char*>(text), size, capacity);
   const int n = take == 0 ? 0
                           : ::MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(take), out,
                                                   static_cast<int>(capacity));

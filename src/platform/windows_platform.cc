@@ -20,6 +20,7 @@
 #include <optional>
 
 #include "platform.h"
+#include "utf8.h"
 #include "windows_output.h"
 
 namespace orglist {
@@ -137,10 +138,7 @@ OpenResult failure_described(DWORD error) {
   // Kept to 127 bytes, without a character cut in two; the system's text
   // ends in a line end of its own, which goes too.
   std::size_t whole = n > 0 ? static_cast<std::size_t>(n) : 0;
-  if (whole > 127) {
-    whole = 127;
-    while (whole > 0 && (static_cast<unsigned char>(text[whole]) & 0xC0) == 0x80) --whole;
-  }
+  whole = utf8_front(reinterpret_cast<const unsigned char*>(text), whole, 127);
   while (whole > 0 &&
          (text[whole - 1] == '\r' || text[whole - 1] == '\n' || text[whole - 1] == ' ')) {
     --whole;
