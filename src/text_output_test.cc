@@ -169,6 +169,7 @@ class CharacterSink final : public TextSink {
  public:
   explicit CharacterSink(bool terminal) : terminal_(terminal) {}
   bool is_terminal() const override { return terminal_; }
+  bool converts_big5() const override { return true; }
   bool write(const TextRun* runs, std::size_t count) override {
     for (std::size_t i = 0; i < count; ++i) {
       const auto* bytes = reinterpret_cast<const unsigned char*>(runs[i].data);

@@ -33,7 +33,7 @@ class TextSink {
 
   // Whether Big5 runs are converted on their way out, so that a lead byte
   // that ends a run must not be read with the byte after it.
-  virtual bool converts_big5() const { return true; }
+  virtual bool converts_big5() const { return false; }
 
   // Writes the runs in order, each converted as the stream needs, in one
   // write to the system where the converted text fits the sink's buffer.
