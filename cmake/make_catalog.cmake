@@ -1,4 +1,4 @@
-# Turns a gettext catalog (PO, UTF-8) into the C++ table of message_catalog.h.
+# Turns a gettext catalog (PO, UTF-8) into the C++ table of output/message_catalog.h.
 #   cmake -DPO=po/zh_TW.po -DOUT=build/catalog_zh_TW.cc -P cmake/make_catalog.cmake
 # PO strings are C strings already (the same escapes), so each is copied into
 # the table as it stands. Fuzzy and obsolete entries are left out, as gettext
@@ -85,7 +85,7 @@ string(REPLACE "@CLOSE@" "]" entries "${entries}")
 get_filename_component(po_name "${PO}" NAME)
 file(WRITE "${OUT}.new"
   "// Made from po/${po_name} by cmake/make_catalog.cmake; edit the PO file instead.\n"
-  "#include \"message_catalog.h\"\n\n"
+  "#include \"output/message_catalog.h\"\n\n"
   "namespace orglist {\n\n"
   "const CatalogEntry kChineseCatalog[] = {\n${entries}    {\"\", nullptr, \"\"},\n};\n"
   "const std::size_t kChineseCatalogSize = sizeof kChineseCatalog / sizeof kChineseCatalog[0] - 1;\n\n"

@@ -19,12 +19,12 @@
 #include <string>
 #include <string_view>
 
-#include "check.h"
-#include "check_messages.h"
-#include "listing.h"
-#include "organisation_reader.h"
-#include "test_support.h"
-#include "walk.h"
+#include "check/check.h"
+#include "check/check_messages.h"
+#include "organisation/listing.h"
+#include "organisation/organisation_reader.h"
+#include "organisation/walk.h"
+#include "testing/test_support.h"
 
 namespace {
 

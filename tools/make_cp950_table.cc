@@ -1,4 +1,4 @@
-// Writes src/cp950_table.h and src/cp950_table.cc: code page 950 as Windows
+// Writes src/encoding/cp950_table.h and .cc: code page 950 as Windows
 // converts it, the table the program reads, lists and shows Big5 with on
 // every system. The header holds the table's layout, which is written here
 // and nowhere else; the source holds the data.
@@ -19,7 +19,7 @@
 // library's converter again, knowing these differences.
 //
 //   g++ -std=c++20 -O2 -o /tmp/make_cp950_table tools/make_cp950_table.cc
-//   /tmp/make_cp950_table src
+//   /tmp/make_cp950_table src/encoding
 #include <iconv.h>
 
 #include <cstdint>
@@ -163,8 +163,8 @@ bool write_header(const std::string& path, std::size_t characters) {
   std::fprintf(out,
                "// Code page 950 as the program carries it: the layout of its tables.\n"
                "// Made by tools/make_cp950_table.cc, which says how; do not edit.\n"
-               "#ifndef ORGLIST_CP950_TABLE_H_\n"
-               "#define ORGLIST_CP950_TABLE_H_\n\n"
+               "#ifndef ORGLIST_ENCODING_CP950_TABLE_H_\n"
+               "#define ORGLIST_ENCODING_CP950_TABLE_H_\n\n"
                "#include <cstddef>\n"
                "#include <cstdint>\n\n"
                "namespace orglist::cp950 {\n\n"
@@ -199,7 +199,7 @@ bool write_header(const std::string& path, std::size_t characters) {
                "// written as.\n"
                "extern const Entry kFromUnicode[kFromUnicodeSize];\n\n"
                "}  // namespace orglist::cp950\n\n"
-               "#endif  // ORGLIST_CP950_TABLE_H_\n",
+               "#endif  // ORGLIST_ENCODING_CP950_TABLE_H_\n",
                kFirstLead, kLastLead, kLowTrailFirst, kLowTrailLast, kHighTrailFirst,
                kHighTrailLast, kTrailsPerLead, kPairCount, characters);
   return std::fclose(out) == 0;
@@ -212,7 +212,7 @@ bool write_source(const std::string& path, const std::vector<std::uint32_t>& cod
   std::fprintf(out,
                "// Code page 950 as the program carries it. Made by tools/make_cp950_table.cc,\n"
                "// which says how; do not edit.\n"
-               "#include \"cp950_table.h\"\n\n"
+               "#include \"encoding/cp950_table.h\"\n\n"
                "namespace orglist::cp950 {\n\n"
                "const std::uint16_t kToUnicode[kToUnicodeSize] = {");
   for (int index = 0; index < kPairCount; ++index) {

@@ -1,0 +1,46 @@
+#include "app/check_run.h"
+
+#include <memory>
+#include <utility>
+
+#include "app/exit_status.h"
+#include "app/organisation_input.h"
+#include "check/check.h"
+#include "check/check_messages.h"
+#include "encoding/input_encoding.h"
+#include "output/messages.h"
+#include "output/text_output.h"
+
+namespace orglist {
+
+int check_exit_status(const CheckSummary& summary, bool output_failed) {
+  if (output_failed) return kExitWriteFailed;
+  return summary.errors > 0 ? kExitErrorsFound : kExitOk;
+}
+
+int run_check(Platform& platform, const OrganisationSource& source) {
+  const char* file_name = source.name;
+  const Messages messages(platform);
+  TextOutput out(platform.standard_output());
+  OpenResult opened = platform.open_organisation(source);
+  std::unique_ptr<ByteSource> file = opened.take_file();
+  if (!opened.ok()) {
+    // Not into the file itself.
+    TextOutput err(platform.standard_error(), LineEnd::kLf);
+    TextOutput& to = opened.failure() == OpenFailure::kIsStandardOutput ? err : out;
+    write_cannot_open(to, messages, file_name, opened.failure(), opened.system_text());
+    return kExitCannotOpen;
+  }
+  if (file->is_device()) {
+    // Its data may never end, and the report is written only at the end.
+    write_cannot_open(out, messages, file_name, OpenFailure::kNotRegularFile, "");
+    return kExitCannotOpen;
+  }
+  OrganisationInput input(*file, source.input_encoding);
+  CheckResult result;
+  check_organisation(input.reader(), input.converter(), result);
+  write_check_report(out, messages, file_name, result);
+  return check_exit_status(result.findings.summary(), out.failed());
+}
+
+}  // namespace orglist

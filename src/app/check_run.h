@@ -1,0 +1,25 @@
+// The check of the file the command line names: open it, check it, write
+// the report, and say how it went.
+#ifndef ORGLIST_APP_CHECK_RUN_H_
+#define ORGLIST_APP_CHECK_RUN_H_
+
+#include "check/check_findings.h"
+#include "organisation/organisation_file.h"
+#include "platform/platform.h"
+
+namespace orglist {
+
+// The exit status of a check that found `summary`: kExitWriteFailed when
+// the report could not be written, else kExitErrorsFound for any error.
+int check_exit_status(const CheckSummary& summary, bool output_failed);
+
+// Opens `source` on `platform`, checks it and returns the exit status:
+// kExitOk, kExitCannotOpen (with one line that says why), kExitWriteFailed or
+// kExitErrorsFound, the first of these that applies from the second on. A
+// device (a terminal, /dev/zero), whose data may never end, is refused as a
+// file that is not a regular one, and nothing is read from it.
+int run_check(Platform& platform, const OrganisationSource& source);
+
+}  // namespace orglist
+
+#endif  // ORGLIST_APP_CHECK_RUN_H_

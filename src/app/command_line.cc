@@ -1,0 +1,81 @@
+#include "app/command_line.h"
+
+#include <string_view>
+
+#include "encoding/encoding_names.h"
+#include "output/messages.h"
+
+namespace orglist {
+namespace {
+
+constexpr const char* kUnknownInputEncoding =
+    N_("an unknown input encoding (big5, utf-8, utf-16 or auto)");
+
+CommandLine usage_error(const char* problem, const char* word) {
+  CommandLine line;
+  line.action = Action::kUsageError;
+  line.problem = problem;
+  line.word = word;
+  return line;
+}
+
+}  // namespace
+
+CommandLine parse_command_line(int argc, const char* const* argv, bool slash_options) {
+  CommandLine line;
+  bool check = false;
+  bool help = false;
+  bool version = false;
+  bool file_named = false;
+  bool options_ended = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    const bool is_option = !options_ended && word.size() > 1 && word[0] == '-';
+    if (!is_option && !(slash_options && !options_ended && word == "/?")) {
+      if (file_named) return usage_error(N_("a second file name"), argv[i]);
+      line.source.name = argv[i];
+      line.source.standard_input = word == "-" && !options_ended;
+      file_named = true;
+    } else if (word == "--") {
+      options_ended = true;
+    } else if (word == "--check") {
+      check = true;
+    } else if (word == "--no-pause") {
+      line.pause = false;
+    } else if (word == "--help" || word == "-h" || word == "/?") {
+      help = true;
+    } else if (word == "--version" || word == "-V") {
+      version = true;
+    } else if (word.substr(0, 11) == "--encoding=") {
+      if (!output_encoding_named(word.substr(11), line.encoding)) {
+        return usage_error(N_("an unknown encoding (big5 or utf-8)"), argv[i]);
+      }
+    } else if (word == "--encoding") {
+      if (i + 1 == argc) return usage_error(N_("an option without its value"), argv[i]);
+      if (!output_encoding_named(argv[++i], line.encoding)) {
+        return usage_error(N_("an unknown encoding (big5 or utf-8)"), argv[i]);
+      }
+    } else if (word.substr(0, 17) == "--input-encoding=") {
+      if (!input_encoding_named(word.substr(17), line.source.input_encoding)) {
+        return usage_error(kUnknownInputEncoding, argv[i]);
+      }
+    } else if (word == "--input-encoding" || word == "-i") {
+      if (i + 1 == argc) return usage_error(N_("an option without its value"), argv[i]);
+      if (!input_encoding_named(argv[++i], line.source.input_encoding)) {
+        return usage_error(kUnknownInputEncoding, argv[i]);
+      }
+    } else {
+      return usage_error(N_("an unknown option"), argv[i]);
+    }
+  }
+  if (help) {
+    line.action = Action::kHelp;
+  } else if (version) {
+    line.action = Action::kVersion;
+  } else if (check) {
+    line.action = Action::kCheck;
+  }
+  return line;
+}
+
+}  // namespace orglist

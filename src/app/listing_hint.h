@@ -1,0 +1,42 @@
+// A word for the person at a terminal after a listing: the listing itself
+// checks nothing and says nothing, so that its output stays exactly what
+// callers rely on. Standard error, where a person sees it, can tell them that
+// the file has mistakes, or why it could not be opened.
+#ifndef ORGLIST_APP_LISTING_HINT_H_
+#define ORGLIST_APP_LISTING_HINT_H_
+
+#include <cstdint>
+#include <optional>
+
+#include "io/byte_stream.h"
+#include "io/open_result.h"
+#include "organisation/organisation_file.h"
+#include "platform/platform.h"
+
+namespace orglist {
+
+// The largest file that the hint checks, in bytes (16 MiB): it reads the
+// whole file again after the listing, and a person waits for that.
+inline constexpr std::int64_t kHintCheckLimitBytes = std::int64_t{16} * 1024 * 1024;
+
+// When standard error is a terminal or console, writes one line there that
+// says why `source` could not be opened (`failed`). Nothing when standard
+// output is the file: that was said already.
+void write_cannot_open_hint(Platform& platform, const OrganisationSource& source,
+                            const OpenResult& failed);
+
+// When standard error is a terminal or console, and the check would find
+// errors in `file`, just listed from `source`, writes one line there that
+// says so and gives the command that shows them, quoted for the platform's
+// shell. The check reads `file` again from its start through the same open
+// file, never the name again, read as the listing read it; nothing else may
+// be reading `file` meanwhile. It checks only a regular file (not standard
+// input) of at most kHintCheckLimitBytes whose stamp after the check is still
+// `at_open`, its stamp when it was opened: a file that changed while it was
+// listed or checked gets no line.
+void write_mistakes_hint(Platform& platform, const OrganisationSource& source, ByteSource& file,
+                         const std::optional<FileStamp>& at_open);
+
+}  // namespace orglist
+
+#endif  // ORGLIST_APP_LISTING_HINT_H_

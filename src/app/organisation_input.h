@@ -1,0 +1,34 @@
+// The organisation file opened, read as what it is saved in: the one way the
+// listing, the check and the hint after a listing make their reader.
+#ifndef ORGLIST_APP_ORGANISATION_INPUT_H_
+#define ORGLIST_APP_ORGANISATION_INPUT_H_
+
+#include <memory>
+
+#include "encoding/input_encoding.h"
+#include "io/byte_stream.h"
+#include "organisation/organisation_file.h"
+#include "organisation/organisation_reader.h"
+
+namespace orglist {
+
+class OrganisationInput {
+ public:
+  // Reads `file`, which stays the caller's and must outlive this, as
+  // `encoding` says: as it is for Big5 (nothing in front, so the listing
+  // reads as fast as ever), otherwise through a ConvertingSource.
+  OrganisationInput(ByteSource& file, InputEncoding encoding);
+
+  OrganisationReader& reader() { return reader_; }
+
+  // The converter in front of the file, to ask what it found; null for Big5.
+  const ConvertingSource* converter() const { return converter_.get(); }
+
+ private:
+  std::unique_ptr<ConvertingSource> converter_;
+  OrganisationReader reader_;
+};
+
+}  // namespace orglist
+
+#endif  // ORGLIST_APP_ORGANISATION_INPUT_H_

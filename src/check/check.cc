@@ -1,0 +1,495 @@
+#include "check/check.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "check/check_encoding.h"
+#include "check/count_diagnosis.h"
+#include "check/line_scanner.h"
+#include "encoding/big5.h"
+#include "organisation/walk.h"
+
+namespace orglist {
+namespace {
+
+constexpr std::size_t kSampleBytes = 256;  // of a line, looked at for its encoding or quoted
+constexpr std::int64_t kSchoolLine = 1;    // the school's name is the file's first line
+constexpr std::size_t kShapeSample = 64;   // of a line left, enough to tell a number from a name
+
+Finding make(FindingKind kind, std::int64_t line, Level level = Level::kSchool) {
+  Finding finding(kind);
+  finding.line = line;
+  finding.level = level;
+  return finding;
+}
+
+const unsigned char* bytes_of(const NameBuffer& name) {
+  return reinterpret_cast<const unsigned char*>(name.data());
+}
+
+// The line a name read stood on: a read that took its line end has moved on.
+std::int64_t line_of_name(const LastRead& read) {
+  return read.stop == ReadStop::kLineEnd ? read.line - 1 : read.line;
+}
+
+// The walk's visitor that finds what is wrong, step by step, and then reads
+// the rest of the file for what only its end can tell. It ends the walk at
+// the first step from which on the listing no longer shows the file.
+class Checker final : public OrganisationVisitor {
+ public:
+  explicit Checker(FindingList& findings) : findings_(findings) {}
+
+  bool on_name(const NamePlace& place, const NameBuffer& name, const LastRead& read) override {
+    if (place.level == Level::kCollege) departments_.open = false;
+    const std::int64_t line = line_of_name(read);
+    note_name(line, name, read);
+    if (read.stop == ReadStop::kTooLong) {
+      cut_name_ = name;
+      await(make(FindingKind::kNameTooLong, line, place.level), Awaits::kRestOfLine);
+      return false;
+    }
+    find_in_name(place.level, line, name, read.stored);
+    if (place.level == Level::kCollege) ++colleges_listed_;
+    if (place.level == Level::kDepartment) ++departments_listed_;
+    return true;
+  }
+
+  bool on_count(Level level, Count count, bool was_read, const LastRead& read) override {
+    if (!was_read) {
+      // A line that is not a number stands where the count is due.
+      if (read.stop == ReadStop::kNoNumber) record_.note(read.line, LineShape::kName);
+      find_why_count_unread(level, count, read);
+      return false;
+    }
+    if (count < 0) {
+      Finding negative = make(FindingKind::kNegativeCount, read.line, level);
+      negative.count = count;
+      add(negative);
+    }
+    (level == Level::kCollege ? colleges_ : departments_) = {count, read.line, true};
+    count_column_ = read.column;
+    return true;
+  }
+
+  bool on_rest_of_count_line(Level level, const NameBuffer& rest, const LastRead& read) override {
+    const OpenCount& count = level == Level::kCollege ? colleges_ : departments_;
+    const std::int64_t line = count.line;
+    // The count's line is noted once its rest is known: a number with text
+    // after it is less likely to be a count than a bare one.
+    const bool bare =
+        read.stop != ReadStop::kTooLong && is_blank(bytes_of(rest), std::strlen(rest.data()));
+    record_.note(line, bare ? LineShape::kNumber : LineShape::kNumberThenText, count.count);
+    if (read.stop == ReadStop::kTooLong) {
+      await(make(FindingKind::kTooMuchAfterCount, line, level), Awaits::kRestOfLine);
+      return false;
+    }
+    find_in_text_after_count(level, line, rest);
+    return true;
+  }
+
+  bool on_names_empty_from(const NamePlace& first, std::int64_t lines) override {
+    if (first.level == Level::kSchool) {
+      await(make(FindingKind::kSchoolMissing, kSchoolLine), Awaits::kEndOfData);
+      return false;
+    }
+    if (first.level == Level::kCollege) departments_.open = false;
+    const std::int64_t count_line =
+        (first.level == Level::kCollege ? colleges_ : departments_).line;
+    Finding owed = make(FindingKind::kNamesOwed, count_line, first.level);
+    owed.count = first.called_for;
+    owed.listed = first.number - 1;
+    owed.lines = lines;
+    owed.count_line = count_line;
+    await(owed, Awaits::kEndOfData);
+    return false;
+  }
+
+  // Reads what the walk left, to the end of the data, and finds what only
+  // the end can tell. `lines_left_are_extra` when the walk is complete and
+  // its reader never failed, so that a line left is one the counts do not
+  // call for.
+  void read_to_the_end(TextReader& text, const LastRead& where, bool lines_left_are_extra) {
+    LineScanner scanner(text, where);
+    if (awaits_ == Awaits::kRestOfLine) complete_with_rest_of_line(scanner);
+    find_lines_left(scanner, lines_left_are_extra);
+    if (awaits_ == Awaits::kEndOfData) complete_at_end(text, scanner);
+    if (text.ended_at_eof_byte() && text.has_bytes_after_eof_byte()) {
+      add(make(FindingKind::kDataAfterEofByte, scanner.line()));
+    }
+    if (text.read_failed() && !read_failure_reported_) {
+      add(make(FindingKind::kUnreadAfterWalk, scanner.line()));
+    }
+    find_counts_beyond(scanner.lines_in_file());
+    // What a read error left unread may hold what the counts call for.
+    if (!text.read_failed()) find_count_off(lines_left_are_extra);
+  }
+
+  std::int64_t colleges_listed() const { return colleges_listed_; }
+  std::int64_t departments_listed() const { return departments_listed_; }
+
+ private:
+  // What a finding still waits for before it can be told.
+  enum class Awaits {
+    kNothing,
+    kRestOfLine,  // the bytes of its line that the walk left unread
+    kEndOfData,   // whether the data ended in a read error, and on which line
+  };
+
+  // A count read that the walk is still inside of, and that may call for
+  // more lines than the file holds: the count of colleges, and that of the
+  // departments of the college being walked. Counts the walk got through
+  // were met, so never call for more.
+  struct OpenCount {
+    Count count = 0;
+    std::int64_t line = 0;
+    bool open = false;
+  };
+
+  void add(const Finding& finding) { findings_.add(finding); }
+
+  void await(const Finding& finding, Awaits what) {
+    pending_ = finding;
+    awaits_ = what;
+  }
+
+  void find_in_name(Level level, std::int64_t line, const NameBuffer& name, std::size_t stored) {
+    const std::size_t size = std::strlen(name.data());
+    check_encoding(line, bytes_of(name), size, 0);
+    if (size < stored) {
+      Finding cut = make(FindingKind::kNulInName, line, level);
+      cut.column = static_cast<std::int64_t>(size) + 1;
+      add(cut);
+    }
+    if (size == 0) add(make(FindingKind::kEmptyName, line, level));
+    find_blanks_around(level, line, bytes_of(name), size);
+  }
+
+  // Blanks before or after a name are part of it: the listing shows them,
+  // out of line with the other names, though a clerk rarely means them.
+  void find_blanks_around(Level level, std::int64_t line, const unsigned char* text,
+                          std::size_t size) {
+    const auto is_full_width_space = [&](std::size_t at) {
+      return at + 1 < size && text[at] == 0xA1 && text[at + 1] == 0x40;
+    };
+    if (size == 0) return;
+    if (text[0] == ' ' || text[0] == '\t' || is_full_width_space(0)) {
+      add(make(FindingKind::kLeadingBlanks, line, level));
+      return;
+    }
+    std::size_t last = 0;  // where the last character starts
+    for (std::size_t i = 0; i < size; i += big5_character_length(text + i, size - i)) last = i;
+    if (text[last] == ' ' || text[last] == '\t' || is_full_width_space(last)) {
+      add(make(FindingKind::kTrailingBlanks, line, level));
+    }
+  }
+
+  void find_why_count_unread(Level level, Count kept, const LastRead& read) {
+    Finding unread = make(FindingKind::kCountAtEnd, read.line, level);
+    unread.count = kept;
+    switch (read.stop) {
+      case ReadStop::kNoNumber:
+        unread.kind = FindingKind::kCountMissing;
+        await(unread, Awaits::kRestOfLine);
+        return;
+      case ReadStop::kOutOfRange:
+        unread.kind = FindingKind::kCountOutOfRange;
+        add(unread);
+        return;
+      case ReadStop::kReadError:
+        unread.kind = FindingKind::kCountUnreadable;
+        read_failure_reported_ = true;
+        add(unread);
+        return;
+      default:  // the data ended before a digit
+        await(unread, Awaits::kEndOfData);
+        return;
+    }
+  }
+
+  void find_in_text_after_count(Level level, std::int64_t line, const NameBuffer& rest) {
+    const auto* bytes = bytes_of(rest);
+    const std::size_t size = std::strlen(rest.data());
+    check_encoding(line, bytes, size, count_column_);
+    if (is_blank(bytes, size)) return;
+    Finding ignored = make(FindingKind::kTextAfterCount, line, level);
+    ignored.excerpt.take(bytes, size, false);
+    add(ignored);
+  }
+
+  // `column_base` bytes of the line stand before the `size` bytes at `bytes`.
+  void check_encoding(std::int64_t line, const unsigned char* bytes, std::size_t size,
+                      std::int64_t column_base) {
+    const EncodingIssue issue = find_encoding_issue(bytes, size, line == 1 && column_base == 0);
+    const std::int64_t column = column_base + static_cast<std::int64_t>(issue.at) + 1;
+    switch (issue.kind) {
+      case EncodingIssue::kNone:
+        return;
+      case EncodingIssue::kByteOrderMark:
+        utf8_found_ = true;
+        add(make(FindingKind::kByteOrderMark, line));
+        return;
+      case EncodingIssue::kUtf8:
+        // The advice to convert the whole file is given once.
+        add(make(utf8_found_ ? FindingKind::kUtf8TextAgain : FindingKind::kUtf8Text, line));
+        utf8_found_ = true;
+        return;
+      case EncodingIssue::kNotBig5: {
+        Finding bad = make(FindingKind::kNotBig5, line);
+        bad.bytes[0] = bytes[issue.at];
+        bad.column = column;
+        bad.lone_lead = is_big5_lead(bytes[issue.at]);
+        add(bad);
+        return;
+      }
+      case EncodingIssue::kUnmappedPair: {
+        Finding unmapped = make(FindingKind::kUnmappedPair, line);
+        unmapped.bytes[0] = bytes[issue.at];
+        unmapped.bytes[1] = bytes[issue.at + 1];
+        unmapped.column = column;
+        add(unmapped);
+        return;
+      }
+    }
+  }
+
+  void complete_with_rest_of_line(LineScanner& scanner) {
+    unsigned char sample[kSampleBytes];
+    LineScanner::Line rest;
+    if (!scanner.next(sample, sizeof sample, rest)) rest = LineScanner::Line{};
+    const bool goes_on = rest.length > static_cast<std::int64_t>(rest.sampled);
+    awaits_ = Awaits::kNothing;
+    switch (pending_.kind) {
+      case FindingKind::kNameTooLong: {
+        pending_.length = static_cast<std::int64_t>(kMaxNameBytes) + rest.length;
+        unsigned char line[kMaxNameBytes + kSampleBytes];
+        std::memcpy(line, cut_name_.data(), kMaxNameBytes);
+        std::memcpy(line + kMaxNameBytes, sample, rest.sampled);
+        const std::size_t size = kMaxNameBytes + rest.sampled;
+        // A clerk counts characters, not bytes: a Big5 pair is one.
+        if (!goes_on) {
+          pending_.characters = 0;
+          for (std::size_t i = 0; i < size; i += big5_character_length(line + i, size - i)) {
+            ++pending_.characters;
+          }
+        }
+        add(pending_);
+        // Only the bytes the listing reads; the rest of the line is never read.
+        check_encoding(pending_.line, line, whole_characters(line, kMaxNameBytes, true), 0);
+        return;
+      }
+      case FindingKind::kTooMuchAfterCount:
+        pending_.length = static_cast<std::int64_t>(kMaxNameBytes) + rest.length;
+        add(pending_);
+        return;
+      case FindingKind::kCountMissing:
+        pending_.excerpt.take(sample, rest.sampled, goes_on);
+        pending_.full_width = is_full_width_digit_or_space(sample, rest.sampled);
+        add(pending_);
+        return;
+      default:
+        return;
+    }
+  }
+
+  void find_lines_left(LineScanner& scanner, bool lines_left_are_extra) {
+    std::int64_t first_extra = 0;
+    std::int64_t extra = 0;
+    LineScanner::Line line;
+    unsigned char sample[kShapeSample];
+    while (scanner.next(sample, sizeof sample, line)) {
+      note_left(line, sample);
+      if (!lines_left_are_extra) continue;
+      if (first_extra == 0 && !line.blank) first_extra = line.number;
+      if (first_extra != 0) ++extra;
+    }
+    if (extra == 0) return;
+    Finding ignored = make(FindingKind::kLinesIgnored, first_extra);
+    ignored.lines = extra;
+    add(ignored);
+  }
+
+  // The end of the data left the finding waiting: tells it on the line
+  // where reading failed, if it did, else on the file's last line at most.
+  void complete_at_end(const TextReader& text, const LineScanner& scanner) {
+    awaits_ = Awaits::kNothing;
+    if (text.read_failed()) {
+      read_failure_reported_ = true;
+      pending_.line = scanner.line();
+      if (pending_.kind == FindingKind::kSchoolMissing) {
+        pending_.kind = FindingKind::kSchoolUnreadable;
+      } else if (pending_.kind == FindingKind::kNamesOwed) {
+        pending_.kind = FindingKind::kNamesUnreadable;
+      } else {
+        pending_.kind = FindingKind::kCountUnreadable;
+      }
+    } else if (pending_.kind == FindingKind::kCountAtEnd) {
+      pending_.line = std::min(pending_.line, std::max<std::int64_t>(scanner.lines_in_file(), 1));
+    }
+    add(pending_);
+  }
+
+  // The shape of a name line, for the record of counts; a number where a name
+  // is due is what a count off by some lines leaves.
+  void note_name(std::int64_t line, const NameBuffer& name, const LastRead& read) {
+    Count value = 0;
+    bool in_range = true;
+    const LineShape shape = shape_of(bytes_of(name), std::strlen(name.data()), value, in_range);
+    if (read.stop == ReadStop::kTooLong) {
+      record_.note(line, shape == LineShape::kBlank ? LineShape::kName : shape, value, in_range);
+      return;
+    }
+    record_.note(line, shape, value, in_range);
+  }
+
+  void note_left(const LineScanner::Line& line, const unsigned char* sample) {
+    Count value = 0;
+    bool in_range = true;
+    LineShape shape = shape_of(sample, line.sampled, value, in_range);
+    // Spaces past the sample, and then text.
+    if (shape == LineShape::kBlank && !line.blank) shape = LineShape::kName;
+    record_.note(line.number, shape, value, in_range);
+  }
+
+  // Tells the count (or blank line) that puts every later line off in place
+  // of what the walk stumbled on after it, when one change explains it all;
+  // or, where names alone follow the last department, that they may be
+  // departments its count missed.
+  void find_count_off(bool lines_left_are_extra) {
+    const CountDiagnosis found = record_.diagnose();
+    if (found.fix == CountDiagnosis::Fix::kNone) return;
+    if (found.fix == CountDiagnosis::Fix::kNamesAfterEnd) {
+      if (!lines_left_are_extra) return;
+      findings_.forget_if([](Finding& f) { return f.kind == FindingKind::kLinesIgnored; });
+      Finding after = make(FindingKind::kNamesAfterEnd, found.line, Level::kDepartment);
+      after.count = found.says;
+      after.lines = found.lines_left;
+      after.from_line = found.first_left;
+      after.follow = found.follow;
+      add(after);
+      return;
+    }
+    // What the walk found one place off from there on is misread, not wrong.
+    findings_.forget_if([&](Finding& f) {
+      if (f.line < found.line) return false;
+      switch (f.kind) {
+        case FindingKind::kEmptyName:
+          if (found.fix == CountDiagnosis::Fix::kRemoveBlank && f.line == found.line) return true;
+          // Read as the counts mean, a blank line among names is an empty
+          // name still, though maybe of the other level.
+          switch (record_.line_read_as(f.line, found)) {
+            case LineRead::kAsWalked:
+              return false;
+            case LineRead::kBeforeCount:
+              return true;
+            case LineRead::kCollegeName:
+              f.level = Level::kCollege;
+              return false;
+            case LineRead::kDepartmentName:
+              f.level = Level::kDepartment;
+              return false;
+            case LineRead::kCount:
+              return false;
+          }
+          return false;
+        case FindingKind::kTextAfterCount:
+          // A name with digits in front, taken for a count by the walk gone off.
+          switch (record_.line_read_as(f.line, found)) {
+            case LineRead::kCollegeName:
+            case LineRead::kDepartmentName:
+              return true;
+            default:
+              return false;
+          }
+        default:
+          return is_structural(f.kind);
+      }
+    });
+    if (found.fix == CountDiagnosis::Fix::kRemoveBlank) {
+      add(make(FindingKind::kBlankBeforeDepartment, found.line, Level::kDepartment));
+      return;
+    }
+    Finding off = make(FindingKind::kCountOff, found.line, found.level);
+    off.count = found.says;
+    off.lines = found.follow;
+    off.count_line = found.count_line;
+    add(off);
+  }
+
+  void find_counts_beyond(std::int64_t lines_in_file) {
+    const std::pair<Level, const OpenCount*> counts[] = {{Level::kCollege, &colleges_},
+                                                         {Level::kDepartment, &departments_}};
+    for (const auto& [level, open] : counts) {
+      if (!open->open || open->count <= lines_in_file) continue;
+      Finding beyond = make(FindingKind::kCountBeyondFile, open->line, level);
+      beyond.count = open->count;
+      beyond.lines = lines_in_file;
+      add(beyond);
+    }
+  }
+
+  FindingList& findings_;
+  OpenCount colleges_;
+  OpenCount departments_;
+  std::int64_t count_column_ = 0;  // where the text after the last count read starts
+  std::int64_t colleges_listed_ = 0;
+  std::int64_t departments_listed_ = 0;
+  Finding pending_;
+  Awaits awaits_ = Awaits::kNothing;
+  NameBuffer cut_name_{};
+  bool utf8_found_ = false;
+  bool read_failure_reported_ = false;
+  CountRecord record_;
+};
+
+}  // namespace
+
+namespace {
+
+// What the reading in another encoding left as "?" where the listing reads:
+// `read`, the places before where the walk ended. What the check reads on
+// past it the listing never reads, so a "?" there shows nowhere.
+void add_conversion_findings(FindingList& findings, const ConvertingSource& converter,
+                             const UnconvertibleRead& read) {
+  if (converter.stray_utf8_mark()) {
+    Finding mark(FindingKind::kStrayUtf8Mark);
+    mark.line = 1;
+    findings.add(mark);
+  }
+  for (const Unconvertible& place : read.kept) {
+    Finding f(place.why == Unconvertible::Why::kLacking ? FindingKind::kLackingCharacter
+                                                        : FindingKind::kMalformedInput);
+    f.line = place.line;
+    f.column = place.column;
+    f.code = place.code;
+    f.bytes_size = place.size;
+    for (std::size_t i = 0; i < place.size && i < sizeof f.bytes; ++i) f.bytes[i] = place.bytes[i];
+    findings.add(f);
+  }
+  // The places past those kept are counted all the same, as errors.
+  findings.count_only(Finding(FindingKind::kMalformedInput),
+                      static_cast<std::int64_t>(read.count - read.kept.size()));
+}
+
+}  // namespace
+
+void check_organisation(OrganisationReader& reader, const ConvertingSource* converter,
+                        CheckResult& result) {
+  FindingList& findings = result.findings;
+  Checker checker(findings);
+  const bool complete = walk_organisation(reader, checker) == WalkEnd::kComplete;
+  const UnconvertibleRead converted =
+      converter != nullptr
+          ? converter->unconvertible_through(reader.last_read().line, reader.last_read().column)
+          : UnconvertibleRead{};
+  checker.read_to_the_end(reader.text_after_walk(), reader.last_read(),
+                          complete && !reader.is_failed());
+  if (converter != nullptr) add_conversion_findings(findings, *converter, converted);
+  findings.sort_by_line();
+  result.colleges_listed = checker.colleges_listed();
+  result.departments_listed = checker.departments_listed();
+  result.read_as = converter != nullptr ? converter->found() : FoundEncoding::kBig5;
+  result.converted = converter != nullptr;
+}
+
+}  // namespace orglist

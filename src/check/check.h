@@ -1,0 +1,35 @@
+// The check of an organisation file: one visitor of the same walk as the
+// listing (walk.h), so it finds what is wrong on exactly the lines the
+// listing writes, then a reader of the rest of the file. It finds what the
+// listing would not show as the file means it (errors) or shows but was
+// probably not meant (warnings), as data: check_messages.h writes them, and
+// check_run.h runs the check of a file named on the command line.
+#ifndef ORGLIST_CHECK_CHECK_H_
+#define ORGLIST_CHECK_CHECK_H_
+
+#include <cstdint>
+
+#include "check/check_findings.h"
+#include "encoding/input_encoding.h"
+#include "organisation/organisation_reader.h"
+
+namespace orglist {
+
+// What the check of one file found.
+struct CheckResult {
+  FindingList findings;              // in line order
+  std::int64_t colleges_listed = 0;  // names the listing would show
+  std::int64_t departments_listed = 0;
+  FoundEncoding read_as = FoundEncoding::kBig5;  // what the file was found to be
+  bool converted = false;                        // read in another encoding than Big5
+};
+
+// Checks what `reader` reads, to the end of the file, into `result`, which
+// starts empty. `converter`, where the file is read in another encoding
+// through it, tells what it could not convert.
+void check_organisation(OrganisationReader& reader, const ConvertingSource* converter,
+                        CheckResult& result);
+
+}  // namespace orglist
+
+#endif  // ORGLIST_CHECK_CHECK_H_

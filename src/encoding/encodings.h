@@ -1,0 +1,46 @@
+// The encodings the command line can ask for: how the organisation file is
+// read, and how the program's Big5 text reaches a standard stream.
+#ifndef ORGLIST_ENCODING_ENCODINGS_H_
+#define ORGLIST_ENCODING_ENCODINGS_H_
+
+namespace orglist {
+
+enum class InputEncoding {
+  kBig5,   // Big5 (code page 950), read byte for byte as it always was
+  kUtf8,   // UTF-8, with or without a byte order mark
+  kUtf16,  // UTF-16, little- or big-endian as its byte order mark says
+  kAuto,   // whichever of these the file's mark or text shows
+};
+
+// How the program's Big5 text reaches a standard stream, as the command
+// line asked: the one rule that every platform follows, decided once at
+// start for each stream.
+enum class OutputEncoding {
+  kAuto,  // what the stream shows: converted for a terminal or console, else Big5
+  kBig5,  // the bytes as they are, wherever they go
+  kUtf8,  // converted to UTF-8, wherever they go
+};
+
+// What a stream's text becomes.
+enum class OutputTarget {
+  kBig5,      // the bytes as they are
+  kUtf8,      // UTF-8
+  kTerminal,  // what the terminal or console shows (its locale's character set, a
+              // console's UTF-16); the bytes as they are where that cannot show Chinese
+};
+
+constexpr OutputTarget output_target(OutputEncoding asked, bool is_terminal) {
+  switch (asked) {
+    case OutputEncoding::kBig5:
+      return OutputTarget::kBig5;
+    case OutputEncoding::kUtf8:
+      return OutputTarget::kUtf8;
+    case OutputEncoding::kAuto:
+      break;
+  }
+  return is_terminal ? OutputTarget::kTerminal : OutputTarget::kBig5;
+}
+
+}  // namespace orglist
+
+#endif  // ORGLIST_ENCODING_ENCODINGS_H_

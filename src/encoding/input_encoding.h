@@ -1,0 +1,239 @@
+// The organisation file as Big5, whatever it was saved in.
+//
+// The file's rules (the 49-byte names, the counts, CR LF, 0x1A) are Big5
+// rules, so a file saved as UTF-8 or UTF-16 is converted to Big5 before any
+// of them applies: the reader then sees exactly the bytes that the same file
+// saved as Big5 would hold, and a name's 49 bytes are Big5 bytes.
+//
+// ConvertingSource is a ByteSource in front of the file's own. It converts
+// each block as it arrives and serves at most 64 KiB a read; its memory is
+// fixed (one 64 KiB block, a bounded record of what it could not convert and
+// a map of the last read served) whatever the file's size, and a read
+// allocates nothing.
+//
+// - A character below 0x80 passes as itself, so CR LF, LF and 0x1A keep their
+//   meaning.
+// - A character that code page 950 lacks becomes `?` (0x3F), and so does
+//   malformed input: a byte or sequence that is not UTF-8, a UTF-16
+//   surrogate without its partner, a UTF-16 file that ends inside a unit.
+//   Each is recorded with its place in the Big5 text; nothing after a 0x1A
+//   is recorded, as the data ends there for every reader. How many of them
+//   stand before a given place can be told exactly for any place a reader
+//   that has taken all but its last read has reached (unconvertible_through),
+//   so a check can count only what the listing read.
+// - A byte order mark at the start is dropped.
+// - A character split between two reads of the file is carried over to the
+//   next one. A failed read is passed on as a failed read once everything
+//   before it has been served; a character cut short by it is dropped, as the
+//   file did not end there.
+//
+// How the encoding is chosen:
+// - big5: the bytes pass as they are (organisation_input.h puts nothing in
+//   front).
+// - utf-8: UTF-8, with or without a mark.
+// - utf-16: UTF-16 with a mark, FF FE little-endian or FE FF big-endian;
+//   without one, little-endian, as Windows writes it.
+// - auto: a mark is the file's word (EF BB BF UTF-8, FF FE UTF-16 LE, FE FF
+//   UTF-16 BE), with one exception below. Without a mark, the file is UTF-8
+//   only when its text is valid UTF-8 and not valid Big5 (where every byte
+//   from 0x80 up starts a pair that code page 950 maps); otherwise it is Big5
+//   and passes as it is.
+//   What it decides on: text below 0x80 reads the same either way. From a
+//   regular file (a source that can rewind()), nothing is served until it
+//   has decided: it reads ahead through the file itself, past any text below
+//   0x80, until the text looked at settles it or 64 KiB of characters above
+//   ASCII have been judged, or the data ends (at the end of the file, a 0x1A
+//   or a failed read), and then reads the file again from where reading
+//   began. It settles it at once when the text cannot be UTF-8 (after a
+//   UTF-8 mark: cannot be Big5); otherwise the whole of what it looked at
+//   decides. From a pipe, which cannot be read again, text below 0x80 is
+//   served as it comes, so a file whose first lines are ASCII is still
+//   listed a line at a time; from the first byte above ASCII on it waits,
+//   unless the text settles it, until 64 KiB from that byte have arrived or
+//   the data has ended, and decides on that. Either way what it decides
+//   depends on the bytes alone, not on how reads split them, so the listing
+//   and the check always find the same encoding.
+//   The exception: a UTF-8 mark followed by text that is not valid UTF-8 but
+//   is valid Big5 is a stray mark in front of a Big5 file. The file is then
+//   Big5, the mark is dropped, and stray_utf8_mark() says so.
+#ifndef ORGLIST_ENCODING_INPUT_ENCODING_H_
+#define ORGLIST_ENCODING_INPUT_ENCODING_H_
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "encoding/encodings.h"
+#include "io/byte_stream.h"
+
+namespace orglist {
+
+// What the file turned out to be. Final once a byte above ASCII has been
+// served or the data has ended; until then, auto says kBig5.
+enum class FoundEncoding {
+  kBig5,
+  kUtf8,
+  kUtf8WithMark,
+  kUtf16Le,
+  kUtf16Be,
+};
+
+// One place where the Big5 text holds a `?` that the file did not.
+struct Unconvertible {
+  enum class Why {
+    kLacking,    // a character that code page 950 lacks
+    kMalformed,  // bytes that are not the encoding the file was read in
+  };
+  Why why;
+  long line;    // counted by LF in the Big5 text, from 1
+  long column;  // of the `?` in its line, in Big5 bytes, from 1
+  // kLacking: the character. kMalformed: a UTF-16 surrogate without its
+  // partner, or 0 when there is no unit to name.
+  char32_t code;
+  // The bytes as they stand in the file, up to 4 of them: a character
+  // (UTF-16 units in the file's order), or the malformed bytes, one UTF-8
+  // sequence as far as it went right.
+  std::array<unsigned char, 4> bytes;
+  std::uint8_t size;
+};
+
+// The places that stand before where a reader of the Big5 text stopped.
+struct UnconvertibleRead {
+  std::span<const Unconvertible> kept;  // those of them that are kept
+  std::size_t count = 0;                // how many, those not kept included
+};
+
+class ConvertingSource final : public ByteSource {
+ public:
+  // How many unconvertible places are kept; the rest are only counted.
+  static constexpr std::size_t kKeptUnconvertible = 50;
+
+  // Reads `raw`, which stays owned by the caller, as `encoding` says.
+  ConvertingSource(ByteSource& raw, InputEncoding encoding);
+
+  // Reads `raw` (not null) as `encoding` says and closes it when destroyed.
+  ConvertingSource(std::unique_ptr<ByteSource> raw, InputEncoding encoding);
+
+  ConvertingSource(const ConvertingSource&) = delete;
+  ConvertingSource& operator=(const ConvertingSource&) = delete;
+
+  // Serves the Big5 text under ByteSource's contract, at most 64 KiB a read.
+  // Once the encoding is known, reads the raw source only while no byte is
+  // ready to serve, so it never waits for more of the file than the caller
+  // needs.
+  std::ptrdiff_t read(unsigned char* buffer, std::size_t capacity) override;
+
+  // Converted bytes cannot be put back into the file: give_back() is false.
+  bool is_interactive() const override { return raw_->is_interactive(); }
+  bool is_device() const override { return raw_->is_device(); }
+  bool is_regular_file() const override { return raw_->is_regular_file(); }
+
+  FoundEncoding found() const { return found_; }
+
+  // Whether a UTF-8 mark stood before Big5 text, and was dropped (auto only).
+  bool stray_utf8_mark() const { return stray_utf8_mark_; }
+
+  // The first kKeptUnconvertible places, in the order of the text.
+  std::span<const Unconvertible> unconvertible() const {
+    return {unconvertible_.data(),
+            unconvertible_count_ < kKeptUnconvertible ? unconvertible_count_ : kKeptUnconvertible};
+  }
+
+  // How many places there were in all, those not kept included.
+  std::size_t unconvertible_count() const { return unconvertible_count_; }
+
+  // The places before where a reader stopped: `column` bytes into line
+  // `line` of the Big5 text (counted as Unconvertible counts them). Exact
+  // when the reader has taken every byte served before the last read but a
+  // CR; a text reader (text_reader.h) that reads only when it has nothing
+  // left is such a reader. Places served after that point are left out.
+  UnconvertibleRead unconvertible_through(std::int64_t line, std::int64_t column) const;
+
+ private:
+  enum class Phase { kMark, kDetect, kConvert };
+  enum class Mode { kPass, kUtf8, kUtf16Le, kUtf16Be };
+
+  static constexpr std::size_t kBlockBytes = 64 * 1024;
+  static constexpr std::size_t kWordBits = 64;
+  using Bits = std::array<std::uint64_t, kBlockBytes / kWordBits>;
+
+  bool ended() const { return raw_end_ || raw_failed_; }
+  void fill();
+  bool take_mark();
+  std::size_t detect(unsigned char* out, std::size_t capacity);
+  void scan_and_rewind();
+  void look(const unsigned char* bytes, std::size_t size);
+  bool settled() const { return utf8_mark_ ? not_big5_ : not_utf8_; }
+  std::size_t judged_above_ascii() const;
+  void conclude(std::size_t size, bool data_ends);
+  void decide(Mode mode, FoundEncoding found);
+  void begin_read();
+  std::size_t convert(unsigned char* out, std::size_t capacity);
+  void put_byte(unsigned char* out, std::size_t& at, unsigned char byte);
+  void track(unsigned char byte);
+  void note(Unconvertible::Why why, char32_t code, const unsigned char* bytes, std::size_t size);
+
+  std::unique_ptr<ByteSource> owned_;
+  ByteSource* raw_;
+  InputEncoding requested_;
+  Phase phase_;
+  Mode mode_ = Mode::kPass;
+  FoundEncoding found_ = FoundEncoding::kBig5;
+  bool stray_utf8_mark_ = false;
+
+  // Raw bytes read but not yet served: [pos_, len_).
+  std::array<unsigned char, kBlockBytes> block_;
+  std::size_t pos_ = 0;
+  std::size_t len_ = 0;
+  bool raw_end_ = false;
+  bool raw_failed_ = false;
+
+  // The second byte of a pair that the last read had no room for.
+  unsigned char held_ = 0;
+  bool holding_ = false;
+
+  // Auto: whether the raw source can be read again from its start, which
+  // is asked once, before it is first read.
+  bool asked_rewind_ = false;
+  bool can_rewind_ = false;
+  // Bytes of a mark still to drop once the source is read again.
+  std::size_t skip_ = 0;
+
+  // Auto without a mark, or after a UTF-8 mark: the bytes in view (from the
+  // block's pos_) are looked at as UTF-8 and as Big5, each up to where its
+  // next character starts, until they decide; the bytes of characters above
+  // ASCII that each found right are counted.
+  bool utf8_mark_ = false;
+  bool looking_ = false;
+  std::size_t utf8_seen_ = 0;
+  std::size_t big5_seen_ = 0;
+  std::size_t utf8_above_ascii_ = 0;
+  std::size_t big5_above_ascii_ = 0;
+  // From a file, judging stops here; from a pipe, at the end of the block.
+  std::size_t enough_ = static_cast<std::size_t>(-1);
+  bool not_utf8_ = false;
+  bool not_big5_ = false;
+
+  // Where the next byte served stands in the Big5 text.
+  long line_ = 1;
+  long column_ = 0;
+  bool past_end_ = false;  // a 0x1A has been served
+
+  // The last read: where its first byte stood in the Big5 text, how many
+  // bytes it served, and which of them were LFs and which a `?` recorded as
+  // a place.
+  long read_line_ = 1;
+  long read_column_ = 0;
+  std::size_t served_ = 0;
+  Bits line_ends_{};
+  Bits places_{};
+
+  std::array<Unconvertible, kKeptUnconvertible> unconvertible_{};
+  std::size_t unconvertible_count_ = 0;
+};
+
+}  // namespace orglist
+
+#endif  // ORGLIST_ENCODING_INPUT_ENCODING_H_

@@ -1,7 +1,0 @@
-// orglist: lists the school, colleges and departments named in zirk1.txt.
-#include "platform.h"
-#include "program.h"
-
-int main(int argc, char** argv) {
-  return orglist::run_program(orglist::default_platform(), argc, argv);
-}

@@ -1,0 +1,97 @@
+#include "organisation/organisation_reader.h"
+
+#include <utility>
+
+namespace orglist {
+namespace {}  // namespace
+
+OrganisationReader::OrganisationReader(ByteSource* source)
+    : block_(std::make_unique_for_overwrite<unsigned char[]>(kBlockBytes)),
+      failed_(source == nullptr),
+      text_(source, block_.get(), kBlockBytes) {}
+
+OrganisationReader::OrganisationReader(std::unique_ptr<ByteSource> file)
+    : OrganisationReader(file.get()) {
+  owned_file_ = std::move(file);
+}
+
+void OrganisationReader::read_name(NameBuffer& name) {
+  name[0] = '\0';
+  last_.stored = 0;
+  if (!is_good()) {
+    failed_ = true;
+    return;
+  }
+  auto* out = reinterpret_cast<unsigned char*>(name.data());
+  std::size_t stored = 0;
+  switch (text_.read_line(out, kMaxNameBytes, stored)) {
+    case TextReader::LineStop::kLineEnd:
+      ++last_.line;
+      last_.column = 0;
+      last_.stop = ReadStop::kLineEnd;
+      break;
+    case TextReader::LineStop::kFull:
+      failed_ = true;  // the 50th byte and the rest of the line stay unread
+      last_.column += static_cast<std::int64_t>(stored);
+      last_.stop = ReadStop::kTooLong;
+      break;
+    case TextReader::LineStop::kEnd:
+      end_of_data_ = true;
+      last_.column += static_cast<std::int64_t>(stored);
+      last_.stop = ReadStop::kEndOfData;
+      if (stored == 0) failed_ = true;  // not a single byte, not even a LF
+      break;
+  }
+  out[stored] = '\0';
+  last_.stored = stored;
+}
+
+void OrganisationReader::read_count(Count& count) {
+  if (!is_good()) {
+    failed_ = true;
+    return;
+  }
+  int c = text_.peek();
+  while (c != TextReader::kEnd && is_blank_byte(c)) {
+    consume_byte(c);
+    c = text_.peek();
+  }
+  bool negative = false;
+  if (c == '+' || c == '-') {
+    negative = c == '-';
+    consume_byte(c);
+    c = text_.peek();
+  }
+  CountDigits digits;
+  while (c != TextReader::kEnd && is_decimal_digit(c)) {
+    digits.add(c);
+    consume_byte(c);
+    c = text_.peek();
+  }
+  last_.stop = ReadStop::kLineEnd;
+  if (c == TextReader::kEnd) {
+    end_of_data_ = true;
+    last_.stop = ReadStop::kEndOfData;
+    // The digits ran into the end of the data itself, so a read error that
+    // ended it was met while they were read, and the number may be cut
+    // short. An error behind a non-digit (even a lone CR) is met later.
+    if (text_.read_failed() && digits.any()) {
+      failed_ = true;
+      last_.stop = ReadStop::kReadError;
+      return;
+    }
+  }
+  if (!digits.any()) {
+    failed_ = true;
+    if (c != TextReader::kEnd) last_.stop = ReadStop::kNoNumber;
+    return;
+  }
+  if (!digits.in_range(negative)) {
+    failed_ = true;
+    last_.stop = ReadStop::kOutOfRange;
+    return;
+  }
+  count = digits.value(negative);
+}
+
+}  // namespace orglist

@@ -1,0 +1,120 @@
+// The organisation file and the reader that takes names and counts from it.
+//
+// The file is line-oriented text read in text mode (see text_reader.h): a
+// school name line, a college count line, then for each college its name
+// line, its department count line and one name line per department.
+// The reader never reports an error itself. Once a read cannot deliver what
+// was asked, the reader is failed for good: every later name is empty and
+// every later count is left as it was. The walk of the file (walk.h) is its
+// one user.
+#ifndef ORGLIST_ORGANISATION_ORGANISATION_READER_H_
+#define ORGLIST_ORGANISATION_ORGANISATION_READER_H_
+
+#include <array>
+#include <cstdint>
+#include <memory>
+
+#include "io/byte_stream.h"
+#include "organisation/count_syntax.h"
+#include "organisation/text_reader.h"
+
+namespace orglist {
+
+// The longest name a line may hold, in bytes; the buffer adds a NUL.
+inline constexpr std::size_t kMaxNameBytes = 49;
+
+// One name of at most 49 bytes followed by a NUL. A name is a byte string and
+// is never decoded; a NUL inside the line ends it for every reader.
+using NameBuffer = std::array<char, kMaxNameBytes + 1>;
+
+// Why a read stopped where it did.
+enum class ReadStop {
+  kLineEnd,     // at the end of its line, which was consumed (or, for a count, at a non-digit)
+  kEndOfData,   // the data ended
+  kTooLong,     // the line held more than 49 bytes; the rest stays unread
+  kNoNumber,    // a count line without a digit
+  kOutOfRange,  // a count outside the range of Count
+  kReadError,   // the data ended in a read error among the digits of a count
+};
+
+// How the last read went and where it left the reader. The reader's own
+// reading needs none of it: it is what the walk and its visitors need to
+// tell why a name or a count came out as it did, and on which line and
+// column.
+struct LastRead {
+  // Why the last read stopped. A read on a reader that can read no more
+  // (failed, or at the end of the data) reads nothing and leaves the stop of
+  // the read that brought it there.
+  ReadStop stop = ReadStop::kLineEnd;
+  // How many bytes the last read_name stored, NUL bytes included.
+  std::size_t stored = 0;
+  // The line, counted from 1, that the next byte read belongs to, and how
+  // many bytes of that line were read before it.
+  std::int64_t line = 1;
+  std::int64_t column = 0;
+};
+
+class OrganisationReader {
+ public:
+  // Reads from `source`, which stays owned by the caller; a null source is a
+  // file that could not be opened, and the reader starts failed.
+  explicit OrganisationReader(ByteSource* source);
+
+  // Reads from `file` and closes it when the reader is destroyed; a null file
+  // could not be opened, and the reader starts failed.
+  explicit OrganisationReader(std::unique_ptr<ByteSource> file);
+
+  OrganisationReader(const OrganisationReader&) = delete;
+  OrganisationReader& operator=(const OrganisationReader&) = delete;
+
+  bool is_failed() const { return failed_; }
+
+  // Reads one name line of up to 49 bytes, without its line end, into `name`.
+  // A longer line delivers its first 49 bytes and fails the reader, leaving
+  // the rest of the line unread. On a reader that is not good (failed or at
+  // the end of the data) it delivers an empty name and fails. The rest of a
+  // count line is read the same way.
+  void read_name(NameBuffer& name);
+
+  // Reads a count: optional whitespace (0x09-0x0D, 0x20, across lines), an
+  // optional sign and decimal digits, stopping before the first other byte.
+  // Fails, leaving `count` as it was, on a reader that is not good, when no
+  // digit was read, when the value is outside the range of Count, and when
+  // reading the digits ended in a read error.
+  void read_count(Count& count);
+
+  const LastRead& last_read() const { return last_; }
+
+  // The text the reads left unread, for a check that reads on to the end of
+  // the file once the walk is over. Nothing is read through the reader after
+  // that.
+  TextReader& text_after_walk() { return text_; }
+
+ private:
+  bool is_good() const { return !failed_ && !end_of_data_; }
+  void consume_byte(int c) {
+    text_.advance();
+    if (c == '\n') {
+      ++last_.line;
+      last_.column = 0;
+    } else {
+      ++last_.column;
+    }
+  }
+
+  // Big enough that a read costs little beside the line that is written for
+  // it; on the heap, so that a small stack cannot overflow, and allocated
+  // once, before the first read.
+  static constexpr std::size_t kBlockBytes = 64 * 1024;
+
+  std::unique_ptr<ByteSource> owned_file_;
+  std::unique_ptr<unsigned char[]> block_;
+  bool failed_;
+  bool end_of_data_ = false;
+  LastRead last_;
+  TextReader text_;
+};
+
+}  // namespace orglist
+
+#endif  // ORGLIST_ORGANISATION_ORGANISATION_READER_H_

@@ -1,0 +1,85 @@
+// Text-mode reading over a raw byte source, the same on every platform: a CR
+// LF pair reads as a single LF, any other CR is an ordinary byte, a byte 0x1A
+// ends the data, and a failed read also ends it. The translation is made as
+// each block arrives, so everything above sees plain text bytes.
+#ifndef ORGLIST_ORGANISATION_TEXT_READER_H_
+#define ORGLIST_ORGANISATION_TEXT_READER_H_
+
+#include <cstddef>
+
+#include "io/byte_stream.h"
+#include "organisation/text_mode.h"
+
+namespace orglist {
+
+class TextReader {
+ public:
+  static constexpr int kEnd = -1;
+
+  // Reads `source` through `buffer`, whose capacity must be at least 2 (a CR
+  // and the byte after it). `source` may be null: the data is then empty.
+  // Neither is owned. Raw bytes are read only when the next text byte is
+  // asked for and none is buffered, so nothing is read ahead of need except
+  // the one byte after a CR that ends a block.
+  TextReader(ByteSource* source, unsigned char* buffer, std::size_t capacity)
+      : source_(source), buffer_(buffer), capacity_(capacity), source_done_(source == nullptr) {}
+
+  TextReader(const TextReader&) = delete;
+  TextReader& operator=(const TextReader&) = delete;
+
+  // The next text byte (0..255), left in place, or kEnd at the end of the data.
+  int peek() {
+    if (pos_ == len_ && !fill()) return kEnd;
+    return buffer_[pos_];
+  }
+
+  // Consumes the next text byte, which peek() must have shown to be there.
+  void advance() { ++pos_; }
+
+  // How read_line stopped.
+  enum class LineStop {
+    kLineEnd,  // at a LF, which was consumed
+    kFull,     // `max` bytes were taken and the next byte is not a LF; it stays unread
+    kEnd,      // at the end of the data
+  };
+
+  // Takes the bytes of the current line, up to `max` of them, into `out` and
+  // sets `taken` to their number. The line's LF is consumed but not stored.
+  LineStop read_line(unsigned char* out, std::size_t max, std::size_t& taken);
+
+  // True once the data has ended because the source failed to read.
+  bool read_failed() const { return source_failed_; }
+
+  // True once the data has ended at a byte 0x1A.
+  bool ended_at_eof_byte() const { return eof_byte_; }
+
+  // After the data ended at a byte 0x1A: whether any byte stands behind it.
+  // Reads the source once more if that is not known yet; only a check of the
+  // file asks this, never the listing.
+  bool has_bytes_after_eof_byte();
+
+ private:
+  // The bytes text mode gives a meaning, shared with the pause (pause.h),
+  // which reads standard input's line one byte at a time by the same rules.
+  static constexpr unsigned char kCr = text_mode::kCr;
+  static constexpr unsigned char kLf = text_mode::kLf;
+  static constexpr unsigned char kEndOfFile = text_mode::kEndOfFile;
+
+  bool fill();
+  std::size_t translate(std::size_t raw_length);
+
+  ByteSource* source_;
+  unsigned char* buffer_;
+  std::size_t capacity_;
+  std::size_t pos_ = 0;
+  std::size_t len_ = 0;
+  bool source_done_;
+  bool source_failed_ = false;
+  bool held_cr_ = false;  // a CR that ended the last block, waiting for the byte after it
+  bool eof_byte_ = false;
+  bool bytes_after_eof_byte_ = false;  // seen in the same block as the 0x1A
+};
+
+}  // namespace orglist
+
+#endif  // ORGLIST_ORGANISATION_TEXT_READER_H_

@@ -1,0 +1,27 @@
+// Reading and writing a descriptor to the end of what was asked, on POSIX
+// systems: interrupted calls are made again, and a stream handed over with
+// O_NONBLOCK set is waited on, not given up.
+#ifndef ORGLIST_PLATFORM_POSIX_POSIX_IO_H_
+#define ORGLIST_PLATFORM_POSIX_POSIX_IO_H_
+
+#include <cstddef>
+
+namespace orglist {
+
+// Reads at most `capacity` bytes into `buffer`: how many were read, 0 at the
+// end of the data, -1 when the read failed.
+std::ptrdiff_t read_fd(int fd, unsigned char* buffer, std::size_t capacity);
+
+// Writes all `size` bytes; false when not all of them could be written.
+bool write_fd(int fd, const char* data, std::size_t size);
+
+// Waits until `fd` is ready for `events` (poll's); false if it cannot be
+// waited on.
+bool wait_until_ready(int fd, short events);
+
+// Whether `error` says a non-blocking call found the stream not ready.
+bool would_block(int error);
+
+}  // namespace orglist
+
+#endif  // ORGLIST_PLATFORM_POSIX_POSIX_IO_H_

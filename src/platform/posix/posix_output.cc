@@ -1,0 +1,206 @@
+#include "platform/posix/posix_output.h"
+
+#include <errno.h>
+#include <langinfo.h>
+#include <locale.h>
+#include <stdlib.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <initializer_list>
+
+#include "encoding/big5.h"
+#include "encoding/cp950.h"
+#include "platform/posix/posix_io.h"
+
+namespace orglist {
+namespace {
+
+const iconv_t kNoConverter = reinterpret_cast<iconv_t>(-1);
+constexpr char kSource[] = "CP950";
+
+bool is_big5_already(const char* codeset) {
+  return ::strcasecmp(codeset, "BIG5") == 0 || ::strcasecmp(codeset, "BIG5-HKSCS") == 0 ||
+         ::strcasecmp(codeset, "BIG5HKSCS") == 0 || ::strcasecmp(codeset, "CP950") == 0;
+}
+
+bool is_utf8(const char* codeset) {
+  return ::strcasecmp(codeset, "UTF-8") == 0 || ::strcasecmp(codeset, "UTF8") == 0;
+}
+
+// Whether a locale's name, such as "zh_TW.UTF-8@latin", names UTF-8.
+bool locale_name_says_utf8(const char* name) {
+  const char* dot = std::strchr(name, '.');
+  if (dot == nullptr) return false;
+  char codeset[16] = {};
+  for (std::size_t i = 0; i + 1 < sizeof codeset && dot[1 + i] != '\0' && dot[1 + i] != '@'; ++i) {
+    codeset[i] = dot[1 + i];
+  }
+  return is_utf8(codeset);
+}
+
+// The character set a terminal shows, from the user's locale. Where the
+// locale is named but not installed, as on many small systems, the C library
+// falls back to ASCII; the name of the locale still tells the character set
+// the terminal was set up for.
+const char* terminal_codeset() {
+  if (::setlocale(LC_CTYPE, "") != nullptr) return ::nl_langinfo(CODESET);
+  for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+    const char* name = ::getenv(variable);
+    if (name == nullptr || name[0] == '\0') continue;
+    return locale_name_says_utf8(name) ? "UTF-8" : "ANSI_X3.4-1968";
+  }
+  return "ANSI_X3.4-1968";
+}
+
+// Whether `converter` carries Chinese across: a character set such as ASCII
+// cannot, and the bytes are then better left as they are.
+bool holds_chinese(iconv_t converter) {
+  char probe[] = "\xBE\xC7\xAE\xD5";  // 學校
+  char out[32];
+  char* in = probe;
+  std::size_t in_left = 4;
+  char* to = out;
+  std::size_t out_left = sizeof out;
+  const bool ok = ::iconv(converter, &in, &in_left, &to, &out_left) != static_cast<std::size_t>(-1);
+  ::iconv(converter, nullptr, nullptr, nullptr, nullptr);
+  return ok;
+}
+
+}  // namespace
+
+PosixOutput::~PosixOutput() {
+  if (converter_ != kNoConverter) ::iconv_close(converter_);
+}
+
+void PosixOutput::start(OutputEncoding encoding) {
+  terminal_ = ::isatty(fd_) == 1;
+  // Only a terminal needs the locale; everything else never loads it.
+  const char* shown = terminal_ ? terminal_codeset() : nullptr;
+  native_utf8_ = shown != nullptr && is_utf8(shown);
+  switch (output_target(encoding, terminal_)) {
+    case OutputTarget::kBig5:
+      break;
+    case OutputTarget::kUtf8:
+      to_utf8_ = true;
+      break;
+    case OutputTarget::kTerminal:
+      if (native_utf8_) {
+        to_utf8_ = true;
+      } else if (!is_big5_already(shown)) {
+        open_converter(shown);
+      }
+      break;
+  }
+}
+
+void PosixOutput::open_converter(const char* target) {
+  converter_ = ::iconv_open(target, kSource);
+  if (converter_ == kNoConverter) return;
+  if (!holds_chinese(converter_)) {
+    ::iconv_close(converter_);
+    converter_ = kNoConverter;
+    return;
+  }
+  const iconv_t from_utf8 = ::iconv_open(target, "UTF-8");
+  if (from_utf8 != kNoConverter) {
+    char fffd[] = "\xEF\xBF\xBD";  // U+FFFD REPLACEMENT CHARACTER
+    char* in = fffd;
+    std::size_t in_left = 3;
+    char* to = replacement_;
+    std::size_t out_left = sizeof replacement_;
+    if (::iconv(from_utf8, &in, &in_left, &to, &out_left) != static_cast<std::size_t>(-1)) {
+      replacement_size_ = sizeof replacement_ - out_left;
+    }
+    ::iconv_close(from_utf8);
+  }
+}
+
+bool PosixOutput::write(const TextRun* runs, std::size_t count) {
+  if (silenced_ || count == 0) return true;
+  if (converter_ == kNoConverter && !to_utf8_) {
+    // The runs lie back to back: the whole text in one write.
+    const TextRun& last = runs[count - 1];
+    return write_fd(fd_, runs[0].data, last.data + last.size - runs[0].data);
+  }
+  out_used_ = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const bool ok = runs[i].kind == TextKind::kBig5 ? convert(runs[i].data, runs[i].size)
+                                                    : copy(runs[i].data, runs[i].size);
+    if (!ok) return false;
+  }
+  return out_used_ == 0 || hand_on();
+}
+
+bool PosixOutput::hand_on() {
+  const bool ok = write_fd(fd_, out_, out_used_);
+  out_used_ = 0;
+  return ok;
+}
+
+bool PosixOutput::copy(const char* data, std::size_t size) {
+  while (size > 0) {
+    if (out_used_ == kOutBytes && !hand_on()) return false;
+    const std::size_t n = size < kOutBytes - out_used_ ? size : kOutBytes - out_used_;
+    std::memcpy(out_ + out_used_, data, n);
+    out_used_ += n;
+    data += n;
+    size -= n;
+  }
+  return true;
+}
+
+bool PosixOutput::convert(const char* data, std::size_t size) {
+  if (to_utf8_) return convert_to_utf8(data, size);
+  char* in = const_cast<char*>(data);  // iconv's interface; the text is only read
+  std::size_t in_left = size;
+  while (in_left > 0) {
+    char* to = out_ + out_used_;
+    std::size_t out_left = kOutBytes - out_used_;
+    const bool done =
+        ::iconv(converter_, &in, &in_left, &to, &out_left) != static_cast<std::size_t>(-1);
+    const int error = errno;
+    out_used_ = kOutBytes - out_left;
+    if (done) break;
+    if (error == E2BIG) {
+      if (!hand_on()) return false;
+      continue;
+    }
+    // EILSEQ or EINVAL: a character that cannot be shown at `in`.
+    ::iconv(converter_, nullptr, nullptr, nullptr, nullptr);
+    if (!copy(replacement_, replacement_size_)) return false;
+    const std::size_t skip =
+        big5_character_length(reinterpret_cast<const unsigned char*>(in), in_left);
+    in += skip;
+    in_left -= skip;
+  }
+  return true;
+}
+
+bool PosixOutput::convert_to_utf8(const char* data, std::size_t size) {
+  const auto* text = reinterpret_cast<const unsigned char*>(data);
+  while (size > 0) {
+    if (kOutBytes - out_used_ < 3 && !hand_on()) return false;
+    const cp950::Decoded d = cp950::decode(text, size);
+    text += d.size;
+    size -= d.size;
+    char* out = out_ + out_used_;
+    if (d.code < 0x80) {
+      out[0] = static_cast<char>(d.code);
+      out_used_ += 1;
+    } else if (d.code < 0x800) {
+      out[0] = static_cast<char>(0xC0 | d.code >> 6);
+      out[1] = static_cast<char>(0x80 | (d.code & 0x3F));
+      out_used_ += 2;
+    } else {
+      out[0] = static_cast<char>(0xE0 | d.code >> 12);
+      out[1] = static_cast<char>(0x80 | (d.code >> 6 & 0x3F));
+      out[2] = static_cast<char>(0x80 | (d.code & 0x3F));
+      out_used_ += 3;
+    }
+  }
+  return true;
+}
+
+}  // namespace orglist

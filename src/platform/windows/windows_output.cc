@@ -1,0 +1,165 @@
+#include "platform/windows/windows_output.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "encoding/cp950.h"
+#include "encoding/utf8.h"
+
+namespace orglist {
+namespace {
+
+bool is_ascii(const char* data, std::size_t size) {
+  for (std::size_t i = 0; i < size; ++i) {
+    if (static_cast<unsigned char>(data[i]) >= 0x80) return false;
+  }
+  return true;
+}
+
+// Converts Big5 bytes at `text` to UTF-16, as many as fit in `out`
+// (`capacity` >= 1), with the program's code page 950 (cp950.h), the same
+// table on every system. Returns how many input bytes were taken and sets
+// `produced`. A pair that code page 950 does not map becomes one U+FFFD; a
+// lone lead byte is replaced alone, so a line end behind it survives.
+std::size_t big5_to_utf16(const char* text, std::size_t size, wchar_t* out, std::size_t capacity,
+                          std::size_t& produced) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
+  std::size_t in = 0;
+  produced = 0;
+  // Code page 950 maps every character into the Basic Multilingual Plane: one
+  // UTF-16 unit each.
+  while (in < size && produced < capacity) {
+    const cp950::Decoded d = cp950::decode(bytes + in, size - in);
+    out[produced++] = static_cast<wchar_t>(d.code);
+    in += d.size;
+  }
+  return in;
+}
+
+// Converts UTF-8 bytes at `text` to UTF-16, as many as fit in `out`
+// (`capacity` >= 4). Returns how many input bytes were taken and sets
+// `produced`. UTF-16 never takes more units than UTF-8 takes bytes, nor does
+// a byte that is not UTF-8, which becomes one U+FFFD.
+std::size_t utf8_to_utf16(const char* text, std::size_t size, wchar_t* out, std::size_t capacity,
+                          std::size_t& produced) {
+  const std::size_t take = utf8_front(reinterpret_cast<const unsigned char*>(text), size, capacity);
+  const int n = take == 0 ? 0
+                          : ::MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(take), out,
+                                                  static_cast<int>(capacity));
+  produced = n > 0 ? static_cast<std::size_t>(n) : 0;
+  return take;
+}
+
+}  // namespace
+
+bool StandardStream::write(const TextRun* runs, std::size_t count) {
+  if (silenced_ || count == 0) return true;
+  if (!is_valid(handle_)) return false;
+  if (passes_as_is(runs, count)) {
+    // The runs lie back to back: the whole text in one write.
+    const TextRun& last = runs[count - 1];
+    return write_handle(handle_, runs[0].data, last.data + last.size - runs[0].data);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    if (!add(runs[i])) {
+      wide_used_ = bytes_used_ = 0;
+      return false;
+    }
+  }
+  return target_ == OutputTarget::kTerminal ? hand_on_wide() : hand_on_bytes();
+}
+
+bool StandardStream::passes_as_is(const TextRun* runs, std::size_t count) const {
+  if (target_ == OutputTarget::kTerminal) return false;
+  const TextKind converted = target_ == OutputTarget::kBig5 ? TextKind::kNative : TextKind::kBig5;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (runs[i].kind == converted && !is_ascii(runs[i].data, runs[i].size)) return false;
+  }
+  return true;
+}
+
+bool StandardStream::add(const TextRun& run) {
+  const char* data = run.data;
+  std::size_t size = run.size;
+  const bool big5 = run.kind == TextKind::kBig5;
+  if (target_ == OutputTarget::kTerminal) {
+    while (size > 0) {
+      if (kWideChars - wide_used_ < 4 && !hand_on_wide()) return false;
+      std::size_t produced = 0;
+      const std::size_t room = kWideChars - wide_used_;
+      const std::size_t taken = big5
+                                    ? big5_to_utf16(data, size, wide_ + wide_used_, room, produced)
+                                    : utf8_to_utf16(data, size, wide_ + wide_used_, room, produced);
+      wide_used_ += produced;
+      data += taken;
+      size -= taken;
+    }
+    return true;
+  }
+  if (big5 == (target_ == OutputTarget::kBig5)) return copy(data, size);
+  while (size > 0) {
+    std::size_t produced = 0;
+    const std::size_t taken = big5 ? big5_to_utf16(data, size, wide_, kWideChars, produced)
+                                   : utf8_to_utf16(data, size, wide_, kWideChars, produced);
+    if (!(big5 ? add_utf8(produced) : add_big5(produced))) return false;
+    data += taken;
+    size -= taken;
+  }
+  return true;
+}
+
+bool StandardStream::add_utf8(std::size_t count) {
+  if (kBytes - bytes_used_ < 3 * count && !hand_on_bytes()) return false;
+  const int n = count == 0 ? 0
+                           : ::WideCharToMultiByte(
+                                 CP_UTF8, 0, wide_, static_cast<int>(count), bytes_ + bytes_used_,
+                                 static_cast<int>(kBytes - bytes_used_), nullptr, nullptr);
+  if (n < 0 || (n == 0 && count > 0)) return false;
+  bytes_used_ += static_cast<std::size_t>(n);
+  return true;
+}
+
+bool StandardStream::add_big5(std::size_t count) {
+  if (kBytes - bytes_used_ < 2 * count && !hand_on_bytes()) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const char32_t code = static_cast<char16_t>(wide_[i]);
+    const bool pair = i + 1 < count && code >= 0xD800 && code <= 0xDBFF && wide_[i + 1] >= 0xDC00 &&
+                      wide_[i + 1] <= 0xDFFF;
+    if (pair) ++i;
+    if (code <= 0x80) {
+      bytes_[bytes_used_++] = static_cast<char>(code);
+    } else if (const std::uint16_t big5 = cp950::pair_for(code); big5 != 0) {
+      bytes_[bytes_used_++] = static_cast<char>(big5 >> 8);
+      bytes_[bytes_used_++] = static_cast<char>(big5 & 0xFF);
+    } else {
+      bytes_[bytes_used_++] = '?';
+    }
+  }
+  return true;
+}
+
+bool StandardStream::copy(const char* data, std::size_t size) {
+  while (size > 0) {
+    if (bytes_used_ == kBytes && !hand_on_bytes()) return false;
+    const std::size_t n = size < kBytes - bytes_used_ ? size : kBytes - bytes_used_;
+    std::memcpy(bytes_ + bytes_used_, data, n);
+    bytes_used_ += n;
+    data += n;
+    size -= n;
+  }
+  return true;
+}
+
+bool StandardStream::hand_on_wide() {
+  const bool ok = write_console(handle_, wide_, wide_used_);
+  wide_used_ = 0;
+  return ok;
+}
+
+bool StandardStream::hand_on_bytes() {
+  const bool ok = write_handle(handle_, bytes_, bytes_used_);
+  bytes_used_ = 0;
+  return ok;
+}
+
+}  // namespace orglist
