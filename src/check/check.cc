@@ -38,7 +38,7 @@ std::int64_t line_of_name(const LastRead& read) {
 // the first step from which on the listing no longer shows the file.
 class Checker final : public OrganisationVisitor {
  public:
-  explicit Checker(FindingList& findings) : findings_(findings) {}
+  Checker(FindingList& findings, LineFixes& fixes) : findings_(findings), fixes_(fixes) {}
 
   bool on_name(const NamePlace& place, const NameBuffer& name, const LastRead& read) override {
     if (place.level == Level::kCollege) departments_.open = false;
@@ -407,8 +407,10 @@ class Checker final : public OrganisationVisitor {
     });
     if (found.fix == CountDiagnosis::Fix::kRemoveBlank) {
       add(make(FindingKind::kBlankBeforeDepartment, found.line, Level::kDepartment));
+      fixes_.add({LineFix::Kind::kRemoveBlankLine, found.line, 0});
       return;
     }
+    fixes_.add({LineFix::Kind::kWriteCount, found.line, found.follow});
     Finding off = make(FindingKind::kCountOff, found.line, found.level);
     off.count = found.says;
     off.lines = found.follow;
@@ -429,6 +431,7 @@ class Checker final : public OrganisationVisitor {
   }
 
   FindingList& findings_;
+  LineFixes& fixes_;
   OpenCount colleges_;
   OpenCount departments_;
   std::int64_t count_column_ = 0;  // where the text after the last count read starts
@@ -476,7 +479,7 @@ void add_conversion_findings(FindingList& findings, const ConvertingSource& conv
 void check_organisation(OrganisationReader& reader, const ConvertingSource* converter,
                         CheckResult& result) {
   FindingList& findings = result.findings;
-  Checker checker(findings);
+  Checker checker(findings, result.fixes);
   const bool complete = walk_organisation(reader, checker) == WalkEnd::kComplete;
   const UnconvertibleRead converted =
       converter != nullptr

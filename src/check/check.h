@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "check/check_findings.h"
+#include "check/line_fixes.h"
 #include "encoding/input_encoding.h"
 #include "organisation/organisation_reader.h"
 
@@ -22,6 +23,9 @@ struct CheckResult {
   std::int64_t departments_listed = 0;
   FoundEncoding read_as = FoundEncoding::kBig5;  // what the file was found to be
   bool converted = false;                        // read in another encoding than Big5
+  // The counts and blank lines that, changed, make the file's structure read
+  // as meant; empty where none is needed or no change explains the file.
+  LineFixes fixes;
 };
 
 // Checks what `reader` reads, to the end of the file, into `result`, which

@@ -1125,5 +1125,39 @@ TEST(CheckTest, WithoutErrorsTheListingShowsTheFileAsWritten) {
   EXPECT_GT(with_utf8_lines, kFiles / 20);
 }
 
+// The changes the check is certain of, as --fix applies them: "count LINE N"
+// or "remove LINE".
+std::vector<std::string> fixes_of(const std::string& file) {
+  MemorySource source(file);
+  OrganisationReader reader(&source);
+  CheckResult result;
+  check_organisation(reader, nullptr, result);
+  std::vector<std::string> said;
+  for (const LineFix& fix : result.fixes.fixes()) {
+    said.push_back(fix.kind == LineFix::Kind::kWriteCount
+                       ? "count " + std::to_string(fix.line) + " " + std::to_string(fix.count)
+                       : "remove " + std::to_string(fix.line));
+  }
+  return said;
+}
+
+TEST(CheckTest, TheChangesThatExplainTheFileAreGivenAsData) {
+  const struct {
+    const char* what;
+    std::string file;
+    std::vector<std::string> fixes;
+  } cases[] = {
+      {"as meant", "S\n2\nA\n1\na\nB\n0\n", {}},
+      {"a department added without its count", "S\n2\nA\n1\na\nb\nB\n1\nc\n", {"count 4 2"}},
+      {"a college added without the count", "S\n1\nA\n1\na\nB\n1\nb\n", {"count 2 2"}},
+      {"a blank line among departments", "S\n2\nA\n2\na\n\nb\nB\n0\n", {"remove 6"}},
+      {"names after the end may be notes", "S\n1\nA\n1\na\nnote\n", {}},
+      {"a name too long is no count's fault", "S\n1\nA\n1\n" + std::string(60, 'x') + "\n", {}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(fixes_of(c.file), c.fixes) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace orglist

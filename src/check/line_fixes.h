@@ -1,0 +1,61 @@
+// The changes to the organisation file that the check is certain of: the
+// count lines to write anew and the blank lines to remove, which together
+// make every count meet the names under it. They are the data that --fix
+// applies; the findings tell the same changes to a person.
+#ifndef ORGLIST_CHECK_LINE_FIXES_H_
+#define ORGLIST_CHECK_LINE_FIXES_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace orglist {
+
+struct LineFix {
+  enum class Kind : unsigned char {
+    kWriteCount,       // line `line` is a count that should say `count`
+    kRemoveBlankLine,  // line `line` is a blank line that should go
+  };
+
+  Kind kind = Kind::kWriteCount;
+  std::int64_t line = 0;
+  std::int64_t count = 0;
+};
+
+class LineFixes {
+ public:
+  // More changes than a hand-edited file plausibly needs; past them the file
+  // is left for a person to look at.
+  static constexpr std::size_t kMaxFixes = 1024;
+
+  // Adds `fix`, in line order; false (and the list no longer complete) where
+  // there is no room.
+  bool add(const LineFix& fix) {
+    if (size_ == kMaxFixes) {
+      overflowed_ = true;
+      return false;
+    }
+    fixes_[size_++] = fix;
+    return true;
+  }
+
+  void clear() {
+    size_ = 0;
+    overflowed_ = false;
+  }
+
+  // Whether every change found is here.
+  bool complete() const { return !overflowed_; }
+  bool empty() const { return size_ == 0 && !overflowed_; }
+
+  std::span<const LineFix> fixes() const { return {fixes_, size_}; }
+
+ private:
+  LineFix fixes_[kMaxFixes];
+  std::size_t size_ = 0;
+  bool overflowed_ = false;
+};
+
+}  // namespace orglist
+
+#endif  // ORGLIST_CHECK_LINE_FIXES_H_
