@@ -110,9 +110,10 @@ class TerminalTest : public ::testing::Test {
       for (std::string& w : words) argv.push_back(w.data());
       argv.push_back(nullptr);
       if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+      for (const char* name : {"LANGUAGE", "LC_MESSAGES"}) ::unsetenv(name);
       ::setenv("LC_ALL", "C.UTF-8", 1);
       if (!locale.empty()) {
-        for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG", "LANGUAGE"}) ::unsetenv(name);
+        for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) ::unsetenv(name);
       }
       for (const std::string& setting : locale) {
         const std::size_t eq = setting.find('=');
@@ -427,14 +428,19 @@ TEST_F(TerminalTest, SpeaksTheUsersLanguage) {
       {{"LANG=en_US.UTF-8"}, false},
       {{"LANGUAGE=en", "LANG=zh_TW.UTF-8"}, false},
       {{"LANGUAGE=zh_TW:en", "LANG=en_US.UTF-8"}, true},
+      // LANGUAGE counts unless the locale is C or POSIX itself.
+      {{"LANGUAGE=zh_TW", "LANG=C.UTF-8"}, true},
+      {{"LC_ALL=C.UTF-8", "LANGUAGE=zh_TW"}, true},
+      {{"LANGUAGE=zh_TW", "LANG=C"}, false},
   };
   if (windows_target()) {
     // The console shows UTF-8 on a C.UTF-8 terminal; LANG, where it is set,
-    // speaks for the program. Each run starts a console: three settings tell
-    // enough.
+    // speaks for the program, and LANGUAGE unless LANG is C. Each run starts
+    // a console: four settings tell enough.
     settings = {{{"LC_ALL=C.UTF-8", "LANG=zh_TW.UTF-8"}, true},
                 {{"LC_ALL=C.UTF-8", "LANG=C"}, false},
-                {{"LC_ALL=C.UTF-8", "LANGUAGE=zh_TW:en", "LANG=en_US.UTF-8"}, true}};
+                {{"LC_ALL=C.UTF-8", "LANGUAGE=zh_TW:en", "LANG=en_US.UTF-8"}, true},
+                {{"LC_ALL=C.UTF-8", "LANGUAGE=zh_TW", "LANG=C.UTF-8"}, true}};
     // Without LANG, the language Windows speaks to the user: Chinese (Taiwan)
     // where the emulation layer finds that locale (tools/run_tests.sh makes it).
     if (const char* locales = std::getenv("ORGLIST_ZH_TW_LOCPATH")) {
@@ -447,7 +453,9 @@ TEST_F(TerminalTest, SpeaksTheUsersLanguage) {
     }
   }
   for (const Setting& setting : settings) {
-    SCOPED_TRACE(setting.locale[setting.locale.size() > 1 ? 1 : 0]);
+    std::string trace;
+    for (const std::string& part : setting.locale) trace += part + " ";
+    SCOPED_TRACE(trace);
     const bool zh = setting.chinese;
     EXPECT_NE(
         screen_of_run({"--help"}, setting.locale)

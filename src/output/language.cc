@@ -21,10 +21,9 @@ std::string_view language_part(std::string_view name) {
   return name.substr(0, name.find_first_of(".@"));
 }
 
-bool is_c_locale(std::string_view name) {
-  const std::string_view language = language_part(name);
-  return language == "C" || language == "POSIX";
-}
+// The locale that stands for the program's own untranslated words. Only
+// these two names: C.UTF-8 is a locale like any other, as the C library has it.
+bool is_c_locale(std::string_view name) { return name == "C" || name == "POSIX"; }
 
 // English needs no catalog, so it ends the search for one.
 bool is_english(std::string_view name) {

@@ -12,9 +12,11 @@ enum class Language {
 };
 
 // The language that locale settings ask for, read as gettext reads them:
-// unless the locale is C or POSIX, LANGUAGE (a list such as "zh_TW:en") comes
-// first, each entry in turn until one is a language the program speaks; then
-// the locale itself, the first of LC_ALL, LC_MESSAGES and LANG that is set.
+// unless the locale is C or POSIX (or none is set), LANGUAGE (a list such as
+// "zh_TW:en") comes first, each entry in turn until one is a language the
+// program speaks; then the locale itself, the first of LC_ALL, LC_MESSAGES
+// and LANG that is set. Only the names C and POSIX themselves stand for the
+// untranslated locale: C.UTF-8 honours LANGUAGE, as the C library's does.
 // zh_TW, zh_HK, zh_MO and zh_Hant (with any codeset or modifier) choose
 // Chinese; anything else chooses English. `variable` gives an environment
 // variable's value, or null where it is not set.

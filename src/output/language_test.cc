@@ -39,7 +39,11 @@ TEST(LanguageTest, FollowsTheSettingsAsGettextOrdersThem) {
       {{{"LANGUAGE", "fr"}, {"LANG", "zh_TW.UTF-8"}}, Language::kEnglish},
       {{{"LANGUAGE", "zh_TW"}, {"LANG", "C"}}, Language::kEnglish},  // C ignores LANGUAGE
       {{{"LANGUAGE", "zh_TW"}}, Language::kEnglish},
-      {{{"LANGUAGE", "zh_TW"}, {"LANG", "C.UTF-8"}}, Language::kEnglish},
+      {{{"LANGUAGE", "zh_TW"}, {"LANG", "POSIX"}}, Language::kEnglish},
+      {{{"LANGUAGE", "zh_TW"}, {"LANG", "C.UTF-8"}}, Language::kChinese},
+      {{{"LANGUAGE", "zh_TW"}, {"LC_ALL", "C.utf8"}, {"LANG", "C"}}, Language::kChinese},
+      {{{"LANGUAGE", "zh_TW"}, {"LC_ALL", "C"}, {"LANG", "C.UTF-8"}}, Language::kEnglish},
+      {{{"LANG", "C.UTF-8"}}, Language::kEnglish},
   };
   for (const auto& c : cases) {
     std::string trace;
