@@ -163,6 +163,10 @@ struct Case {
   std::optional<std::chrono::seconds> max_run_time{};
   // Peak resident memory; a launcher's own would count, so only checked without one.
   long max_memory_kib = 0;
+  // The locale settings ("NAME=VALUE") the run gets in place of the test's
+  // own; LANG=C.UTF-8 where none are given.
+  std::vector<std::string> locale{};
+  std::string stdout_holds{};  // if set, only this part of standard output is checked
 };
 
 const std::string kOneErrorSummary =
@@ -521,6 +525,105 @@ const Case kCases[] = {
      .stdin_left = "xyz\nnext\n"},
 };
 
+// The help's first line in Chinese, in UTF-8 and in Big5.
+const std::string kUsageChinese = "用法：orglist [選項]... [檔案]\r\n";
+const std::string kUsageChineseBig5 =
+    "\xA5\xCE\xAA\x6B\xA1\x47orglist [\xBF\xEF\xB6\xB5]... [\xC0\xC9\xAE\xD7]\r\n";
+const std::string kUnknownOptionChinese =
+    "orglist: 不認得的選項：「--bogus」；用法請看 orglist --help\n";
+const std::string kUnknownOptionChineseBig5 =
+    "orglist: \xA4\xA3\xBB\x7B\xB1\x6F\xAA\xBA\xBF\xEF\xB6\xB5\xA1\x47\xA1\x75--bogus"
+    "\xA1\x76\xA1\x46\xA5\xCE\xAA\x6B\xBD\xD0\xAC\xDD orglist --help\n";
+
+// Away from a terminal, messages are written in the character set of the
+// locale; the listing, its line for a file that cannot be opened and its
+// prompt stay the Big5 bytes they always were. A Windows program without a
+// console follows the ANSI code page, which the emulation layer makes 1252
+// here: that holds no Chinese, so Big5 goes out as it is.
+const Case kLocaleCases[] = {
+    {.name = "help_follows_a_utf8_locale",
+     .expected_stdout = kUsageChinese,
+     .posix_only = true,
+     .args = {"--help"},
+     .stdout_prefix = true,
+     .locale = {"LANG=zh_TW.UTF-8"}},
+    {.name = "help_follows_a_big5_locale",
+     .expected_stdout = kUsageChineseBig5,
+     .args = {"--help"},
+     .stdout_prefix = true,
+     .locale = {"LANG=zh_TW.Big5"}},
+    {.name = "help_in_big5_as_asked",
+     .expected_stdout = kUsageChineseBig5,
+     .args = {"--encoding=big5", "--help"},
+     .stdout_prefix = true,
+     .locale = {"LANG=zh_TW.UTF-8"}},
+    {.name = "help_in_utf8_as_asked",
+     .expected_stdout = kUsageChinese,
+     .args = {"--encoding=utf-8", "--help"},
+     .stdout_prefix = true,
+     .locale = {"LANG=zh_TW.Big5"}},
+    {.name = "check_report_follows_a_utf8_locale",
+     .file_bytes = "S\n1\nC\n0\n",
+     .expected_stdout = "zirk1.txt: 沒有發現問題：1 所學校、1 個學院、0 個學系\r\n",
+     .posix_only = true,
+     .args = {"--check"},
+     .locale = {"LANG=zh_TW.UTF-8"}},
+    // Data the report quotes is converted with it: 學 in Big5 after a count.
+    {.name = "check_quote_follows_a_utf8_locale",
+     .file_bytes = "S\n0 \xBE\xC7\n",
+     .posix_only = true,
+     .args = {"--check"},
+     .locale = {"LANG=C.UTF-8"},
+     .stdout_holds = "\" 學\""},
+    {.name = "check_quote_stays_big5_in_the_c_locale",
+     .file_bytes = "S\n0 \xBE\xC7\n",
+     .args = {"--check"},
+     .locale = {"LANG=C"},
+     .stdout_holds = "\" \xBE\xC7\""},
+    {.name = "listing_stays_big5_in_a_utf8_locale",
+     .file_bytes = kTypicalFile,
+     .expected_stdout = kTypicalListing + kPrompt,
+     .locale = {"LANG=zh_TW.UTF-8"}},
+    {.name = "cannot_open_line_stays_big5_in_a_utf8_locale",
+     .file = File::kMissing,
+     .expected_stdout = kCannotOpen + kPrompt,
+     .expected_status = 1,
+     .locale = {"LANG=zh_TW.UTF-8"}},
+    {.name = "usage_error_follows_a_utf8_locale",
+     .expected_status = 64,
+     .posix_only = true,
+     .expected_stderr = kUnknownOptionChinese,
+     .args = {"--bogus"},
+     .locale = {"LANG=zh_TW.UTF-8"}},
+    // Standard error carries messages in a listing run too.
+    {.name = "stdout_onto_the_file_said_in_a_utf8_locale",
+     .file_bytes = kTypicalFile,
+     .input = PipedInput{""},
+     .output = Output::kAppendToTheFile,
+     .expected_status = 1,
+     .posix_only = true,
+     .expected_stderr = "orglist: zirk1.txt：標準輸出就是這個檔案本身，所以什麼也沒有寫出\n",
+     .locale = {"LANG=zh_TW.UTF-8"}},
+    // LANGUAGE counts unless the locale is C or POSIX itself.
+    {.name = "language_list_counts_in_c_utf8",
+     .expected_status = 64,
+     .posix_only = true,
+     .expected_stderr = kUnknownOptionChinese,
+     .args = {"--bogus"},
+     .locale = {"LANGUAGE=zh_TW", "LANG=C.UTF-8"}},
+    {.name = "language_list_counts_in_c_utf8_without_a_console",
+     .expected_status = 64,
+     .windows_only = true,
+     .expected_stderr = kUnknownOptionChineseBig5,
+     .args = {"--bogus"},
+     .locale = {"LANGUAGE=zh_TW", "LANG=C.UTF-8"}},
+    {.name = "language_list_ignored_in_c",
+     .expected_status = 64,
+     .expected_stderr = "orglist: an unknown option: '--bogus'; see 'orglist --help'\n",
+     .args = {"--bogus"},
+     .locale = {"LANGUAGE=zh_TW", "LANG=C"}},
+};
+
 // Why zirk1.txt cannot be opened. Each reason makes two rows: the listing
 // writes the Big5 message and the prompt, and the check says the reason.
 struct CannotOpen {
@@ -658,6 +761,7 @@ std::vector<Case> late_chinese_cases() {
 
 std::vector<Case> all_cases() {
   std::vector<Case> cases(std::begin(kCases), std::end(kCases));
+  cases.insert(cases.end(), std::begin(kLocaleCases), std::end(kLocaleCases));
   const std::vector<Case> late = late_chinese_cases();
   cases.insert(cases.end(), late.begin(), late.end());
   for (const CannotOpen& why : kCannotOpenReasons) {
@@ -815,6 +919,7 @@ struct Launch {
   bool no_file_size = false;
   long cpu_limit_seconds = 0;  // the processor time it may take, if limited
   bool as_other_user = false;
+  std::vector<std::string> locale{};  // settings in place of the test's own, if any
 };
 
 // The standard streams of a run: the ends handed to the program, closed here
@@ -1082,7 +1187,8 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
                   .stack_limit_kib = c.stack_limit_kib,
                   .no_file_size = c.output == Output::kFileSizeLimitZero,
                   .cpu_limit_seconds = c.max_run_time ? c.max_run_time->count() : 0,
-                  .as_other_user = c.as_other_user};
+                  .as_other_user = c.as_other_user,
+                  .locale = c.locale.empty() ? std::vector<std::string>{"LANG=C.UTF-8"} : c.locale};
     launch.words.push_back(program_for(c));
     launch.words.insert(launch.words.end(), c.args.begin(), c.args.end());
     return launch;
@@ -1127,6 +1233,15 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
       const rlimit cpu{static_cast<rlim_t>(launch.cpu_limit_seconds),
                        static_cast<rlim_t>(launch.cpu_limit_seconds) + 1};
       if (::setrlimit(RLIMIT_CPU, &cpu) != 0) ::_exit(124);
+    }
+    if (!launch.locale.empty()) {
+      for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LC_CTYPE", "LANG"}) {
+        ::unsetenv(name);
+      }
+      for (const std::string& setting : launch.locale) {
+        const std::size_t eq = setting.find('=');
+        ::setenv(setting.substr(0, eq).c_str(), setting.substr(eq + 1).c_str(), 1);
+      }
     }
     if (launch.as_other_user) {
       if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) {
@@ -1297,7 +1412,9 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
       ::lseek(streams_.stderr_file, 0, SEEK_SET);
       EXPECT_EQ(read_to_end(streams_.stderr_file), *c.expected_stderr);
     }
-    if (c.stdout_prefix) {
+    if (!c.stdout_holds.empty()) {
+      EXPECT_NE(stdout_bytes_.find(c.stdout_holds), std::string::npos) << stdout_bytes_;
+    } else if (c.stdout_prefix) {
       EXPECT_EQ(stdout_bytes_.substr(0, c.expected_stdout.size()), c.expected_stdout);
     } else {
       EXPECT_EQ(stdout_bytes_, c.expected_stdout);

@@ -4,7 +4,9 @@
 //
 // ORGLIST_PROGRAM, ORGLIST_LAUNCHER and ORGLIST_TARGET=windows mean what they
 // mean for the end-to-end cases. A Windows program gets a console on the
-// terminal from its launcher.
+// terminal from its launcher. ORGLIST_LOCPATH, where set, is a folder of
+// locales the system may lack (zh_TW.UTF-8, zh_CN.UTF-8), for the emulation
+// layer to take the language and code pages of Windows from.
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -443,7 +445,7 @@ TEST_F(TerminalTest, SpeaksTheUsersLanguage) {
                 {{"LC_ALL=C.UTF-8", "LANGUAGE=zh_TW", "LANG=C.UTF-8"}, true}};
     // Without LANG, the language Windows speaks to the user: Chinese (Taiwan)
     // where the emulation layer finds that locale (tools/run_tests.sh makes it).
-    if (const char* locales = std::getenv("ORGLIST_ZH_TW_LOCPATH")) {
+    if (const char* locales = std::getenv("ORGLIST_LOCPATH")) {
       settings.push_back(
           {{"LC_CTYPE=C.UTF-8", "LC_MESSAGES=zh_TW.UTF-8", std::string("LOCPATH=") + locales},
            true});
@@ -475,6 +477,40 @@ TEST_F(TerminalTest, SpeaksTheUsersLanguage) {
               std::string::npos)
         << screen();
     EXPECT_EQ(last_status_, 1);
+  }
+}
+
+// Messages passed on to a pipe, as `orglist --help | less` does, are in the
+// locale's character set, in either language; so is data the check quotes.
+TEST_F(TerminalTest, MessagesPassedOnFollowTheLocale) {
+  if (windows_target()) GTEST_SKIP() << "the pipes are made by a POSIX shell";
+  write_file("S\n0 \xBE\xC7\n");  // 學 in Big5 after a count
+  std::vector<std::string> words = {
+      "/bin/sh", "-c", "\"$@\" --help | head -n 1; \"$@\" --check | cat; \"$@\" -x 2>&1 | cat",
+      "sh"};
+  for (const std::string& w : launcher_words()) words.push_back(w);
+  words.push_back(program_.string());
+  const struct {
+    const char* locale;
+    const char* help;
+    const char* quoted;
+    const char* usage_error;
+  } cases[] = {
+      {"LANG=zh_TW.UTF-8", "用法：orglist [選項]... [檔案]\n", "\" 學\"",
+       "orglist: 不認得的選項：「-x」；用法請看 orglist --help\n"},
+      {"LANG=C.UTF-8", "Usage: orglist [OPTION]... [FILE]\n", "\" 學\"",
+       "orglist: an unknown option: '-x'; see 'orglist --help'\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+    raw_.clear();
+    start(words, {c.locale});
+    finish();
+    EXPECT_NE(screen().find(c.help), std::string::npos) << screen();
+    EXPECT_NE(screen().find(c.quoted), std::string::npos) << screen();
+    EXPECT_NE(screen().find(c.usage_error), std::string::npos) << screen();
   }
 }
 
@@ -723,15 +759,34 @@ class WindowsConsoleTest : public TerminalTest {
   }
 
   // Runs `script` in a POSIX shell on the terminal, where "$@" is the program
-  // (with its launcher), to its end; the shell's exit status.
-  int run_shell(const std::string& script) {
+  // (with its launcher), to its end, with `locale` as start() takes it; the
+  // shell's exit status.
+  int run_shell(const std::string& script, const std::vector<std::string>& locale = {}) {
     if (master_ >= 0) ::close(master_);
     master_ = -1;
     raw_.clear();
     std::vector<std::string> words = {"/bin/sh", "-c", script, "sh"};
     for (const std::string& w : launcher_words()) words.push_back(w);
     words.push_back(program_.string());
-    start(words);
+    start(words, locale);
+    return finish();
+  }
+
+  // Runs `commands` in the command prompt of the emulation layer, on a
+  // console of its own, where %ORGLIST% is the program; its exit status.
+  int run_command_prompt(const std::string& commands, const std::vector<std::string>& locale) {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+    raw_.clear();
+    std::string program = "Z:" + program_.string();
+    for (char& c : program) c = c == '/' ? '\\' : c;
+    std::string line = commands;
+    for (std::size_t at; (at = line.find("%ORGLIST%")) != std::string::npos;) {
+      line.replace(at, 9, program);
+    }
+    std::vector<std::string> words = launcher_words();
+    words.insert(words.end(), {"cmd", "/c", line});
+    start(words, locale);
     return finish();
   }
 };
@@ -795,6 +850,41 @@ TEST_F(WindowsConsoleTest, RedirectedNamesAreInCodePage950OrAsAskedUtf8) {
   EXPECT_EQ(run_shell("\"$@\" < /dev/null > plain.txt"), 1);
   EXPECT_EQ(file_bytes("plain.txt"),
             kCannotOpenBig5 + "zirk1.txt\r\nPress <enter> to continue ...\r\n");
+}
+
+// Messages redirected from a console are written in its output code page, as
+// the command prompt's own are: UTF-8 for 65001, converted for 936, and Big5
+// as it is for 950 and for one that holds no Chinese (437 here, on a C.UTF-8
+// terminal). The listing stays Big5 whatever the code page.
+TEST_F(WindowsConsoleTest, RedirectedMessagesFollowTheConsoleCodePage) {
+  const std::string usage_big5 =
+      "\xA5\xCE\xAA\x6B\xA1\x47orglist [\xBF\xEF\xB6\xB5]... [\xC0\xC9\xAE\xD7]\r\n";
+  const std::string listing_big5 = "\xBE\xC7\xAE\xD5\xA6\x57\xBA\xD9: S\r\n";
+  make_file("zirk1.txt", "S\n0\n");
+  const std::vector<std::string> chinese = {"LC_ALL=C.UTF-8", "LANG=zh_TW.UTF-8"};
+  EXPECT_EQ(run_command_prompt("chcp 65001 >nul & %ORGLIST% --help > help.txt & %ORGLIST% "
+                               "--no-pause > listing.txt",
+                               chinese),
+            0);
+  EXPECT_EQ(file_bytes("help.txt").substr(0, 39), "用法：orglist [選項]... [檔案]\r\n");
+  EXPECT_EQ(file_bytes("listing.txt"), listing_big5);
+
+  EXPECT_EQ(run_shell("\"$@\" --help > help.txt", chinese), 0);
+  EXPECT_EQ(file_bytes("help.txt").substr(0, usage_big5.size()), usage_big5);
+
+  const char* locales = std::getenv("ORGLIST_LOCPATH");
+  if (locales == nullptr) GTEST_SKIP() << "no zh_CN.UTF-8 locale for code page 936";
+  const std::vector<std::string> china = {"LC_ALL=zh_CN.UTF-8", "LANGUAGE=zh_TW",
+                                          std::string("LOCPATH=") + locales};
+  make_file("學校.txt", "S\n0\n");
+  EXPECT_EQ(run_shell("\"$@\" --help > help.txt; \"$@\" --check 學校.txt > check.txt; "
+                      "\"$@\" --no-pause 學校.txt > listing.txt",
+                      china),
+            0);
+  // 用法 and 學校 in code page 936.
+  EXPECT_EQ(file_bytes("help.txt").substr(0, 4), "\xD3\xC3\xB7\xA8");
+  EXPECT_EQ(file_bytes("check.txt").substr(0, 4), "\x8C\x57\xD0\xA3");
+  EXPECT_EQ(file_bytes("listing.txt"), listing_big5);
 }
 
 TEST_F(WindowsConsoleTest, NothingIsWrittenIntoTheFileThroughStandardError) {

@@ -43,11 +43,13 @@ suite_windows() {
   trap 'wineserver -k >/dev/null 2>&1 || true; rm -rf "$WINEPREFIX"' EXIT
   wineserver -p </dev/null >/dev/null 2>&1
   wine wineboot -i </dev/null >/dev/null 2>&1
-  # A Chinese (Taiwan) locale of the prefix's own, for the language Windows
-  # speaks to the user; the system's locales stay as they are.
+  # Chinese locales of the prefix's own: Taiwan's for the language Windows
+  # speaks to the user, China's for a code page (936) other than 950 and
+  # 65001. The system's locales stay as they are.
   mkdir -p "$prefix/locales"
   localedef -i zh_TW -f UTF-8 "$prefix/locales/zh_TW.UTF-8" >/dev/null 2>&1 &&
-    export ORGLIST_ZH_TW_LOCPATH=$prefix/locales
+    localedef -i zh_CN -f UTF-8 "$prefix/locales/zh_CN.UTF-8" >/dev/null 2>&1 &&
+    export ORGLIST_LOCPATH=$prefix/locales
 
   ORGLIST_PROGRAM=build-win/orglist.exe ORGLIST_LAUNCHER=wine ORGLIST_TARGET=windows \
     ORGLIST_HELPER=build-win/windows_file_helper.exe \

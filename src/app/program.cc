@@ -29,8 +29,9 @@ constexpr const char* kHelp =
        "                    is read as ?\n"
        "  --encoding=big5   write Big5 (code page 950) bytes, wherever output goes\n"
        "  --encoding=utf-8  write UTF-8, wherever output goes\n"
-       "                    (by default a terminal or console is written in what it\n"
-       "                    shows, anything else in Big5)\n"
+       "                    (by default a terminal or console gets what it shows;\n"
+       "                    elsewhere the listing is Big5 and messages follow the\n"
+       "                    locale)\n"
        "  -h, --help        show this help and end\n"
        "  -V, --version     show the version and end\n"
        "  --                end the options, so that FILE may start with -\n"
@@ -55,7 +56,10 @@ int write_help(Platform& platform, const Messages& messages) {
 int run_program(Platform& platform, int argc, const char* const* argv) {
   platform.command_line(argc, argv);
   const CommandLine line = parse_command_line(argc, argv, platform.accepts_slash_options());
-  platform.start_output(line.encoding);
+  // Only a listing's standard output carries Big5 that callers rely on;
+  // everything else the program writes is a message to a person.
+  platform.start_output(
+      line.encoding, line.action == Action::kList ? StreamText::kListing : StreamText::kMessages);
   const Messages messages(platform);
   switch (line.action) {
     case Action::kUsageError: {

@@ -16,9 +16,20 @@ enum class InputEncoding {
 // line asked: the one rule that every platform follows, decided once at
 // start for each stream.
 enum class OutputEncoding {
-  kAuto,  // what the stream shows: converted for a terminal or console, else Big5
+  kAuto,  // what the stream shows: converted for a terminal or console; else
+          // the listing in Big5, messages in the locale's character set
   kBig5,  // the bytes as they are, wherever they go
   kUtf8,  // converted to UTF-8, wherever they go
+};
+
+// What a standard stream carries. Standard output in a listing run carries
+// the listing: its lines, the line for a file that cannot be opened and the
+// prompt, whose Big5 bytes callers and files rely on. Every other run's
+// standard output, and standard error always, carry messages to a person:
+// the help, the version, command-line errors, the check's report, hints.
+enum class StreamText {
+  kListing,
+  kMessages,
 };
 
 // What a stream's text becomes.
@@ -27,9 +38,14 @@ enum class OutputTarget {
   kUtf8,      // UTF-8
   kTerminal,  // what the terminal or console shows (its locale's character set, a
               // console's UTF-16); the bytes as they are where that cannot show Chinese
+  kLocale,    // the character set of the user's locale (on Windows, the console's
+              // output code page, or the ANSI code page where there is no console);
+              // the bytes as they are where that cannot hold Chinese
 };
 
-constexpr OutputTarget output_target(OutputEncoding asked, bool is_terminal) {
+// Away from a terminal or console, the listing stays Big5, as it always was,
+// and messages follow the locale, as every other program's text does there.
+constexpr OutputTarget output_target(OutputEncoding asked, bool is_terminal, StreamText text) {
   switch (asked) {
     case OutputEncoding::kBig5:
       return OutputTarget::kBig5;
@@ -38,7 +54,8 @@ constexpr OutputTarget output_target(OutputEncoding asked, bool is_terminal) {
     case OutputEncoding::kAuto:
       break;
   }
-  return is_terminal ? OutputTarget::kTerminal : OutputTarget::kBig5;
+  if (is_terminal) return OutputTarget::kTerminal;
+  return text == StreamText::kMessages ? OutputTarget::kLocale : OutputTarget::kBig5;
 }
 
 }  // namespace orglist

@@ -1,7 +1,7 @@
 // Where text is written: standard output or standard error, as the platform
 // set it up at start. The core hands over runs of two kinds of text and never
 // converts anything itself; each platform decides once, by one rule
-// (output_target.h), what a run becomes on its stream.
+// (output_target() in encoding/encodings.h), what a run becomes on its stream.
 #ifndef ORGLIST_IO_TEXT_SINK_H_
 #define ORGLIST_IO_TEXT_SINK_H_
 

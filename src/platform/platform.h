@@ -49,10 +49,11 @@ class Platform : public LanguageSettings {
   // where there is none.
   virtual ByteSource* terminal_input() { return nullptr; }
 
-  // Decides, once, how text reaches standard output and standard error
-  // (output_target.h). Call before either is used; without a call, kAuto
-  // holds.
-  virtual void start_output(OutputEncoding encoding) = 0;
+  // Decides, once, how text reaches standard output and standard error, by
+  // output_target() (encoding/encodings.h): standard output carries
+  // `standard_output`, standard error always messages. Call before either is
+  // used; without a call, kAuto holds and both carry the listing.
+  virtual void start_output(OutputEncoding encoding, StreamText standard_output) = 0;
 
   // Standard output and standard error, unbuffered: every write goes
   // straight to the system.

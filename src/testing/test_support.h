@@ -153,7 +153,10 @@ class FakePlatform final : public Platform {
     ++languages_asked;
     return language;
   }
-  void start_output(OutputEncoding encoding) override { chosen = encoding; }
+  void start_output(OutputEncoding encoding, StreamText standard_output) override {
+    chosen = encoding;
+    output_carries = standard_output;
+  }
   TextSink& standard_output() override { return stdout_; }
   TextSink& standard_error() override { return stderr_; }
   ByteSource& standard_input() override { return stdin_; }
@@ -168,6 +171,7 @@ class FakePlatform final : public Platform {
   Language language = Language::kEnglish;
   int languages_asked = 0;
   OutputEncoding chosen = OutputEncoding::kAuto;
+  StreamText output_carries = StreamText::kListing;
 
  private:
   std::optional<std::string> file_;

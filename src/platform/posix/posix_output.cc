@@ -29,27 +29,30 @@ bool is_utf8(const char* codeset) {
   return ::strcasecmp(codeset, "UTF-8") == 0 || ::strcasecmp(codeset, "UTF8") == 0;
 }
 
-// Whether a locale's name, such as "zh_TW.UTF-8@latin", names UTF-8.
-bool locale_name_says_utf8(const char* name) {
+// The character set that a locale's name, such as "zh_TW.UTF-8@latin" or
+// "zh_TW.Big5", says, as nl_langinfo names it; ASCII where it says none the
+// program knows.
+const char* codeset_named(const char* name) {
   const char* dot = std::strchr(name, '.');
-  if (dot == nullptr) return false;
+  if (dot == nullptr) return "ANSI_X3.4-1968";
   char codeset[16] = {};
   for (std::size_t i = 0; i + 1 < sizeof codeset && dot[1 + i] != '\0' && dot[1 + i] != '@'; ++i) {
     codeset[i] = dot[1 + i];
   }
-  return is_utf8(codeset);
+  if (is_utf8(codeset)) return "UTF-8";
+  return is_big5_already(codeset) ? "BIG5" : "ANSI_X3.4-1968";
 }
 
-// The character set a terminal shows, from the user's locale. Where the
-// locale is named but not installed, as on many small systems, the C library
-// falls back to ASCII; the name of the locale still tells the character set
-// the terminal was set up for.
-const char* terminal_codeset() {
+// The character set of the user's locale, which a terminal shows and
+// messages elsewhere are written in. Where the locale is named but not
+// installed, as on many small systems, the C library falls back to ASCII;
+// the name of the locale still tells the character set the user set up.
+const char* locale_codeset() {
   if (::setlocale(LC_CTYPE, "") != nullptr) return ::nl_langinfo(CODESET);
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* name = ::getenv(variable);
     if (name == nullptr || name[0] == '\0') continue;
-    return locale_name_says_utf8(name) ? "UTF-8" : "ANSI_X3.4-1968";
+    return codeset_named(name);
   }
   return "ANSI_X3.4-1968";
 }
@@ -74,24 +77,18 @@ PosixOutput::~PosixOutput() {
   if (converter_ != kNoConverter) ::iconv_close(converter_);
 }
 
-void PosixOutput::start(OutputEncoding encoding) {
+void PosixOutput::start(OutputEncoding encoding, StreamText text) {
   terminal_ = ::isatty(fd_) == 1;
-  // Only a terminal needs the locale; everything else never loads it.
-  const char* shown = terminal_ ? terminal_codeset() : nullptr;
-  native_utf8_ = shown != nullptr && is_utf8(shown);
-  switch (output_target(encoding, terminal_)) {
-    case OutputTarget::kBig5:
-      break;
-    case OutputTarget::kUtf8:
-      to_utf8_ = true;
-      break;
-    case OutputTarget::kTerminal:
-      if (native_utf8_) {
-        to_utf8_ = true;
-      } else if (!is_big5_already(shown)) {
-        open_converter(shown);
-      }
-      break;
+  const OutputTarget target = output_target(encoding, terminal_, text);
+  // Only a terminal and messages need the locale; a listing elsewhere never
+  // loads it.
+  const bool follows_locale = target == OutputTarget::kTerminal || target == OutputTarget::kLocale;
+  const char* codeset = terminal_ || follows_locale ? locale_codeset() : nullptr;
+  native_utf8_ = codeset != nullptr && is_utf8(codeset);
+  if (target == OutputTarget::kUtf8 || (follows_locale && native_utf8_)) {
+    to_utf8_ = true;
+  } else if (follows_locale && !is_big5_already(codeset)) {
+    open_converter(codeset);
   }
 }
 

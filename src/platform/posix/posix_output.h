@@ -1,7 +1,8 @@
-// A standard stream on POSIX systems, written as output_target.h decides:
-// Big5 text converted to UTF-8 with the program's code page 950 (cp950.h),
-// to the character set of any other terminal locale with the C library's
-// iconv, or passed as it is; native text always as it is.
+// A standard stream on POSIX systems, written as output_target() decides
+// (encoding/encodings.h): Big5 text converted to UTF-8 with the program's
+// code page 950 (cp950.h), to the character set of any other locale with the
+// C library's iconv, or passed as it is; native text always as it is. A
+// terminal, and messages anywhere, follow the locale (LC_ALL, LC_CTYPE, LANG).
 #ifndef ORGLIST_PLATFORM_POSIX_POSIX_OUTPUT_H_
 #define ORGLIST_PLATFORM_POSIX_POSIX_OUTPUT_H_
 
@@ -21,8 +22,9 @@ class PosixOutput final : public TextSink {
   PosixOutput(const PosixOutput&) = delete;
   PosixOutput& operator=(const PosixOutput&) = delete;
 
-  // Decides how the stream is written; once, before the first write.
-  void start(OutputEncoding encoding);
+  // Decides how the stream, which carries `text`, is written; once, before
+  // the first write.
+  void start(OutputEncoding encoding, StreamText text);
 
   // From now on nothing is written, and every write counts as done.
   void silence() { silenced_ = true; }

@@ -50,7 +50,36 @@ std::size_t utf8_to_utf16(const char* text, std::size_t size, wchar_t* out, std:
   return take;
 }
 
+// Whether `code_page` holds Chinese: a code page such as 1252 cannot, and
+// the Big5 bytes are then better left as they are. A code page that takes
+// no flags (GB18030, the ISO-2022 ones) holds it whenever it converts at all.
+bool holds_chinese(UINT code_page) {
+  const wchar_t probe[] = L"\u5B78\u6821";  // 學校
+  char out[16];
+  BOOL lacking = FALSE;
+  const int n = ::WideCharToMultiByte(code_page, WC_NO_BEST_FIT_CHARS, probe, 2, out, sizeof out,
+                                      nullptr, &lacking);
+  if (n > 0) return !lacking;
+  return ::WideCharToMultiByte(code_page, 0, probe, 2, out, sizeof out, nullptr, nullptr) > 0;
+}
+
 }  // namespace
+
+void StandardStream::start(OutputEncoding encoding, StreamText text) {
+  handle_ = ::GetStdHandle(which_);
+  console_ = is_console(handle_);
+  target_ = output_target(encoding, console_, text);
+  if (target_ != OutputTarget::kLocale) return;
+  // The console's code page is what a command prompt's own redirected
+  // output is written in; without a console, the system's ANSI code page.
+  code_page_ = ::GetConsoleOutputCP();
+  if (code_page_ == 0) code_page_ = ::GetACP();
+  if (code_page_ == CP_UTF8) {
+    target_ = OutputTarget::kUtf8;
+  } else if (code_page_ == 950 || !holds_chinese(code_page_)) {
+    target_ = OutputTarget::kBig5;
+  }
+}
 
 bool StandardStream::write(const TextRun* runs, std::size_t count) {
   if (silenced_ || count == 0) return true;
@@ -71,9 +100,13 @@ bool StandardStream::write(const TextRun* runs, std::size_t count) {
 
 bool StandardStream::passes_as_is(const TextRun* runs, std::size_t count) const {
   if (target_ == OutputTarget::kTerminal) return false;
+  // ASCII is the same in every code page; in kLocale both kinds are converted.
+  const bool locale = target_ == OutputTarget::kLocale;
   const TextKind converted = target_ == OutputTarget::kBig5 ? TextKind::kNative : TextKind::kBig5;
   for (std::size_t i = 0; i < count; ++i) {
-    if (runs[i].kind == converted && !is_ascii(runs[i].data, runs[i].size)) return false;
+    if ((locale || runs[i].kind == converted) && !is_ascii(runs[i].data, runs[i].size)) {
+      return false;
+    }
   }
   return true;
 }
@@ -96,15 +129,32 @@ bool StandardStream::add(const TextRun& run) {
     }
     return true;
   }
-  if (big5 == (target_ == OutputTarget::kBig5)) return copy(data, size);
+  const bool locale = target_ == OutputTarget::kLocale;
+  if (!locale && big5 == (target_ == OutputTarget::kBig5)) return copy(data, size);
+  // A code page may take four bytes a unit (GB18030): pieces that fit.
+  const std::size_t piece = locale ? kBytes / 4 : kWideChars;
   while (size > 0) {
     std::size_t produced = 0;
-    const std::size_t taken = big5 ? big5_to_utf16(data, size, wide_, kWideChars, produced)
-                                   : utf8_to_utf16(data, size, wide_, kWideChars, produced);
-    if (!(big5 ? add_utf8(produced) : add_big5(produced))) return false;
+    const std::size_t taken = big5 ? big5_to_utf16(data, size, wide_, piece, produced)
+                                   : utf8_to_utf16(data, size, wide_, piece, produced);
+    const bool added = locale ? add_code_page(produced)
+                       : big5 ? add_utf8(produced)
+                              : add_big5(produced);
+    if (!added) return false;
     data += taken;
     size -= taken;
   }
+  return true;
+}
+
+bool StandardStream::add_code_page(std::size_t count) {
+  if (kBytes - bytes_used_ < 4 * count && !hand_on_bytes()) return false;
+  if (count == 0) return true;
+  const int n =
+      ::WideCharToMultiByte(code_page_, 0, wide_, static_cast<int>(count), bytes_ + bytes_used_,
+                            static_cast<int>(kBytes - bytes_used_), nullptr, nullptr);
+  if (n <= 0) return false;
+  bytes_used_ += static_cast<std::size_t>(n);
   return true;
 }
 

@@ -1,4 +1,5 @@
-// Standard output and error on Windows, written as output_target.h decides.
+// Standard output and error on Windows, written as output_target() decides
+// (encoding/encodings.h).
 #ifndef ORGLIST_PLATFORM_WINDOWS_WINDOWS_OUTPUT_H_
 #define ORGLIST_PLATFORM_WINDOWS_WINDOWS_OUTPUT_H_
 
@@ -10,12 +11,16 @@
 
 namespace orglist {
 
-// A standard stream, written as output_target.h decides once at start:
+// A standard stream, written as output_target() decides once at start:
 //   kBig5      Big5 runs as they are; native runs converted to code page 950,
 //              where a character it lacks becomes '?';
 //   kUtf8      Big5 runs converted to UTF-8; native runs as they are;
 //   kTerminal  (a console) everything converted to UTF-16 and written with
-//              WriteConsoleW, so it shows whatever the console's code page.
+//              WriteConsoleW, so it shows whatever the console's code page;
+//   kLocale    the console's output code page, or the ANSI code page where
+//              the program has no console: UTF-8 for 65001, kBig5 for 950 and
+//              for a code page that cannot hold Chinese; any other, such as
+//              936, gets everything converted to it, '?' for what it lacks.
 // A Big5 pair that code page 950 does not map, and a lone lead byte, become
 // one U+FFFD each, and the line end after a lone lead byte still goes out.
 // Text that needs no conversion goes out in one write; converted text in one
@@ -23,15 +28,14 @@ namespace orglist {
 // Native text here is always UTF-8 (see command_line).
 class StandardStream final : public TextSink {
  public:
-  explicit StandardStream(DWORD which) : which_(which) { start(OutputEncoding::kAuto); }
+  explicit StandardStream(DWORD which) : which_(which) {
+    start(OutputEncoding::kAuto, StreamText::kListing);
+  }
   StandardStream(const StandardStream&) = delete;
   StandardStream& operator=(const StandardStream&) = delete;
 
-  void start(OutputEncoding encoding) {
-    handle_ = ::GetStdHandle(which_);
-    console_ = is_console(handle_);
-    target_ = output_target(encoding, console_);
-  }
+  // Decides how the stream, which carries `text`, is written.
+  void start(OutputEncoding encoding, StreamText text);
 
   // From now on nothing is written, and every write counts as done.
   void silence() { silenced_ = true; }
@@ -54,6 +58,9 @@ class StandardStream final : public TextSink {
   // Adds the first `count` units of wide_ as UTF-8.
   bool add_utf8(std::size_t count);
 
+  // Adds the first `count` units of wide_ in code_page_.
+  bool add_code_page(std::size_t count);
+
   // Adds the first `count` units of wide_ in code page 950, with the
   // program's table. A character that 950 lacks becomes one '?', and so does
   // one outside the Basic Multilingual Plane, which 950 never has, rather
@@ -69,6 +76,7 @@ class StandardStream final : public TextSink {
   const DWORD which_;
   HANDLE handle_ = nullptr;
   OutputTarget target_ = OutputTarget::kBig5;
+  UINT code_page_ = 0;  // for kLocale
   bool console_ = false;
   bool silenced_ = false;
   std::size_t wide_used_ = 0;
