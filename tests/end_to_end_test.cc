@@ -253,7 +253,8 @@ const Case kCases[] = {
      .args = {"--no-pause", "-"}},
     {.name = "stdin_closed_as_the_file_checked",
      .input = ClosedInput{},
-     .expected_stdout = "-: error: cannot open it: standard input is closed\r\n",
+     .expected_stdout =
+         "-: error: cannot open it: standard input is closed; name the file instead of -\r\n",
      .expected_status = 1,
      .posix_only = true,
      .args = {"--check", "-"}},
@@ -347,8 +348,9 @@ const Case kCases[] = {
      .output = Output::kAppendToTheFile,
      .expected_status = 1,
      .stdin_left = "left\n",
-     .expected_stderr =
-         "orglist: zirk1.txt: standard output is this very file; nothing was written\n"},
+     .expected_stderr = "orglist: zirk1.txt: standard output goes into this very file, so nothing "
+                        "was written; send"
+                        " the output to another file\n"},
     // With standard error in the file as well, there is nowhere left to say
     // so: a line there would change the file.
     {.name = "no_pause_with_both_streams_appended_to_the_file",
@@ -442,7 +444,8 @@ const Case kCases[] = {
     {.name = "second_file_name",
      .file_bytes = kTypicalFile,
      .expected_status = 64,
-     .expected_stderr = "orglist: a second file name: 'b.txt'; see 'orglist --help'\n",
+     .expected_stderr =
+         "orglist: a second file name (one file at a time): 'b.txt'; see 'orglist --help'\n",
      .args = {"a.txt", "b.txt"}},
     {.name = "check_clean_file",
      .file_bytes = kTypicalFile,
@@ -499,7 +502,9 @@ const Case kCases[] = {
      .file_bytes = kTypicalFile,
      .output = Output::kAppendToTheFile,
      .expected_status = 1,
-     .expected_stderr = "zirk1.txt: error: cannot open it: standard output is this very file\n",
+     .expected_stderr =
+         "zirk1.txt: error: cannot open it: standard output goes into this very file; send the"
+         " output to another file\n",
      .args = {"--check"}},
     // What the listing never reads is not reported, whatever it holds: a
     // line past the end, the rest of a line cut at 49 bytes.
@@ -530,10 +535,13 @@ const std::string kUsageChinese = "用法：orglist [選項]... [檔案]\r\n";
 const std::string kUsageChineseBig5 =
     "\xA5\xCE\xAA\x6B\xA1\x47orglist [\xBF\xEF\xB6\xB5]... [\xC0\xC9\xAE\xD7]\r\n";
 const std::string kUnknownOptionChinese =
-    "orglist: 不認得的選項：「--bogus」；用法請看 orglist --help\n";
+    "orglist: 無法辨識的選項：「--bogus」；請執行 orglist --help 查看用法\n";
+// The same in Big5.
 const std::string kUnknownOptionChineseBig5 =
-    "orglist: \xA4\xA3\xBB\x7B\xB1\x6F\xAA\xBA\xBF\xEF\xB6\xB5\xA1\x47\xA1\x75--bogus"
-    "\xA1\x76\xA1\x46\xA5\xCE\xAA\x6B\xBD\xD0\xAC\xDD orglist --help\n";
+    "orglist: "
+    "\xB5\x4C\xAA\x6B\xBF\xEB\xC3\xD1\xAA\xBA\xBF\xEF\xB6\xB5\xA1\x47\xA1\x75--"
+    "bogus\xA1\x76\xA1\x46\xBD\xD0\xB0\xF5\xA6\xE6 orglist --help "
+    "\xAC\x64\xAC\xDD\xA5\xCE\xAA\x6B\n";
 
 // Away from a terminal, messages are written in the character set of the
 // locale; the listing, its line for a file that cannot be opened and its
@@ -602,7 +610,8 @@ const Case kLocaleCases[] = {
      .output = Output::kAppendToTheFile,
      .expected_status = 1,
      .posix_only = true,
-     .expected_stderr = "orglist: zirk1.txt：標準輸出就是這個檔案本身，所以什麼也沒有寫出\n",
+     .expected_stderr = "orglist: zirk1.txt：標準輸出就是這個檔案本身，所以什麼也沒有寫出；"
+                        "請把輸出導向其他檔案\n",
      .locale = {"LANG=zh_TW.UTF-8"}},
     // LANGUAGE counts unless the locale is C or POSIX itself.
     {.name = "language_list_counts_in_c_utf8",
@@ -636,35 +645,46 @@ struct CannotOpen {
   // The Windows program finds a read-only file system as access denied, so
   // its check names another reason.
   bool check_posix_only = false;
+  const char* windows_reason = nullptr;  // where the Windows program words it otherwise
 };
 
 const CannotOpen kCannotOpenReasons[] = {
-    {.name = "missing", .file = File::kMissing, .reason = "no such file"},
-    {.name = "directory", .file = File::kDirectory, .reason = "a directory or not a regular file"},
+    {.name = "missing",
+     .file = File::kMissing,
+     .reason = "no such file; check the name and the folder"},
+    {.name = "directory",
+     .file = File::kDirectory,
+     .reason = "a folder or a device, not a file; name the organisation file itself"},
     {.name = "dangling_link",
      .file = File::kDanglingLink,
-     .reason = "no such file",
+     .reason = "no such file; check the name and the folder",
      .posix_only = true},
     {.name = "read_only_file",
      .file = File::kReadOnly,
-     .reason = "the file is read-only; it must be writable, though it is never changed"},
+     .reason = "the file is read-only; it must be writable, though it is never changed. Make it "
+               "writable with: chmod u+w zirk1.txt",
+     .windows_reason = "the file is read-only; it must be writable, though it is never changed. "
+                       "Clear \"Read-only\" in the file's Properties"},
     {.name = "read_only_file_other_user",
      .file = File::kReadOnly,
-     .reason = "the file is read-only; it must be writable, though it is never changed",
+     .reason = "the file is read-only; it must be writable, though it is never changed. Make it "
+               "writable with: chmod u+w zirk1.txt",
      .as_other_user = true,
      .posix_only = true},
     {.name = "no_write_permission",
      .file = File::kNotWritable,
-     .reason = "permission denied: it must be readable and writable by this user",
+     .reason = "permission denied: this user must be able to read and write it; ask whoever manages"
+               " the file for that",
      .as_other_user = true,
      .posix_only = true},
     {.name = "read_only_filesystem",
      .file = File::kOnReadOnlyFilesystem,
-     .reason = "the file is on a read-only file system",
+     .reason = "the file is on a read-only disk; copy it to a folder that can be written to, and"
+               " name the copy",
      .check_posix_only = true},
     {.name = "held_elsewhere_without_sharing",
      .file = File::kHeldElsewhere,
-     .reason = "another program has it open and does not share it",
+     .reason = "another program is using the file; close it in that program and try again",
      .windows_only = true},
 };
 
@@ -773,16 +793,19 @@ std::vector<Case> all_cases() {
                      .as_other_user = why.as_other_user,
                      .posix_only = why.posix_only,
                      .windows_only = why.windows_only});
-    cases.push_back(
-        {.name = std::string("check_cannot_open_") + why.name,
-         .file = why.file,
-         .file_bytes = kTypicalFile,
-         .expected_stdout = std::string("zirk1.txt: error: cannot open it: ") + why.reason + "\r\n",
-         .expected_status = 1,
-         .as_other_user = why.as_other_user,
-         .posix_only = why.posix_only || why.check_posix_only,
-         .windows_only = why.windows_only,
-         .args = {"--check"}});
+    cases.push_back({.name = std::string("check_cannot_open_") + why.name,
+                     .file = why.file,
+                     .file_bytes = kTypicalFile,
+                     .expected_stdout = std::string("zirk1.txt: error: cannot open it: ") +
+                                        (orglist::testing::windows_target() && why.windows_reason
+                                             ? why.windows_reason
+                                             : why.reason) +
+                                        "\r\n",
+                     .expected_status = 1,
+                     .as_other_user = why.as_other_user,
+                     .posix_only = why.posix_only || why.check_posix_only,
+                     .windows_only = why.windows_only,
+                     .args = {"--check"}});
   }
   return cases;
 }

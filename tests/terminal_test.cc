@@ -301,8 +301,9 @@ TEST_F(TerminalTest, LoneLeadByteLeavesTheSpelledOutControlWhole) {
 TEST_F(TerminalTest, FailureMessageShowsAsChinese) {
   start_program();
   ASSERT_TRUE(wait_for(kPrompt)) << screen();
-  EXPECT_NE(screen().find("無法開啟 zirk1.txt\norglist: cannot open zirk1.txt: no such file\n"
-                          "Press <enter> to continue ...\n"),
+  EXPECT_NE(screen().find(
+                "無法開啟 zirk1.txt\norglist: reason: no such file; check the name and the folder\n"
+                "Press <enter> to continue ...\n"),
             std::string::npos)
       << screen();
   EXPECT_EQ(press_enter(), 1);
@@ -383,7 +384,7 @@ TEST_F(TerminalTest, FileNamesShowAsTheSystemGaveThem) {
   raw_.clear();
   start_program({"--check", long_name});
   EXPECT_EQ(finish(), 1);
-  EXPECT_NE(screen().find(long_name + ": error: cannot open it: no such file\n"), std::string::npos)
+  EXPECT_NE(screen().find(long_name + ": error: cannot open it: no such file;"), std::string::npos)
       << screen();
 
   ::close(master_);
@@ -465,16 +466,19 @@ TEST_F(TerminalTest, SpeaksTheUsersLanguage) {
         std::string::npos)
         << screen();
     EXPECT_EQ(last_status_, 0);
-    EXPECT_NE(screen_of_run({"--bogus"}, setting.locale)
-                  .find(zh ? "orglist: 不認得的選項：「--bogus」；用法請看 orglist --help\n"
-                           : "orglist: an unknown option: '--bogus'; see 'orglist --help'\n"),
-              std::string::npos)
+    EXPECT_NE(
+        screen_of_run({"--bogus"}, setting.locale)
+            .find(zh ? "orglist: 無法辨識的選項：「--bogus」；請執行 orglist --help 查看用法\n"
+                     : "orglist: an unknown option: '--bogus'; see 'orglist --help'\n"),
+        std::string::npos)
         << screen();
     EXPECT_EQ(last_status_, 64);
-    EXPECT_NE(screen_of_run({"--check", "nothere.txt"}, setting.locale)
-                  .find(zh ? "nothere.txt: error: 無法開啟：找不到這個檔案\n"
-                           : "nothere.txt: error: cannot open it: no such file\n"),
-              std::string::npos)
+    EXPECT_NE(
+        screen_of_run({"--check", "nothere.txt"}, setting.locale)
+            .find(zh ? "nothere.txt: error: 無法開啟：找不到這個檔案；請確認檔名和所在的資料夾\n"
+                     : "nothere.txt: error: cannot open it: no such file; check the name and the "
+                       "folder\n"),
+        std::string::npos)
         << screen();
     EXPECT_EQ(last_status_, 1);
   }
@@ -496,8 +500,8 @@ TEST_F(TerminalTest, MessagesPassedOnFollowTheLocale) {
     const char* quoted;
     const char* usage_error;
   } cases[] = {
-      {"LANG=zh_TW.UTF-8", "用法：orglist [選項]... [檔案]\n", "\" 學\"",
-       "orglist: 不認得的選項：「-x」；用法請看 orglist --help\n"},
+      {"LANG=zh_TW.UTF-8", "用法：orglist [選項]... [檔案]\n", "「 學」",
+       "orglist: 無法辨識的選項：「-x」；請執行 orglist --help 查看用法\n"},
       {"LANG=C.UTF-8", "Usage: orglist [OPTION]... [FILE]\n", "\" 學\"",
        "orglist: an unknown option: '-x'; see 'orglist --help'\n"},
   };
@@ -538,7 +542,8 @@ TEST_F(TerminalTest, HintAfterAListingWithMistakesOnlyOnATerminal) {
   EXPECT_EQ(screen_of_run({"--no-pause"}, {}).find("orglist:"), std::string::npos) << screen();
   // A file that cannot be opened says why.
   EXPECT_NE(screen_of_run({"--no-pause", "nothere.txt"}, {})
-                .find("無法開啟 nothere.txt\norglist: cannot open nothere.txt: no such file\n"),
+                .find("無法開啟 nothere.txt\norglist: reason: no such file; check the name and the "
+                      "folder\n"),
             std::string::npos)
       << screen();
   EXPECT_EQ(last_status_, 1);
@@ -665,8 +670,10 @@ TEST_F(TerminalTest, ClosedStandardInputCannotBeListed) {
   words.push_back(program_.string());
   start(words);
   EXPECT_EQ(finish(), 1);
-  EXPECT_NE(screen().find("無法開啟 -\norglist: cannot open -: standard input is closed\n"),
-            std::string::npos)
+  EXPECT_NE(
+      screen().find(
+          "無法開啟 -\norglist: reason: standard input is closed; name the file instead of -\n"),
+      std::string::npos)
       << screen();
 }
 
@@ -826,7 +833,7 @@ TEST_F(WindowsConsoleTest, ChineseFileNameOpensAndShowsAsTyped) {
   EXPECT_NE(screen().find("學校名稱: S\n"), std::string::npos) << screen();
 
   EXPECT_EQ(run({"--check", "學系.txt"}), 1);
-  EXPECT_NE(screen().find("學系.txt: error: cannot open it: no such file\n"), std::string::npos)
+  EXPECT_NE(screen().find("學系.txt: error: cannot open it: no such file;"), std::string::npos)
       << screen();
 
   EXPECT_EQ(run({"--no-pause", "学系.txt"}), 1);

@@ -28,12 +28,14 @@ int run_check(Platform& platform, const OrganisationSource& source) {
     // Not into the file itself.
     TextOutput err(platform.standard_error(), LineEnd::kLf);
     TextOutput& to = opened.failure() == OpenFailure::kIsStandardOutput ? err : out;
-    write_cannot_open(to, messages, file_name, opened.failure(), opened.system_text());
+    write_cannot_open(to, messages, file_name, opened.failure(), opened.system_text(),
+                      platform.shell_style());
     return kExitCannotOpen;
   }
   if (file->is_device()) {
     // Its data may never end, and the report is written only at the end.
-    write_cannot_open(out, messages, file_name, OpenFailure::kNotRegularFile, "");
+    write_cannot_open(out, messages, file_name, OpenFailure::kNotRegularFile, "",
+                      platform.shell_style());
     return kExitCannotOpen;
   }
   OrganisationInput input(*file, source.input_encoding);

@@ -32,7 +32,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, bool slash_opt
     const std::string_view word = argv[i];
     const bool is_option = !options_ended && word.size() > 1 && word[0] == '-';
     if (!is_option && !(slash_options && !options_ended && word == "/?")) {
-      if (file_named) return usage_error(N_("a second file name"), argv[i]);
+      if (file_named) return usage_error(N_("a second file name (one file at a time)"), argv[i]);
       line.source.name = argv[i];
       line.source.standard_input = word == "-" && !options_ended;
       file_named = true;
@@ -51,7 +51,8 @@ CommandLine parse_command_line(int argc, const char* const* argv, bool slash_opt
         return usage_error(N_("an unknown encoding (big5 or utf-8)"), argv[i]);
       }
     } else if (word == "--encoding") {
-      if (i + 1 == argc) return usage_error(N_("an option without its value"), argv[i]);
+      if (i + 1 == argc)
+        return usage_error(N_("an option without its value (write it after the option)"), argv[i]);
       if (!output_encoding_named(argv[++i], line.encoding)) {
         return usage_error(N_("an unknown encoding (big5 or utf-8)"), argv[i]);
       }
@@ -60,7 +61,8 @@ CommandLine parse_command_line(int argc, const char* const* argv, bool slash_opt
         return usage_error(kUnknownInputEncoding, argv[i]);
       }
     } else if (word == "--input-encoding" || word == "-i") {
-      if (i + 1 == argc) return usage_error(N_("an option without its value"), argv[i]);
+      if (i + 1 == argc)
+        return usage_error(N_("an option without its value (write it after the option)"), argv[i]);
       if (!input_encoding_named(argv[++i], line.source.input_encoding)) {
         return usage_error(kUnknownInputEncoding, argv[i]);
       }

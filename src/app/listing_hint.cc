@@ -9,6 +9,7 @@
 #include "encoding/encoding_names.h"
 #include "encoding/input_encoding.h"
 #include "output/messages.h"
+#include "output/open_failure_text.h"
 #include "output/shell_word.h"
 #include "output/text_output.h"
 
@@ -69,10 +70,17 @@ void write_cannot_open_hint(Platform& platform, const OrganisationSource& source
   if (failed.failure() == OpenFailure::kIsStandardOutput) return;  // said already
   const Messages messages(platform);
   TextOutput err(platform.standard_error(), LineEnd::kLf);
-  Messages::write(
-      err, messages.tr("orglist: cannot open %1$s: %2$s\n"),
-      {MessageArg::native(source.name),
-       MessageArg::text(open_failure_reason(messages, failed.failure(), failed.system_text()))});
+  if (platform.standard_output().is_terminal()) {
+    // Right under the listing's own line, which names the file: the reason
+    // alone, so that the line is not said twice.
+    err.write_utf8(messages.tr("orglist: reason: "));
+  } else {
+    Messages::write(err, messages.tr("orglist: cannot open %s: "),
+                    {MessageArg::native(source.name)});
+  }
+  write_open_failure(err, messages, failed.failure(), failed.system_text(), source.name,
+                     platform.shell_style());
+  err.write("\n");
   err.flush();
 }
 

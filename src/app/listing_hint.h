@@ -20,8 +20,11 @@ namespace orglist {
 inline constexpr std::int64_t kHintCheckLimitBytes = std::int64_t{16} * 1024 * 1024;
 
 // When standard error is a terminal or console, writes one line there that
-// says why `source` could not be opened (`failed`). Nothing when standard
-// output is the file: that was said already.
+// says why `source` could not be opened (`failed`) and what mends it: the
+// reason alone when standard output is a terminal as well, where the
+// listing's own line just above names the file; with the file's name when
+// that line went elsewhere. Nothing when standard output is the file: that
+// was said already.
 void write_cannot_open_hint(Platform& platform, const OrganisationSource& source,
                             const OpenResult& failed);
 

@@ -41,7 +41,9 @@ int run_organisation_listing(Platform& platform, const ListingOptions& options) 
     TextOutput err(platform.standard_error(), LineEnd::kLf);
     const Messages messages(platform);
     Messages::write(
-        err, messages.tr("orglist: %s: standard output is this very file; nothing was written\n"),
+        err,
+        messages.tr("orglist: %s: standard output goes into this very file, so nothing was"
+                    " written; send the output to another file\n"),
         {MessageArg::native(options.source.name)});
     err.flush();
   } else if (opened.ok()) {

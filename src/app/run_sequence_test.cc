@@ -27,6 +27,38 @@ TEST(RunSequenceTest, MissingFileGivesTheMessageThePromptAndStatus1) {
   EXPECT_EQ(platform.closes, 0);
 }
 
+// On a terminal, standard error gives the reason right under the listing's
+// own line, which names the file already; where that line went elsewhere, it
+// names the file itself. In Chinese, "cannot open" is then said once.
+TEST(RunSequenceTest, CannotOpenIsSaidOnceOnATerminal) {
+  const std::string cannot_open_big5 = "\xB5\x4C\xAA\x6B\xB6\x7D\xB1\xD2";  // 無法開啟
+  for (const bool out_on_terminal : {true, false}) {
+    SCOPED_TRACE(out_on_terminal ? "standard output on the terminal" : "standard output elsewhere");
+    FakePlatform english(std::nullopt, "\n");
+    english.err().terminal = true;
+    english.out().terminal = out_on_terminal;
+    EXPECT_EQ(run_organisation_listing(english), kExitCannotOpen);
+    EXPECT_EQ(english.out().all(), kCannotOpen + kPrompt);
+    EXPECT_EQ(
+        english.err().all(),
+        std::string(out_on_terminal ? "orglist: reason:" : "orglist: cannot open zirk1.txt:") +
+            " no such file; check the name and the folder\n");
+
+    FakePlatform chinese(std::nullopt, "\n");
+    chinese.language = Language::kChinese;
+    chinese.err().terminal = true;
+    chinese.out().terminal = out_on_terminal;
+    EXPECT_EQ(run_organisation_listing(chinese), kExitCannotOpen);
+    EXPECT_EQ(chinese.err().all().find(cannot_open_big5) != std::string::npos, !out_on_terminal)
+        << chinese.err().all();
+  }
+  // Standard error elsewhere: not a word.
+  FakePlatform quiet(std::nullopt, "\n");
+  quiet.out().terminal = true;
+  EXPECT_EQ(run_organisation_listing(quiet), kExitCannotOpen);
+  EXPECT_EQ(quiet.err().all(), "");
+}
+
 TEST(RunSequenceTest, ListingThenPromptInItsOwnWriteThenCloses) {
   FakePlatform platform("S\n0\n", "\n");
   EXPECT_EQ(run_organisation_listing(platform), kExitOk);
@@ -54,7 +86,8 @@ TEST(RunSequenceTest, StandardOutputThatIsTheFileGetsNothingAndTheRunStillPauses
   EXPECT_EQ(run_organisation_listing(platform), kExitCannotOpen);
   EXPECT_EQ(platform.out().all(), "");
   EXPECT_EQ(platform.err().all(),
-            "orglist: zirk1.txt: standard output is this very file; nothing was written\n");
+            "orglist: zirk1.txt: standard output goes into this very file, so nothing was written;"
+            " send the output to another file\n");
   EXPECT_EQ(platform.in().position(), 1u);
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "output/open_failure_text.h"
 #include "output/shown_text.h"
 
 namespace orglist {
@@ -51,10 +52,14 @@ MessageArg text(const char* utf8) { return MessageArg::text(utf8); }
 // count takes the plural, as 1 is the only number that does not.
 std::uint64_t count_form(std::int64_t n) { return static_cast<std::uint64_t>(n); }
 
-// The excerpt in double quotes, "..." after it when the line goes on. A TAB
-// is spelled out as well, so that the quote shows where one stands.
-void write_quoted(TextOutput& out, const Excerpt& excerpt) {
-  out.write("\"");
+// The excerpt in the quotation marks of the user's language, "..." after it
+// when the line goes on. A TAB is spelled out as well, so that the quote
+// shows where one stands.
+void write_quoted(TextOutput& out, const Messages& m, const Excerpt& excerpt) {
+  // TRANSLATORS: the quotation marks around text quoted from the file.
+  const string_view marks = m.tr("\"%s\"");
+  const std::size_t at = marks.find("%s");
+  out.write_utf8(marks.substr(0, at));
   const string_view bytes(reinterpret_cast<const char*>(excerpt.bytes), excerpt.size);
   std::size_t from = 0;
   for (std::size_t tab; (tab = bytes.find('\t', from)) != string_view::npos; from = tab + 1) {
@@ -62,7 +67,7 @@ void write_quoted(TextOutput& out, const Excerpt& excerpt) {
     out.write("\\x09");
   }
   out.write_spelled_out(bytes.substr(from));
-  out.write("\"");
+  if (at != string_view::npos) out.write_utf8(marks.substr(at + 2));
   if (excerpt.cut) out.write("...");
 }
 
@@ -137,11 +142,13 @@ void write_text(TextOutput& out, const Messages& m, const Finding& f) {
       return;
     case FindingKind::kSchoolMissing:
       out.write_utf8(
-          m.tr("the file ends before the school name; the listing would show an empty school"));
+          m.tr("the file ends before the school name; the listing would show an empty school."
+               " Write the school's name on the first line"));
       return;
     case FindingKind::kSchoolUnreadable:
       out.write_utf8(
-          m.tr("the file could not be read here; the listing would show an empty school"));
+          m.tr("the file could not be read here; the listing would show an empty school. Check"
+               " the disk or the network drive, then try again"));
       return;
     case FindingKind::kNamesOwed:
       Messages::write(
@@ -176,7 +183,7 @@ void write_text(TextOutput& out, const Messages& m, const Finding& f) {
     case FindingKind::kCountMissing:
       Messages::write(out, m.tr("the number of %s is due, but the line holds "),
                       {text(w.plural(f.level))});
-      write_quoted(out, f.excerpt);
+      write_quoted(out, m, f.excerpt);
       if (f.full_width) out.write_utf8(m.tr(" (full-width)"));
       Messages::write(out, m.tr("; %s. Write it in digits 0-9"),
                       {text(w.failed_count_effect(f.level, f.count))});
@@ -204,7 +211,7 @@ void write_text(TextOutput& out, const Messages& m, const Finding& f) {
     case FindingKind::kTextAfterCount:
       Messages::write(out, m.tr("the text after the number of %s is ignored: "),
                       {text(w.plural(f.level))});
-      write_quoted(out, f.excerpt);
+      write_quoted(out, m, f.excerpt);
       return;
     case FindingKind::kNegativeCount:
       Messages::write(out, m.tr("a negative number of %1$s (%2$d) lists none"),
@@ -256,7 +263,9 @@ void write_text(TextOutput& out, const Messages& m, const Finding& f) {
                " byte"));
       return;
     case FindingKind::kUnreadAfterWalk:
-      out.write_utf8(m.tr("the file could not be read here; what follows was not checked"));
+      out.write_utf8(
+          m.tr("the file could not be read here; what follows was not checked. Check the disk"
+               " or the network drive, then try again"));
       return;
     case FindingKind::kLackingCharacter: {
       char code[16];
@@ -327,48 +336,29 @@ void write_text(TextOutput& out, const Messages& m, const Finding& f) {
 
 }  // namespace
 
-const char* open_failure_reason(const Messages& m, OpenFailure why, const char* system_text) {
-  switch (why) {
-    case OpenFailure::kNone:
-      return "opened";
-    case OpenFailure::kMissing:
-      return m.tr("no such file");
-    case OpenFailure::kNotRegularFile:
-      return m.tr("a directory or not a regular file");
-    case OpenFailure::kReadOnly:
-      return m.tr("the file is read-only; it must be writable, though it is never changed");
-    case OpenFailure::kPermissionDenied:
-      return m.tr("permission denied: it must be readable and writable by this user");
-    case OpenFailure::kReadOnlyFilesystem:
-      return m.tr("the file is on a read-only file system");
-    case OpenFailure::kHeldWithoutSharing:
-      return m.tr("another program has it open and does not share it");
-    case OpenFailure::kIsStandardOutput:
-      return m.tr("standard output is this very file");
-    case OpenFailure::kInputClosed:
-      return m.tr("standard input is closed");
-    case OpenFailure::kOther:
-      break;
-  }
-  return system_text[0] == '\0' ? m.tr("it cannot be opened") : system_text;
-}
-
 namespace {
 
-const char* encoding_name(const Messages& m, FoundEncoding found) {
+// "; read as ENCODING", of a file read in another encoding than Big5.
+void write_read_as(TextOutput& out, const Messages& m, FoundEncoding found) {
+  const char* name = "UTF-16 BE";
   switch (found) {
     case FoundEncoding::kBig5:
-      return "Big5";
+      name = "Big5";
+      break;
     case FoundEncoding::kUtf8:
-      return "UTF-8";
+      name = "UTF-8";
+      break;
     case FoundEncoding::kUtf8WithMark:
-      return m.tr("UTF-8 with a byte order mark");
+      // Its own message: where the mark's words stand is the translation's.
+      out.write_utf8(m.tr("; read as UTF-8 with a byte order mark (BOM)"));
+      return;
     case FoundEncoding::kUtf16Le:
-      return "UTF-16 LE";
+      name = "UTF-16 LE";
+      break;
     case FoundEncoding::kUtf16Be:
       break;
   }
-  return "UTF-16 BE";
+  Messages::write(out, m.tr("; read as %s"), {text(name)});
 }
 
 }  // namespace
@@ -404,12 +394,11 @@ void write_summary(TextOutput& out, const Messages& m, string_view file_name,
                     {found.warnings});
     if (found.errors > 0) out.write_utf8(m.tr("; the listing would not show what the file means"));
     if (totals.not_shown > 0) {
-      Messages::write(out, m.tr("; %d more not shown"), {totals.not_shown});
+      Messages::write(out, m.tr("; %d more not shown: mend these and check again"),
+                      {totals.not_shown});
     }
   }
-  if (totals.converted) {
-    Messages::write(out, m.tr("; read as %s"), {text(encoding_name(m, totals.read_as))});
-  }
+  if (totals.converted) write_read_as(out, m, totals.read_as);
   out.end_line();
   out.flush();
 }
@@ -423,10 +412,11 @@ void write_check_report(TextOutput& out, const Messages& messages, string_view f
 }
 
 void write_cannot_open(TextOutput& out, const Messages& messages, string_view file_name,
-                       OpenFailure why, const char* system_text) {
-  Messages::write(
-      out, messages.tr("%1$s: error: cannot open it: %2$s"),
-      {MessageArg::native(file_name), text(open_failure_reason(messages, why, system_text))});
+                       OpenFailure why, const char* system_text, ShellStyle style) {
+  // TRANSLATORS: "error" stays in English, for the editors and scripts that
+  // look for it; the reason follows.
+  Messages::write(out, messages.tr("%s: error: cannot open it: "), {MessageArg::native(file_name)});
+  write_open_failure(out, messages, why, system_text, file_name, style);
   out.end_line();
   out.flush();
 }

@@ -18,6 +18,7 @@
 #include "encoding/input_encoding.h"
 #include "io/open_result.h"
 #include "output/messages.h"
+#include "output/shell_word.h"
 #include "output/text_output.h"
 
 namespace orglist {
@@ -43,14 +44,11 @@ void write_summary(TextOutput& out, const Messages& messages, std::string_view f
 void write_check_report(TextOutput& out, const Messages& messages, std::string_view file_name,
                         const CheckResult& result);
 
-// "FILE: error: cannot open it: REASON"; `system_text` is the system's own
-// words, for OpenFailure::kOther.
+// "FILE: error: cannot open it: REASON", and what mends it, as
+// write_open_failure() (output/open_failure_text.h) says for the shell `style`;
+// `system_text` is the system's own words, for OpenFailure::kOther.
 void write_cannot_open(TextOutput& out, const Messages& messages, std::string_view file_name,
-                       OpenFailure why, const char* system_text);
-
-// Why a file could not be opened, in the user's language; `system_text` is
-// the system's own words, for OpenFailure::kOther.
-const char* open_failure_reason(const Messages& messages, OpenFailure why, const char* system_text);
+                       OpenFailure why, const char* system_text, ShellStyle style);
 
 }  // namespace orglist
 

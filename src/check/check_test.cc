@@ -268,7 +268,8 @@ TEST(CheckTest, ReportsEachProblemAtItsLine) {
        kExitErrorsFound},
       {"empty file",
        {""},
-       {"1: error: the file ends before the school name; the listing would show an empty school"},
+       {"1: error: the file ends before the school name; the listing would show an empty school."
+        " Write the school's name on the first line"},
        "1 error, 0 warnings" + kNotMeant,
        kExitErrorsFound},
       {"file ends at blank lines where a count is due",
@@ -433,7 +434,8 @@ TEST(CheckTest, ReportsEachProblemAtItsLine) {
        {"7: error: the number of departments is due, but the line holds \"C2\"; the listing would"
         " repeat the last number of departments read, with empty names, for this college and"
         " every later one. Write it in digits 0-9",
-        "9: warning: the file could not be read here; what follows was not checked"},
+        "9: warning: the file could not be read here; what follows was not checked. Check the disk"
+        " or the network drive, then try again"},
        "1 error, 1 warning" + kNotMeant,
        kExitErrorsFound},
       {"NUL inside a name",
@@ -456,7 +458,8 @@ TEST(CheckTest, ReportsEachProblemAtItsLine) {
        kExitErrorsFound},
       {"read error before the school name",
        {"S\n0\n", 0},
-       {"1: error: the file could not be read here; the listing would show an empty school"},
+       {"1: error: the file could not be read here; the listing would show an empty school. Check"
+        " the disk or the network drive, then try again"},
        "1 error, 0 warnings" + kNotMeant,
        kExitErrorsFound},
       {"read error where a count is due",
@@ -474,13 +477,14 @@ TEST(CheckTest, ReportsEachProblemAtItsLine) {
        {"S\n0\nextra\n", 6},
        {"3: warning: 1 line from here on is ignored: the numbers call for no more. Remove it or"
         " raise a number",
-        "3: warning: the file could not be read here; what follows was not checked"},
+        "3: warning: the file could not be read here; what follows was not checked. Check the disk"
+        " or the network drive, then try again"},
        "0 errors, 2 warnings",
        kExitOk},
       {"a device is refused unread",
        {"S\n0\n", MemorySource::kNever, true},
        {},
-       "error: cannot open it: a directory or not a regular file",
+       "error: cannot open it: a folder or a device, not a file; name the organisation file itself",
        kExitCannotOpen},
   };
   for (const auto& c : cases) {
@@ -608,14 +612,15 @@ TEST(CheckTest, ShowsTheFirst50FindingsInLineOrderAndCountsTheRest) {
   for (std::size_t i = 0; i < 50; ++i) {
     EXPECT_EQ(report.findings[i].substr(0, report.findings[i].find(':')), std::to_string(5 + i));
   }
-  EXPECT_EQ(report.summary, "0 errors, 60 warnings; 10 more not shown");
+  EXPECT_EQ(report.summary, "0 errors, 60 warnings; 10 more not shown: mend these and check again");
   EXPECT_EQ(report.status, kExitOk);
   // An error found only at the end, before them by line, is among those shown.
   const Report owed = check({"S\n1\nC\n100\n" + std::string(60, '\n')});
   ASSERT_EQ(owed.findings.size(), 50u);
   EXPECT_EQ(owed.findings[0].substr(0, 9), "4: error:");
   EXPECT_EQ(owed.findings[49].substr(0, 3), "52:");  // two at line 4
-  EXPECT_EQ(owed.summary, "1 error, 61 warnings" + kNotMeant + "; 12 more not shown");
+  EXPECT_EQ(owed.summary,
+            "1 error, 61 warnings" + kNotMeant + "; 12 more not shown: mend these and check again");
   EXPECT_EQ(owed.status, kExitErrorsFound);
   // So is a character found lacking as the file was read, told after the walk.
   ServingPlatform platform(Served("S\xE8\xB5\x84\n1\nC\n60\n" + std::string(60, '\n')));
@@ -690,7 +695,9 @@ TEST(CheckTest, NoMessageIsCutWhateverTheFileName) {
   run_check(cannot_open, long_name.c_str());
   EXPECT_EQ(cannot_open.out().all(), long_name +
                                          ": error: cannot open it: the file is read-only; it must"
-                                         " be writable, though it is never changed\r\n");
+                                         " be writable, though it is never changed. Make it"
+                                         " writable with: chmod u+w " +
+                                         long_name + "\r\n");
 }
 
 TEST(CheckTest, CountsPastTwoToThe31DoNotWrap) {
@@ -703,7 +710,7 @@ TEST(CheckTest, CountsPastTwoToThe31DoNotWrap) {
   write_summary(out, Messages(Language::kEnglish), "f",
                 {found, found.errors + found.warnings - 50, 0, 0});
   EXPECT_EQ(sink.all(), "f: 2147483649 errors, 4294967296 warnings" + kNotMeant +
-                            "; 6442450895 more not shown\r\n");
+                            "; 6442450895 more not shown: mend these and check again\r\n");
   EXPECT_EQ(check_exit_status(found, false), kExitErrorsFound);
   EXPECT_EQ(check_exit_status({std::int64_t{1} << 32, 0}, false), kExitErrorsFound);
   EXPECT_EQ(check_exit_status({std::int64_t{1} << 32, 0}, true), kExitWriteFailed);
@@ -754,12 +761,54 @@ TEST(CheckTest, ALineOfOver2GiBKeepsItsLength) {
                   " would cut it to 49 bytes and list every later name empty. Shorten it"});
 }
 
-TEST(CheckTest, CannotOpenSaysWhy) {
-  FakePlatform platform(std::nullopt, "", static_cast<std::size_t>(-1), OpenFailure::kReadOnly);
-  EXPECT_EQ(run_check(platform, "zirk1.txt"), kExitCannotOpen);
-  EXPECT_EQ(platform.out().all(),
-            "zirk1.txt: error: cannot open it: the file is read-only; it must be writable, though"
-            " it is never changed\r\n");
+// What the check quotes from the file stands in the quotation marks of the
+// user's language, its control characters and TABs spelled out.
+TEST(CheckTest, QuotesInTheMarksOfTheUsersLanguage) {
+  const Served file{"S\n0 x\ty\n"};
+  const Report english = check(file);
+  ASSERT_EQ(english.findings.size(), 1u);
+  EXPECT_NE(english.findings[0].find(": \" x\\x09y\""), std::string::npos) << english.findings[0];
+  const Report chinese = check(file, Language::kChinese);
+  ASSERT_EQ(chinese.findings.size(), 1u);
+  EXPECT_NE(chinese.findings[0].find(big5("：「 x\\x09y」")), std::string::npos);
+  EXPECT_EQ(chinese.findings[0].find('"'), std::string::npos);
+}
+
+// A read-only file is mended as the user's system mends it: a command for
+// the shell, the file's name quoted for it, or the file's Properties.
+TEST(CheckTest, CannotOpenAReadOnlyFileSaysHowToMendIt) {
+  const std::string read_only =
+      "error: cannot open it: the file is read-only; it must be writable, though it is never"
+      " changed. ";
+  const std::string read_only_chinese =
+      "error: 無法開啟：檔案是唯讀的；程式雖然從不修改它，它仍必須可以寫入。";
+  const struct {
+    const char* name;
+    ShellStyle shell;
+    Language language;
+    std::string expected;
+  } cases[] = {
+      {"zirk1.txt", ShellStyle::kPosixSh, Language::kEnglish,
+       "zirk1.txt: " + read_only + "Make it writable with: chmod u+w zirk1.txt"},
+      {"my school.txt", ShellStyle::kPosixSh, Language::kEnglish,
+       "my school.txt: " + read_only + "Make it writable with: chmod u+w 'my school.txt'"},
+      {"-x.txt", ShellStyle::kPosixSh, Language::kEnglish,
+       "-x.txt: " + read_only + "Make it writable with: chmod u+w -- -x.txt"},
+      {"zirk1.txt", ShellStyle::kPosixSh, Language::kChinese,
+       "zirk1.txt: " + read_only_chinese + "請用這個指令讓它可以寫入：chmod u+w zirk1.txt"},
+      {"my school.txt", ShellStyle::kWindowsCmd, Language::kEnglish,
+       "my school.txt: " + read_only + "Clear \"Read-only\" in the file's Properties"},
+      {"zirk1.txt", ShellStyle::kWindowsCmd, Language::kChinese,
+       "zirk1.txt: " + read_only_chinese + "請在檔案的「內容」中取消勾選「唯讀」"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    FakePlatform platform(std::nullopt, "", static_cast<std::size_t>(-1), OpenFailure::kReadOnly);
+    platform.shell = c.shell;
+    platform.language = c.language;
+    EXPECT_EQ(run_check(platform, c.name), kExitCannotOpen);
+    EXPECT_EQ(platform.out().all(), big5(c.expected) + "\r\n");
+  }
 }
 
 TEST(CheckTest, FailedOutputWinsOverErrorsFound) {

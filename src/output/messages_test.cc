@@ -42,8 +42,9 @@ TEST(MessagesTest, WritesTranslationsAsBig5) {
 TEST(MessagesTest, TranslatesIntoTheUsersLanguage) {
   const Messages english(Language::kEnglish);
   const Messages chinese(Language::kChinese);
-  EXPECT_STREQ(english.tr("no such file"), "no such file");
-  EXPECT_STREQ(chinese.tr("no such file"), "找不到這個檔案");
+  EXPECT_STREQ(english.tr("a second file name (one file at a time)"),
+               "a second file name (one file at a time)");
+  EXPECT_STREQ(chinese.tr("an unknown option"), "無法辨識的選項");
   EXPECT_STREQ(chinese.tr("a message nobody translated"), "a message nobody translated");
   EXPECT_STREQ(english.tr_plural("%d line", "%d lines", 1), "%d line");
   EXPECT_STREQ(english.tr_plural("%d line", "%d lines", 2), "%d lines");
@@ -73,8 +74,8 @@ TEST(MessagesTest, AsksForTheLanguageOnlyWhenAMessageIsTranslated) {
   platform.language = Language::kChinese;
   const Messages messages(platform);
   EXPECT_EQ(platform.languages_asked, 0);
-  EXPECT_STREQ(messages.tr("no such file"), "找不到這個檔案");
-  EXPECT_STREQ(messages.tr("it cannot be opened"), "無法開啟");
+  EXPECT_STREQ(messages.tr("an unknown option"), "無法辨識的選項");
+  EXPECT_STREQ(messages.tr("the system gave no reason"), "系統沒有說明原因");
   EXPECT_EQ(platform.languages_asked, 1);
 }
 

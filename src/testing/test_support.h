@@ -160,6 +160,7 @@ class FakePlatform final : public Platform {
   TextSink& standard_output() override { return stdout_; }
   TextSink& standard_error() override { return stderr_; }
   ByteSource& standard_input() override { return stdin_; }
+  ShellStyle shell_style() const override { return shell; }
 
   RecordingSink& out() { return stdout_; }
   RecordingSink& err() { return stderr_; }
@@ -172,6 +173,7 @@ class FakePlatform final : public Platform {
   int languages_asked = 0;
   OutputEncoding chosen = OutputEncoding::kAuto;
   StreamText output_carries = StreamText::kListing;
+  ShellStyle shell = ShellStyle::kPosixSh;
 
  private:
   std::optional<std::string> file_;
