@@ -29,18 +29,15 @@ bool is_utf8(const char* codeset) {
   return ::strcasecmp(codeset, "UTF-8") == 0 || ::strcasecmp(codeset, "UTF8") == 0;
 }
 
-// The character set that a locale's name, such as "zh_TW.UTF-8@latin" or
-// "zh_TW.Big5", says, as nl_langinfo names it; ASCII where it says none the
-// program knows.
-const char* codeset_named(const char* name) {
+// Whether a locale's name, such as "zh_TW.UTF-8@latin", names UTF-8.
+bool locale_name_says_utf8(const char* name) {
   const char* dot = std::strchr(name, '.');
-  if (dot == nullptr) return "ANSI_X3.4-1968";
+  if (dot == nullptr) return false;
   char codeset[16] = {};
   for (std::size_t i = 0; i + 1 < sizeof codeset && dot[1 + i] != '\0' && dot[1 + i] != '@'; ++i) {
     codeset[i] = dot[1 + i];
   }
-  if (is_utf8(codeset)) return "UTF-8";
-  return is_big5_already(codeset) ? "BIG5" : "ANSI_X3.4-1968";
+  return is_utf8(codeset);
 }
 
 // The character set of the user's locale, which a terminal shows and
@@ -52,7 +49,7 @@ const char* locale_codeset() {
   for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
     const char* name = ::getenv(variable);
     if (name == nullptr || name[0] == '\0') continue;
-    return codeset_named(name);
+    return locale_name_says_utf8(name) ? "UTF-8" : "ANSI_X3.4-1968";
   }
   return "ANSI_X3.4-1968";
 }
