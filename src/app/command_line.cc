@@ -24,6 +24,7 @@ CommandLine usage_error(const char* problem, const char* word) {
 CommandLine parse_command_line(int argc, const char* const* argv, bool slash_options) {
   CommandLine line;
   bool check = false;
+  const char* fix = nullptr;  // the word that asked for it
   bool help = false;
   bool version = false;
   bool file_named = false;
@@ -40,6 +41,8 @@ CommandLine parse_command_line(int argc, const char* const* argv, bool slash_opt
       options_ended = true;
     } else if (word == "--check") {
       check = true;
+    } else if (word == "--fix") {
+      fix = argv[i];
     } else if (word == "--no-pause") {
       line.pause = false;
     } else if (word == "--help" || word == "-h" || word == "/?") {
@@ -74,6 +77,12 @@ CommandLine parse_command_line(int argc, const char* const* argv, bool slash_opt
     line.action = Action::kHelp;
   } else if (version) {
     line.action = Action::kVersion;
+  } else if (fix != nullptr && check) {
+    return usage_error(N_("an option that does not go with --check"), fix);
+  } else if (fix != nullptr && line.source.standard_input) {
+    return usage_error(N_("--fix changes only a named file, not standard input"), line.source.name);
+  } else if (fix != nullptr) {
+    line.action = Action::kFix;
   } else if (check) {
     line.action = Action::kCheck;
   }

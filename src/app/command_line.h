@@ -10,6 +10,7 @@ namespace orglist {
 enum class Action {
   kList,        // list the file, then pause unless told not to
   kCheck,       // report what is wrong with the file
+  kFix,         // make the changes the check is certain of in the file itself
   kHelp,        // describe the command line
   kVersion,     // name the program's version
   kUsageError,  // the command line is wrong; `problem` and `word` say how
@@ -28,8 +29,9 @@ struct CommandLine {
 // the file name; "--" ends them. The file name "-" stands for standard input,
 // unless it comes after "--". `slash_options` also takes "/?" for help.
 // "--input-encoding=VALUE", "--input-encoding VALUE" and "-i VALUE" set
-// source.input_encoding (big5, utf-8, utf-16 or auto), for a listing and a
-// check alike.
+// source.input_encoding (big5, utf-8, utf-16 or auto), for a listing, a
+// check and a fix alike. "--fix" goes neither with "--check" nor with
+// standard input, which cannot be replaced.
 CommandLine parse_command_line(int argc, const char* const* argv, bool slash_options);
 
 }  // namespace orglist

@@ -40,6 +40,10 @@ TEST(CommandLineTest, ReadsOptionsAndTheFileInAnyOrder) {
       {{"-V"}, Action::kVersion, "zirk1.txt", true, OutputEncoding::kAuto},
       {{"-h"}, Action::kHelp, "zirk1.txt", true, OutputEncoding::kAuto},
       {{"--check", "--help"}, Action::kHelp, "zirk1.txt", true, OutputEncoding::kAuto},
+      {{"--fix"}, Action::kFix, "zirk1.txt", true, OutputEncoding::kAuto},
+      {{"x.txt", "--fix"}, Action::kFix, "x.txt", true, OutputEncoding::kAuto},
+      {{"--fix", "--", "-x.txt"}, Action::kFix, "-x.txt", true, OutputEncoding::kAuto},
+      {{"--fix", "--help"}, Action::kHelp, "zirk1.txt", true, OutputEncoding::kAuto},
       {{"--version"}, Action::kVersion, "zirk1.txt", true, OutputEncoding::kAuto},
   };
   for (const auto& c : cases) {
@@ -108,6 +112,11 @@ TEST(CommandLineTest, NamesWhatIsWrong) {
       {{"--input-encoding"}, "--input-encoding"},
       {{"--input-encoding", "--check"}, "--check"},
       {{"-iutf-8"}, "-iutf-8"},
+      // The one mode that writes the file neither goes with the check nor
+      // takes standard input, which cannot be replaced.
+      {{"--fix", "--check"}, "--fix"},
+      {{"--check", "x.txt", "--fix"}, "--fix"},
+      {{"--fix", "-"}, "-"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "app/fix_run.h"
 #include "app/organisation_input.h"
 #include "check/check.h"
 #include "check/check_messages.h"
@@ -47,8 +48,10 @@ class Bounded final : public ByteSource {
   bool exceeded_ = false;
 };
 
-bool would_find_errors(const OrganisationSource& source, ByteSource& file,
-                       const std::optional<FileStamp>& at_open) {
+// Checks `file`, just listed from `source`, from its start into `result`,
+// read as the listing read it: false where the hint says nothing of it.
+bool check_listed(const OrganisationSource& source, ByteSource& file,
+                  const std::optional<FileStamp>& at_open, CheckResult& result) {
   if (source.standard_input || !file.is_regular_file() || !at_open ||
       at_open->size > kHintCheckLimitBytes || !file.rewind()) {
     return false;
@@ -56,10 +59,28 @@ bool would_find_errors(const OrganisationSource& source, ByteSource& file,
   Bounded bounded(file, kHintCheckLimitBytes);
   // Read as the listing read it: converted afresh from the start.
   OrganisationInput input(bounded, source.input_encoding);
-  CheckResult result;
   check_organisation(input.reader(), input.converter(), result);
-  const bool errors = result.findings.summary().errors > 0;
-  return errors && !bounded.exceeded() && file.stamp() == at_open;
+  return !bounded.exceeded() && file.stamp() == at_open;
+}
+
+// Whether the fix of `file`, checked into `before`, would leave no error.
+bool fix_mends_all(const OrganisationSource& source, ByteSource& file,
+                   const std::optional<FileStamp>& at_open, const CheckResult& before) {
+  if (!file.rewind()) return false;
+  Bounded bounded(file, kHintCheckLimitBytes);
+  const auto after = std::make_unique<CheckResult>();
+  return plan_fix(bounded, source.input_encoding, before, *after) == FixPlan::kFixable &&
+         after->findings.summary().errors == 0 && !bounded.exceeded() && file.stamp() == at_open;
+}
+
+// The command that shows every finding, as the user would type it.
+std::string check_command(const Platform& platform, const OrganisationSource& source) {
+  std::string command = "orglist --check";
+  if (source.input_encoding != InputEncoding::kBig5) {
+    command.append(" --input-encoding=").append(name_of(source.input_encoding));
+  }
+  command.append(" ").append(file_argument(source.name, platform.shell_style()));
+  return command;
 }
 
 }  // namespace
@@ -84,24 +105,45 @@ void write_cannot_open_hint(Platform& platform, const OrganisationSource& source
   err.flush();
 }
 
-void write_mistakes_hint(Platform& platform, const OrganisationSource& source, ByteSource& file,
-                         const std::optional<FileStamp>& at_open) {
-  if (!platform.standard_error().is_terminal()) return;
-  if (!would_find_errors(source, file, at_open)) return;
-  std::string command = "orglist --check";
-  if (source.input_encoding != InputEncoding::kBig5) {
-    command.append(" --input-encoding=").append(name_of(source.input_encoding));
-  }
-  command.append(" ").append(file_argument(source.name, platform.shell_style()));
+bool write_mistakes_hint(Platform& platform, const OrganisationSource& source, ByteSource& file,
+                         const std::optional<FileStamp>& at_open, bool may_offer) {
+  if (!platform.standard_error().is_terminal()) return false;
+  const auto result = std::make_unique<CheckResult>();
+  if (!check_listed(source, file, at_open, *result)) return false;
+  const CheckSummary& found = result->findings.summary();
+  if (found.errors == 0) return false;
   const Messages messages(platform);
   TextOutput err(platform.standard_error(), LineEnd::kLf);
-  // TRANSLATORS: %1$s is the file's name; %2$s is the command that checks
-  // it, such as "orglist --check zirk1.txt", to be run as it is.
-  Messages::write(err,
-                  messages.tr("orglist: %1$s has mistakes that the listing does not show; see"
-                              " them with: %2$s\n"),
-                  {MessageArg::native(source.name), MessageArg::native(command)});
+  // TRANSLATORS: %s is the file's name; its mistakes follow, one a line.
+  Messages::write(err, messages.tr("orglist: %s has mistakes that the listing does not show:\n"),
+                  {MessageArg::native(source.name)});
+  std::int64_t shown = 0;
+  for (const Finding& finding : result->findings) {
+    if (shown == kFindingsAfterListing) break;
+    write_finding(err, messages, source.name, finding);
+    ++shown;
+  }
+  const std::int64_t more = found.errors + found.warnings - shown;
+  if (more > 0) {
+    // TRANSLATORS: %1$d findings are not shown; %2$s is the command that
+    // shows them all, such as "orglist --check zirk1.txt", to be run as it is.
+    Messages::write(err, messages.tr("orglist: %1$d more; see them all with: %2$s\n"),
+                    {more, MessageArg::native(check_command(platform, source))});
+  }
   err.flush();
+  if (!may_offer || !fix_mends_all(source, file, at_open, *result)) return false;
+  // TRANSLATORS: %s is the file's name. Only F (or f) and Enter make the
+  // changes; the prompt follows on the next line.
+  Messages::write(err,
+                  messages.tr("orglist: type F and Enter to make these changes in %s; Enter"
+                              " alone leaves it as it is\n"),
+                  {MessageArg::native(source.name)});
+  err.flush();
+  return true;
+}
+
+bool takes_fix_offer(const EnteredLine& line) {
+  return line.size == 1 && (line.bytes[0] == 'F' || line.bytes[0] == 'f');
 }
 
 }  // namespace orglist

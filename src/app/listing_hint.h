@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "app/pause.h"
 #include "io/byte_stream.h"
 #include "io/open_result.h"
 #include "organisation/organisation_file.h"
@@ -28,17 +29,27 @@ inline constexpr std::int64_t kHintCheckLimitBytes = std::int64_t{16} * 1024 * 1
 void write_cannot_open_hint(Platform& platform, const OrganisationSource& source,
                             const OpenResult& failed);
 
+// How many findings are shown after a listing; the rest are counted.
+inline constexpr int kFindingsAfterListing = 5;
+
 // When standard error is a terminal or console, and the check would find
-// errors in `file`, just listed from `source`, writes one line there that
-// says so and gives the command that shows them, quoted for the platform's
-// shell. The check reads `file` again from its start through the same open
-// file, never the name again, read as the listing read it; nothing else may
-// be reading `file` meanwhile. It checks only a regular file (not standard
-// input) of at most kHintCheckLimitBytes whose stamp after the check is still
-// `at_open`, its stamp when it was opened: a file that changed while it was
-// listed or checked gets no line.
-void write_mistakes_hint(Platform& platform, const OrganisationSource& source, ByteSource& file,
-                         const std::optional<FileStamp>& at_open);
+// errors in `file`, just listed from `source`, writes there the first
+// kFindingsAfterListing findings, in the user's language, each with its line
+// and what to write, then how many more there are and the command that shows
+// them all, quoted for the platform's shell. With `may_offer` (a person at a
+// terminal answers the pause, which will read the line typed) and a fix that
+// leaves no error, one more line offers it: the return says so. The check
+// reads `file` again from its start through the same open file, never the
+// name again, read as the listing read it; nothing else may be reading `file`
+// meanwhile. It checks only a regular file (not standard input) of at most
+// kHintCheckLimitBytes whose stamp after the check is still `at_open`, its
+// stamp when it was opened: a file that changed while it was listed or
+// checked gets no line.
+bool write_mistakes_hint(Platform& platform, const OrganisationSource& source, ByteSource& file,
+                         const std::optional<FileStamp>& at_open, bool may_offer);
+
+// Whether the line typed at the pause takes up the offer: F or f alone.
+bool takes_fix_offer(const EnteredLine& line);
 
 }  // namespace orglist
 

@@ -8,7 +8,7 @@ namespace orglist {
 namespace {
 
 constexpr int kNoByte = -1;
-constexpr std::size_t kKeptBytes = 49;
+constexpr std::size_t kKeptBytes = EnteredLine::kMaxBytes;
 
 int read_one_byte(ByteSource& input) {
   unsigned char byte;
@@ -17,10 +17,13 @@ int read_one_byte(ByteSource& input) {
 
 }  // namespace
 
-void wait_for_enter(TextOutput& out, ByteSource& input) {
+void wait_for_enter(TextOutput& out, ByteSource& input, EnteredLine* entered) {
   out.flush();
+  EnteredLine ignored;
+  EnteredLine& line = entered != nullptr ? *entered : ignored;
+  line.size = 0;
   const bool whole_line = input.is_interactive();
-  std::size_t kept = 0;
+  std::size_t& kept = line.size;
   int pending = kNoByte;  // a byte read after a lone CR, not yet looked at
   for (;;) {
     int c = pending != kNoByte ? pending : read_one_byte(input);
@@ -47,7 +50,7 @@ void wait_for_enter(TextOutput& out, ByteSource& input) {
       static_cast<void>(input.give_back(read_for_it));
       return;
     }
-    if (kept < kKeptBytes) ++kept;
+    if (kept < kKeptBytes) line.bytes[kept++] = static_cast<unsigned char>(c);
   }
 }
 

@@ -5,10 +5,19 @@
 #ifndef ORGLIST_APP_PAUSE_H_
 #define ORGLIST_APP_PAUSE_H_
 
+#include <cstddef>
+
 #include "io/byte_stream.h"
 #include "output/text_output.h"
 
 namespace orglist {
+
+// The line the pause read, as far as it kept it, without its line end.
+struct EnteredLine {
+  static constexpr std::size_t kMaxBytes = 49;
+  unsigned char bytes[kMaxBytes] = {};
+  std::size_t size = 0;
+};
 
 // Flushes `out`, then reads one line of `input` as text, up to and including
 // its first LF, keeping at most 49 bytes. A 50th byte other than LF, and the
@@ -17,8 +26,9 @@ namespace orglist {
 // On an interactive input the whole line is read instead, whatever bytes it
 // holds (0x1A included), and what is not kept is dropped, so that nothing
 // typed reaches whoever reads the terminal next. Ends at once at the end of
-// the input or when it cannot be read.
-void wait_for_enter(TextOutput& out, ByteSource& input);
+// the input or when it cannot be read. What was kept goes to `entered`,
+// where one is given.
+void wait_for_enter(TextOutput& out, ByteSource& input, EnteredLine* entered = nullptr);
 
 }  // namespace orglist
 

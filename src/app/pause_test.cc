@@ -75,6 +75,37 @@ TEST(WaitForEnterTest, TakesTheWholeTypedLineFromATerminal) {
   }
 }
 
+TEST(WaitForEnterTest, GivesTheLineItKept) {
+  const struct {
+    std::string typed;
+    std::string kept;
+  } cases[] = {
+      {"F\r\n", "F"},   {"f\n", "f"},       {"\n", ""},
+      {" F\r\n", " F"}, {"F\rF\n", "F\rF"}, {std::string(60, 'F') + "\n", std::string(49, 'F')},
+  };
+  for (const auto& c : cases) {
+    for (const bool interactive : {true, false}) {
+      SCOPED_TRACE(::testing::PrintToString(c.typed) + (interactive ? " typed" : " piped"));
+      MemorySource input(c.typed + "next\n");
+      input.seekable = false;
+      input.interactive = interactive;
+      RecordingSink sink;
+      TextOutput out(sink);
+      EnteredLine entered;
+      entered.size = 7;  // whatever it held before
+      wait_for_enter(out, input, &entered);
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(entered.bytes), entered.size), c.kept);
+    }
+  }
+  // The input ends with the line.
+  MemorySource input("F");
+  RecordingSink sink;
+  TextOutput out(sink);
+  EnteredLine entered;
+  wait_for_enter(out, input, &entered);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(entered.bytes), entered.size), "F");
+}
+
 TEST(WaitForEnterTest, AsksForOneByteAtATime) {
   MemorySource input("abc\n", 4096);
   RecordingSink sink;

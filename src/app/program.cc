@@ -5,6 +5,7 @@
 #include "app/check_run.h"
 #include "app/command_line.h"
 #include "app/exit_status.h"
+#include "app/fix_run.h"
 #include "app/run_sequence.h"
 #include "output/messages.h"
 #include "output/text_output.h"
@@ -17,9 +18,15 @@ constexpr const char* kHelp =
     N_("Usage: orglist [OPTION]... [FILE]\n"
        "Lists the school, its colleges and their departments named in FILE (zirk1.txt\n"
        "in the current directory when none is named, standard input when FILE is -),\n"
-       "each line led by a Traditional Chinese label, then waits for Enter.\n"
+       "each line led by a Traditional Chinese label, then waits for Enter. On a\n"
+       "terminal, the mistakes the check finds in FILE follow the listing; where\n"
+       "--fix can mend them all, F and Enter at the wait mends them as --fix does.\n"
        "\n"
        "  --check           report what is wrong with FILE; list nothing, do not wait\n"
+       "  --fix             write in FILE the counts the check is certain of, and\n"
+       "                    remove the blank lines that put the names off; nothing\n"
+       "                    else changes. FILE as it was is kept as FILE.orig (or\n"
+       "                    FILE.orig.1, ...). The one option that writes FILE\n"
        "  --no-pause        write no prompt and do not wait for Enter\n"
        "  -i, --input-encoding=big5|utf-8|utf-16|auto\n"
        "                    read FILE as saved in Big5 (the default), UTF-8 (with or\n"
@@ -37,10 +44,12 @@ constexpr const char* kHelp =
        "  --                end the options, so that FILE may start with -\n"
        "\n"
        "Exit status:\n"
-       "  0   done; with --check, no errors were found (warnings may have been)\n"
-       "  1   FILE could not be opened\n"
+       "  0   done; with --check, no errors were found (warnings may have been);\n"
+       "      with --fix, none remain\n"
+       "  1   FILE could not be opened; with --fix, also: FILE could not be replaced,\n"
+       "      and is as it was\n"
        "  2   writing to standard output failed\n"
-       "  3   with --check, errors were found\n"
+       "  3   with --check, errors were found; with --fix, errors remain\n"
        "  64  the command line is wrong\n"
        "When several apply, the lowest number other than 0 wins.\n");
 
@@ -83,6 +92,8 @@ int run_program(Platform& platform, int argc, const char* const* argv) {
     }
     case Action::kCheck:
       return run_check(platform, line.source);
+    case Action::kFix:
+      return run_fix(platform, line.source);
     case Action::kList:
       break;
   }

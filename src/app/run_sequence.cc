@@ -5,10 +5,12 @@
 #include <string_view>
 
 #include "app/exit_status.h"
+#include "app/fix_run.h"
 #include "app/listing_hint.h"
 #include "app/organisation_input.h"
 #include "app/pause.h"
 #include "encoding/input_encoding.h"
+#include "fix/fix_messages.h"
 #include "organisation/listing.h"
 #include "output/messages.h"
 
@@ -27,15 +29,35 @@ void list_file(ByteSource& file, InputEncoding encoding, TextOutput& out) {
   print_listing(input.reader(), out);
 }
 
+// Of two exit statuses, the one that wins: the lowest other than kExitOk.
+int first_failure(int a, int b) {
+  if (a == kExitOk) return b;
+  if (b == kExitOk) return a;
+  return a < b ? a : b;
+}
+
+// F at the pause: the fix that was offered, made in the file that was
+// listed, unless the file changed since; said on `out`. Its exit status.
+int fix_after_listing(Platform& platform, const OrganisationSource& source,
+                      std::unique_ptr<ByteSource> file, const FileStamp& at_open, TextOutput& out) {
+  if (file->stamp() != at_open) {
+    write_not_fixed(out, Messages(platform), source.name, NotFixed::kChangedSinceListed);
+    return out.failed() ? kExitWriteFailed : kExitCannotOpen;
+  }
+  return fix_open_file(platform, source, std::move(file), at_open, out);
+}
+
 }  // namespace
 
 int run_organisation_listing(Platform& platform, const ListingOptions& options) {
   TextOutput out(platform.standard_output());
   OpenResult opened = platform.open_organisation(options.source);
   // Kept open to the end of the run, the pause included, so that others
-  // cannot delete or rename it meanwhile; the listing and the hint's check
-  // each read it in turn.
-  const std::unique_ptr<ByteSource> file = opened.take_file();
+  // cannot delete or rename it meanwhile; the listing, the hint's check and
+  // a fix asked for at the pause each read it in turn.
+  std::unique_ptr<ByteSource> file = opened.take_file();
+  std::optional<FileStamp> at_open;
+  bool fix_offered = false;
   if (opened.failure() == OpenFailure::kIsStandardOutput) {
     // Not a word on standard output: it would be written into the file.
     TextOutput err(platform.standard_error(), LineEnd::kLf);
@@ -47,10 +69,15 @@ int run_organisation_listing(Platform& platform, const ListingOptions& options) 
         {MessageArg::native(options.source.name)});
     err.flush();
   } else if (opened.ok()) {
-    const std::optional<FileStamp> at_open = file->stamp();
+    at_open = file->stamp();
     list_file(*file, options.source.input_encoding, out);
     out.flush();
-    write_mistakes_hint(platform, options.source, *file, at_open);
+    // A fix is offered only to a person who sees the listing and answers
+    // the pause, for a file that was named.
+    const bool may_offer = options.pause && !options.source.standard_input &&
+                           platform.standard_input().is_interactive() &&
+                           platform.standard_output().is_terminal();
+    fix_offered = write_mistakes_hint(platform, options.source, *file, at_open, may_offer);
   } else {
     out.write(kCannotOpen);
     out.write_native(options.source.name);
@@ -62,13 +89,18 @@ int run_organisation_listing(Platform& platform, const ListingOptions& options) 
   // awaited from the terminal instead, and not at all where there is none.
   ByteSource* keyboard =
       options.source.standard_input ? platform.terminal_input() : &platform.standard_input();
+  EnteredLine entered;
   if (options.pause && keyboard != nullptr) {
     if (opened.failure() != OpenFailure::kIsStandardOutput) out.write(kPrompt);
-    wait_for_enter(out, *keyboard);
+    wait_for_enter(out, *keyboard, &entered);
+  }
+  int fixed = kExitOk;
+  if (fix_offered && takes_fix_offer(entered)) {
+    fixed = fix_after_listing(platform, options.source, std::move(file), *at_open, out);
   }
   out.flush();
   if (!opened.ok()) return kExitCannotOpen;
-  return out.failed() ? kExitWriteFailed : kExitOk;
+  return first_failure(out.failed() ? kExitWriteFailed : kExitOk, fixed);
 }
 
 }  // namespace orglist

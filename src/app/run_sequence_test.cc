@@ -145,5 +145,113 @@ TEST(RunSequenceTest, ReadsTheFileInTheInputEncoding) {
   }
 }
 
+// A person at a terminal: the listing, standard error and the keyboard are
+// the terminal, and `file`, a regular file, has just been listed.
+FakePlatform at_a_terminal(const std::string& file, const std::string& typed) {
+  FakePlatform platform(file, typed);
+  platform.regular_file = true;
+  platform.out().terminal = true;
+  platform.err().terminal = true;
+  platform.in().interactive = true;
+  return platform;
+}
+
+// Four departments under a count of 3, at line 4.
+const std::string kMiscounted = "S\n2\nC1\n3\nD1\nD2\nD3\nD4\nC2\n0\n";
+const std::string kFinding =
+    "zirk1.txt:4: error: line 4 says 3 departments, but 4 department names follow; write 4\n";
+const std::string kOffer =
+    "orglist: type F and Enter to make these changes in zirk1.txt; Enter alone leaves it as it "
+    "is\n";
+
+TEST(RunSequenceTest, FindingsThenTheOfferBeforeThePrompt) {
+  FakePlatform platform = at_a_terminal(kMiscounted, "\n");
+  EXPECT_EQ(run_organisation_listing(platform), kExitOk);
+  EXPECT_EQ(
+      platform.err().all(),
+      "orglist: zirk1.txt has mistakes that the listing does not show:\n" + kFinding + kOffer);
+  EXPECT_EQ(platform.out().writes.back(), kPrompt);
+  // Enter alone leaves the file.
+  EXPECT_FALSE(platform.replaced);
+}
+
+TEST(RunSequenceTest, OnlyFAloneAtThePauseFixes) {
+  const struct {
+    std::string typed;
+    bool fixes;
+  } cases[] = {{"F\n", true},   {"f\r\n", true}, {"\n", false}, {"FF\n", false},
+               {" F\n", false}, {"y\n", false},  {"", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.typed));
+    FakePlatform platform = at_a_terminal(kMiscounted, c.typed);
+    EXPECT_EQ(run_organisation_listing(platform), kExitOk);
+    EXPECT_EQ(platform.replaced.has_value(), c.fixes);
+    if (!c.fixes) {
+      EXPECT_EQ(platform.out().writes.back(), kPrompt);
+      continue;
+    }
+    EXPECT_EQ(*platform.replaced, "S\n2\nC1\n4\nD1\nD2\nD3\nD4\nC2\n0\n");
+    EXPECT_EQ(platform.replaced_name, "zirk1.txt");
+    const std::string out = platform.out().all();
+    EXPECT_NE(out.find(kPrompt + "zirk1.txt: line 4: 3 -> 4\r\n"
+                                 "zirk1.txt: fixed with 1 change; the file as it was is kept as "
+                                 "zirk1.txt.orig\r\n"
+                                 "zirk1.txt: no problems found: 1 school, 2 colleges, 4 "
+                                 "departments\r\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(platform.closes, 1);
+  }
+}
+
+TEST(RunSequenceTest, NoOfferWhereNoOneCanAnswerIt) {
+  const struct {
+    const char* what;
+    bool out_terminal;
+    bool keyboard;
+    bool pause;
+    bool err_terminal;
+    std::string file;
+  } cases[] = {
+      {"listing redirected", false, true, true, true, kMiscounted},
+      {"keys from a file or a pipe", true, false, true, true, kMiscounted},
+      {"no pause", true, true, false, true, kMiscounted},
+      {"standard error redirected", true, true, true, false, kMiscounted},
+      // A name too long: no count explains it.
+      {"nothing to fix", true, true, true, true, "S\n1\n" + std::string(50, 'C') + "\n0\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakePlatform platform = at_a_terminal(c.file, "F\n");
+    platform.out().terminal = c.out_terminal;
+    platform.in().interactive = c.keyboard;
+    platform.err().terminal = c.err_terminal;
+    ListingOptions options;
+    options.pause = c.pause;
+    EXPECT_EQ(run_organisation_listing(platform, options), kExitOk);
+    EXPECT_EQ(platform.err().all().find("type F"), std::string::npos) << platform.err().all();
+    EXPECT_EQ(platform.err().all().empty(), !c.err_terminal);
+    EXPECT_FALSE(platform.replaced);
+  }
+}
+
+TEST(RunSequenceTest, ShowsTheFirstFiveFindingsAndHowManyMore) {
+  // Eight names with blanks after them, then a name too long.
+  FakePlatform platform =
+      at_a_terminal("S \n1\nC \n7\nD1 \nD2 \nD3 \nD4 \nD5 \nD6 \n" + std::string(50, 'D'), "\n");
+  EXPECT_EQ(run_organisation_listing(platform), kExitOk);
+  const std::string err = platform.err().all();
+  std::size_t lines = 0;
+  for (char c : err) lines += c == '\n' ? 1 : 0;
+  // The heading, five findings, the rest counted, and no offer: the
+  // blanks stay.
+  EXPECT_EQ(lines, 7u) << err;
+  EXPECT_NE(err.find("zirk1.txt:1: warning: the school name ends with blanks"), std::string::npos)
+      << err;
+  EXPECT_NE(err.find("orglist: 4 more; see them all with: orglist --check zirk1.txt\n"),
+            std::string::npos)
+      << err;
+}
+
 }  // namespace
 }  // namespace orglist

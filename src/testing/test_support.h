@@ -115,18 +115,29 @@ class RecordingSink final : public TextSink {
   std::size_t fail_from_;
 };
 
-// A file that counts how often it was closed, that is destroyed.
+// A file that counts how often it was closed, that is destroyed. A regular
+// one can be read again from its start, and has a stamp: its size.
 class CountedFile final : public ByteSource {
  public:
-  CountedFile(const std::string& bytes, int& closes) : bytes_(bytes), closes_(closes) {}
+  CountedFile(const std::string& bytes, int& closes, bool regular = false)
+      : bytes_(bytes), closes_(closes), size_(bytes.size()) {
+    bytes_.regular = regular;
+  }
   ~CountedFile() override { ++closes_; }
   std::ptrdiff_t read(unsigned char* buffer, std::size_t capacity) override {
     return bytes_.read(buffer, capacity);
+  }
+  bool rewind() override { return bytes_.rewind(); }
+  bool is_regular_file() const override { return bytes_.is_regular_file(); }
+  std::optional<FileStamp> stamp() const override {
+    if (!bytes_.is_regular_file()) return std::nullopt;
+    return FileStamp{.size = static_cast<std::int64_t>(size_)};
   }
 
  private:
   MemorySource bytes_;
   int& closes_;
+  std::size_t size_ = 0;
 };
 
 class FakePlatform final : public Platform {
@@ -140,13 +151,32 @@ class FakePlatform final : public Platform {
   OpenResult open_for_update(const char* name) override {
     opened_name = name;
     if (!file_) return OpenResult::failed(why_);
-    return OpenResult::opened(std::make_unique<CountedFile>(*file_, closes));
+    return OpenResult::opened(std::make_unique<CountedFile>(*file_, closes, regular_file));
   }
   // Standard input holds the file, if there is one.
   OpenResult open_standard_input() override {
     opened_name = "standard input";
     if (!file_) return OpenResult::failed(why_);
     return OpenResult::opened(std::make_unique<CountedFile>(*file_, closes));
+  }
+  // Takes what `content` reads as the file's new content, unless
+  // `replace_failure` says otherwise.
+  ReplaceResult replace_content(const char* name, std::unique_ptr<ByteSource> file,
+                                const FileStamp& expected, ByteSource& content) override {
+    static_cast<void>(expected);
+    replaced_name = name;
+    std::string bytes;
+    unsigned char buffer[4096];
+    for (std::ptrdiff_t n; (n = content.read(buffer, sizeof buffer)) != 0;) {
+      if (n < 0) return ReplaceResult::failed(ReplaceFailure::kContentUnreadable);
+      bytes.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
+    }
+    file.reset();
+    if (replace_failure != ReplaceFailure::kNone) return ReplaceResult::failed(replace_failure);
+    replaced = bytes;
+    ReplaceResult done;
+    done.backup = std::string(name) + ".orig";
+    return done;
   }
   ByteSource* terminal_input() override { return terminal ? &*terminal : nullptr; }
   Language user_language() override {
@@ -168,6 +198,10 @@ class FakePlatform final : public Platform {
 
   std::string opened_name;
   int closes = 0;
+  bool regular_file = false;            // the file opened is a regular one
+  std::string replaced_name;            // the file replace_content was asked to replace
+  std::optional<std::string> replaced;  // its new content, once replaced
+  ReplaceFailure replace_failure = ReplaceFailure::kNone;
   std::optional<MemorySource> terminal;  // what is typed at the terminal, if there is one
   Language language = Language::kEnglish;
   int languages_asked = 0;

@@ -20,6 +20,7 @@
 #include "platform/platform.h"
 #include "platform/posix/posix_io.h"
 #include "platform/posix/posix_output.h"
+#include "platform/posix/posix_replace.h"
 
 namespace orglist {
 namespace {
@@ -57,6 +58,7 @@ class FdSource final : public ByteSource {
   }
   bool is_interactive() const override { return kind_.interactive; }
   bool is_device() const override { return kind_.device; }
+  int fd() const { return fd_; }
   bool is_regular_file() const override { return kind_.regular; }
   bool rewind() override { return start_ != -1 && ::lseek(fd_, start_, SEEK_SET) == start_; }
   std::optional<FileStamp> stamp() const override {
@@ -262,6 +264,16 @@ class PosixPlatform final : public Platform {
   }
 
   OpenResult open_for_update(const char* name) override { return open_checked(name, stderr_); }
+
+  ReplaceResult replace_content(const char* name, std::unique_ptr<ByteSource> file,
+                                const FileStamp& expected, ByteSource& content) override {
+    // Only a file this platform opened has a descriptor to go by.
+    const auto* opened = dynamic_cast<const FdSource*>(file.get());
+    if (opened == nullptr || !opened->is_regular_file()) {
+      return ReplaceResult::failed(ReplaceFailure::kNotRegularFile);
+    }
+    return replace_file_content(name, opened->fd(), *opened, expected, content);
+  }
 
   OpenResult open_standard_input() override {
     if (stdin_closed_) return OpenResult::failed(OpenFailure::kInputClosed);

@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include <cstddef>
+#include <memory>
 
 namespace orglist {
 
@@ -28,6 +29,25 @@ std::ptrdiff_t read_handle(HANDLE handle, unsigned char* buffer, std::size_t cap
 // when not all of them could be written.
 bool write_handle(HANDLE handle, const char* data, std::size_t size);
 bool write_console(HANDLE handle, const wchar_t* text, std::size_t count);
+
+// The system's description of `error` in UTF-8, cut to whole characters and
+// without the line end the system ends it with.
+void describe_error(DWORD error, char (&text)[128]);
+
+// A file name in UTF-16, as the system opens it. A name whose full path would
+// not fit MAX_PATH is made absolute and given the prefix that lifts the
+// limit (\\?\, or \\?\UNC\ for a share); a name that has the prefix already
+// is used as it is, and so is one that leads to a device (\\.\).
+class WideName {
+ public:
+  explicit WideName(const char* utf8);
+
+  // Null when the name is not UTF-8, which no word of the command line is.
+  const wchar_t* get() const { return text_.get(); }
+
+ private:
+  std::unique_ptr<wchar_t[]> text_;
+};
 
 }  // namespace orglist
 

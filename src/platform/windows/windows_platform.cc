@@ -15,13 +15,12 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <cwchar>
 #include <memory>
 #include <optional>
 
-#include "encoding/utf8.h"
 #include "platform/platform.h"
 #include "platform/windows/windows_output.h"
+#include "platform/windows/windows_replace.h"
 
 namespace orglist {
 namespace {
@@ -56,6 +55,7 @@ class HandleSource final : public ByteSource {
   }
   bool is_interactive() const override { return kind_.interactive; }
   bool is_device() const override { return type_ == FILE_TYPE_CHAR; }
+  HANDLE handle() const { return handle_; }
   bool is_regular_file() const override { return type_ == FILE_TYPE_DISK; }
   bool rewind() override {
     return has_start_ && ::SetFilePointerEx(handle_, start_, nullptr, FILE_BEGIN) != 0;
@@ -124,26 +124,10 @@ bool same_file(HANDLE handle, HANDLE file) {
          c.nFileIndexLow == d.nFileIndexLow;
 }
 
-// The system's description of `error`, in UTF-8 as every message's text is
-// before it is written, cut to whole characters.
+// The system's description of `error`.
 OpenResult failure_described(DWORD error) {
-  wchar_t wide[256] = L"";
-  const DWORD length =
-      ::FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error,
-                       0, wide, sizeof wide / sizeof wide[0], nullptr);
-  char text[768] = "";
-  const int n = length == 0 ? 0
-                            : ::WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(length),
-                                                    text, sizeof text - 1, nullptr, nullptr);
-  // Kept to 127 bytes, without a character cut in two; the system's text
-  // ends in a line end of its own, which goes too.
-  std::size_t whole = n > 0 ? static_cast<std::size_t>(n) : 0;
-  whole = utf8_front(reinterpret_cast<const unsigned char*>(text), whole, 127);
-  while (whole > 0 &&
-         (text[whole - 1] == '\r' || text[whole - 1] == '\n' || text[whole - 1] == ' ')) {
-    --whole;
-  }
-  text[whole] = '\0';
+  char text[128];
+  describe_error(error, text);
   return OpenResult::failed(OpenFailure::kOther, text);
 }
 
@@ -172,46 +156,6 @@ OpenResult failure_from_error(DWORD error, const wchar_t* name) {
       return failure_described(error);
   }
 }
-
-bool starts_with(const wchar_t* text, const wchar_t* front) {
-  return std::wcsncmp(text, front, std::wcslen(front)) == 0;
-}
-
-// A file name in UTF-16, as the system opens it. A name whose full path would
-// not fit MAX_PATH is made absolute and given the prefix that lifts the
-// limit (\\?\, or \\?\UNC\ for a share); a name that has the prefix already
-// is used as it is, and so is one that leads to a device (\\.\).
-class WideName {
- public:
-  explicit WideName(const char* utf8) {
-    const int size = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, nullptr, 0);
-    if (size <= 0) return;
-    text_ = std::make_unique<wchar_t[]>(static_cast<std::size_t>(size));
-    ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8, -1, text_.get(), size);
-    if (starts_with(text_.get(), L"\\\\?\\")) return;
-    // With the buffer too small, the size needed, its end included.
-    wchar_t probe[MAX_PATH];
-    const DWORD needed = ::GetFullPathNameW(text_.get(), MAX_PATH, probe, nullptr);
-    if (needed < MAX_PATH) return;
-    auto full = std::make_unique<wchar_t[]>(needed);
-    const DWORD length = ::GetFullPathNameW(text_.get(), needed, full.get(), nullptr);
-    if (length == 0 || length >= needed || starts_with(full.get(), L"\\\\.\\")) return;
-    const bool unc = starts_with(full.get(), L"\\\\");
-    const wchar_t* prefix = unc ? L"\\\\?\\UNC" : L"\\\\?\\";
-    const wchar_t* rest = unc ? full.get() + 1 : full.get();  // \server\share\...
-    const std::size_t prefix_length = std::wcslen(prefix);
-    const std::size_t rest_length = std::wcslen(rest);
-    text_ = std::make_unique<wchar_t[]>(prefix_length + rest_length + 1);
-    std::wmemcpy(text_.get(), prefix, prefix_length);
-    std::wmemcpy(text_.get() + prefix_length, rest, rest_length + 1);
-  }
-
-  // Null when the name is not UTF-8, which no word of the command line is.
-  const wchar_t* get() const { return text_.get(); }
-
- private:
-  std::unique_ptr<wchar_t[]> text_;
-};
 
 class WindowsPlatform final : public Platform {
  public:
@@ -282,6 +226,17 @@ class WindowsPlatform final : public Platform {
       return OpenResult::failed(OpenFailure::kReadOnly);
     }
     return OpenResult::opened(std::move(file));
+  }
+
+  ReplaceResult replace_content(const char* name, std::unique_ptr<ByteSource> file,
+                                const FileStamp& expected, ByteSource& content) override {
+    // Only a file this platform opened has a handle to go by.
+    const auto* opened = dynamic_cast<const HandleSource*>(file.get());
+    if (opened == nullptr || !opened->is_regular_file()) {
+      return ReplaceResult::failed(ReplaceFailure::kNotRegularFile);
+    }
+    const HANDLE handle = opened->handle();
+    return replace_file_content(name, handle, std::move(file), expected, content);
   }
 
   OpenResult open_standard_input() override {

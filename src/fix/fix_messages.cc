@@ -1,0 +1,130 @@
+#include "fix/fix_messages.h"
+
+#include <cstdint>
+#include <string>
+
+#include "check/check_messages.h"
+
+namespace orglist {
+namespace {
+
+void write_file_name(TextOutput& out, std::string_view file_name) {
+  out.write_native(file_name);
+  out.write(": ");
+}
+
+const char* replace_failure_reason(const Messages& m, const ReplaceResult& failed) {
+  switch (failed.failure) {
+    case ReplaceFailure::kNone:
+      return "replaced";
+    case ReplaceFailure::kNotRegularFile:
+      return m.tr("it is not a regular file");
+    case ReplaceFailure::kChanged:
+      return m.tr(
+          "another program changed it, or put another file in its place, while it was"
+          " being fixed");
+    case ReplaceFailure::kContentUnreadable:
+      return m.tr("it could not be read again");
+    case ReplaceFailure::kNoSpace:
+      return m.tr("the disk is full");
+    case ReplaceFailure::kTooLarge:
+      return m.tr("the new file would be larger than this program may write");
+    case ReplaceFailure::kPermissionDenied:
+      return m.tr("no new file may be made in its folder");
+    case ReplaceFailure::kReadOnlyFilesystem:
+      return m.tr("it is on a read-only file system");
+    case ReplaceFailure::kNoBackupName:
+      return m.tr("every name for the copy of it as it was (.orig, .orig.1, ...) is taken");
+    case ReplaceFailure::kOther:
+      break;
+  }
+  return failed.system_text[0] == '\0' ? m.tr("it cannot be written") : failed.system_text;
+}
+
+}  // namespace
+
+void write_changes(TextOutput& out, const Messages& m, std::string_view file_name,
+                   const LineFixes& fixes, const FixedSource& made) {
+  const auto all = fixes.fixes();
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    write_file_name(out, file_name);
+    if (all[i].kind == LineFix::Kind::kRemoveBlankLine) {
+      Messages::write(out, m.tr("line %d: the blank line was removed"), {all[i].line});
+    } else {
+      bool cut = false;
+      std::string old(made.old_count(i, cut));
+      if (cut) old += "...";
+      // TRANSLATORS: a count changed: its line, what it said and what it says now.
+      Messages::write(out, m.tr("line %1$d: %2$s -> %3$d"),
+                      {all[i].line, MessageArg::text(old), all[i].count});
+    }
+    out.end_line();
+  }
+  out.flush();
+}
+
+void write_fixed(TextOutput& out, const Messages& m, std::string_view file_name,
+                 std::size_t changes, std::string_view backup) {
+  write_file_name(out, file_name);
+  Messages::write(out,
+                  m.tr_plural("fixed with %1$d change; the file as it was is kept as %2$s",
+                              "fixed with %1$d changes; the file as it was is kept as %2$s",
+                              static_cast<std::uint64_t>(changes)),
+                  {static_cast<std::int64_t>(changes), MessageArg::native(backup)});
+  out.end_line();
+  out.flush();
+}
+
+void write_not_fixed(TextOutput& out, const Messages& m, std::string_view file_name, NotFixed why) {
+  write_file_name(out, file_name);
+  switch (why) {
+    case NotFixed::kNothingToFix:
+      out.write_utf8(m.tr("nothing to fix; the file was not changed"));
+      break;
+    case NotFixed::kNoChangeFound:
+      out.write_utf8(
+          m.tr("no count or blank line that --fix could change explains the errors; the file"
+               " was not changed. Mend them by hand"));
+      break;
+    case NotFixed::kTooManyChanges:
+      out.write_utf8(
+          m.tr("more changes are needed than --fix makes at once; the file was not changed"));
+      break;
+    case NotFixed::kLinesDiffer:
+      out.write_utf8(
+          m.tr("the file's lines are not those the check read; the file was not changed"));
+      break;
+    case NotFixed::kChangedSinceListed:
+      out.write_utf8(m.tr("the file changed after it was listed; it was not changed"));
+      break;
+  }
+  out.end_line();
+  out.flush();
+}
+
+void write_cannot_replace(TextOutput& out, const Messages& m, std::string_view file_name,
+                          const ReplaceResult& failed) {
+  // TRANSLATORS: %1$s is the file's name; %2$s says why it cannot be fixed.
+  // "error:" stays in English, for the tools that look for it.
+  Messages::write(
+      out, m.tr("%1$s: error: cannot fix it: %2$s; the file was left as it was"),
+      {MessageArg::native(file_name), MessageArg::text(replace_failure_reason(m, failed))});
+  out.end_line();
+  out.flush();
+}
+
+void write_cannot_open_to_fix(TextOutput& out, const Messages& m, std::string_view file_name,
+                              OpenFailure why, const char* system_text, ShellStyle style) {
+  if (why != OpenFailure::kReadOnly) {
+    write_cannot_open(out, m, file_name, why, system_text, style);
+    return;
+  }
+  Messages::write(out, m.tr("%1$s: error: cannot open it: %2$s"),
+                  {MessageArg::native(file_name),
+                   MessageArg::text(m.tr("the file is read-only, and --fix changes only a file"
+                                         " that may be written"))});
+  out.end_line();
+  out.flush();
+}
+
+}  // namespace orglist

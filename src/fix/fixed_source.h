@@ -1,0 +1,132 @@
+// The organisation file with the changes the check is certain of made to it
+// (check/line_fixes.h), as the bytes that replace it: a ByteSource in front
+// of the file's own, which changes a count's sign and digits and leaves out
+// a blank line with its line end, and passes every other byte as it stands.
+//
+// The lines the check names are lines of the text it read: counted by LF,
+// in the file's own encoding, where a CR LF is one line end and a lone CR an
+// ordinary byte. The file is read in that encoding's units (a byte, or a
+// UTF-16 unit in the file's byte order), so the new digits are written in it
+// and line ends, a byte order mark, names and notes, a last line without a
+// line end and whatever follows a 0x1A pass untouched.
+//
+// A change that the file's bytes do not bear out (a count line without a
+// number, a blank line that holds text, a line past the data) fails the
+// read: nothing is guessed. Memory is fixed whatever the file's size.
+#ifndef ORGLIST_FIX_FIXED_SOURCE_H_
+#define ORGLIST_FIX_FIXED_SOURCE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "check/line_fixes.h"
+#include "encoding/input_encoding.h"
+#include "io/byte_stream.h"
+
+namespace orglist {
+
+class FixedSource final : public ByteSource {
+ public:
+  // How a count that was changed read before, in ASCII: its sign and digits,
+  // the first kMaxOldBytes of them.
+  static constexpr std::size_t kMaxOldBytes = 23;
+  struct OldCount {
+    char text[kMaxOldBytes] = {};
+    std::uint8_t size = 0;
+    bool cut = false;  // more digits followed
+  };
+
+  // Reads `raw`, which stays the caller's and is read from where it stands,
+  // as text in `encoding`, and makes `fixes` (kept by reference) in it.
+  FixedSource(ByteSource& raw, FoundEncoding encoding, const LineFixes& fixes);
+
+  FixedSource(const FixedSource&) = delete;
+  FixedSource& operator=(const FixedSource&) = delete;
+
+  // The bytes of the fixed file. -1 when `raw` failed to read, or when a
+  // change does not fit the file (mismatched() then says so).
+  std::ptrdiff_t read(unsigned char* buffer, std::size_t capacity) override;
+
+  // Reads `raw` again from its start, every change still to make.
+  bool rewind() override;
+  bool is_regular_file() const override { return raw_.is_regular_file(); }
+
+  // Whether a change did not fit the file's bytes.
+  bool mismatched() const { return state_ == State::kMismatch; }
+
+  // Whether every change has been made, and nothing failed.
+  bool all_made() const {
+    return next_ == fixes_.fixes().size() && state_ != State::kMismatch && state_ != State::kFailed;
+  }
+
+  // What the count of fixes[i] read before it was changed; empty for the
+  // removal of a blank line, or a change not made yet.
+  std::string_view old_count(std::size_t i, bool& cut) const {
+    cut = old_[i].cut;
+    return {old_[i].text, old_[i].size};
+  }
+
+ private:
+  enum class State : unsigned char {
+    kPass,          // bytes go out as they are
+    kBeforeNumber,  // on a count line, in the blanks before its number
+    kAfterSign,     // the number's sign taken, its digits due
+    kInDigits,      // taking the number's digits
+    kInBlankLine,   // leaving out a blank line
+    kPastData,      // after a 0x1A: nothing more is text
+    kDone,
+    kMismatch,
+    kFailed,  // `raw` could not be read
+  };
+
+  // A unit of the text: one byte, or one UTF-16 unit (two bytes; one, where
+  // the file ends inside a unit).
+  struct Unit {
+    std::uint32_t value = 0;
+    unsigned char bytes[2] = {};
+    std::uint8_t size = 0;
+  };
+
+  static constexpr std::size_t kInBytes = 16 * 1024;
+  static constexpr std::size_t kStagedBytes = 4096;
+  // The most one unit can make: a new count of up to 21 characters in UTF-16,
+  // and the unit after it.
+  static constexpr std::size_t kMaxPerUnit = 48;
+
+  void reset();
+  bool next_unit(Unit& unit);
+  void step(const Unit& unit);
+  void at_line_start();
+  void finish();
+  void emit(const Unit& unit);
+  void emit_char(char c);
+  void emit_new_count();
+  void take_old(std::uint32_t value);
+  void mismatch() { state_ = State::kMismatch; }
+
+  ByteSource& raw_;
+  const LineFixes& fixes_;
+  const int unit_size_;
+  const bool big_endian_;
+  State state_ = State::kPass;
+  bool ordered_ = true;  // the fixes stand in increasing line order
+  std::int64_t line_ = 1;
+  std::size_t next_ = 0;  // the next fix to make
+  bool blank_line_empty_ = true;
+
+  unsigned char in_[kInBytes];
+  std::size_t in_pos_ = 0;
+  std::size_t in_len_ = 0;
+  bool raw_ended_ = false;
+
+  unsigned char staged_[kStagedBytes];
+  std::size_t staged_pos_ = 0;
+  std::size_t staged_len_ = 0;
+
+  OldCount old_[LineFixes::kMaxFixes];
+};
+
+}  // namespace orglist
+
+#endif  // ORGLIST_FIX_FIXED_SOURCE_H_

@@ -1,0 +1,45 @@
+// What replacing the organisation file's content got: the name its old
+// content is kept under, or why the file is still as it was.
+#ifndef ORGLIST_IO_REPLACE_RESULT_H_
+#define ORGLIST_IO_REPLACE_RESULT_H_
+
+#include <cstddef>
+#include <string>
+
+namespace orglist {
+
+enum class ReplaceFailure {
+  kNone,
+  kNotRegularFile,      // not a regular file opened by the platform
+  kChanged,             // written to, or its name moved to another file, since it was opened
+  kContentUnreadable,   // the new content could not be read to its end
+  kNoSpace,             // the disk or the user's quota is full
+  kTooLarge,            // over the largest file the process may write
+  kPermissionDenied,    // no new file may be made in its folder
+  kReadOnlyFilesystem,  // its folder is on a medium mounted read-only
+  kNoBackupName,        // every name for the backup is taken
+  kOther,               // the system's own words say why
+};
+
+struct ReplaceResult {
+  ReplaceFailure failure = ReplaceFailure::kNone;
+  // Where the file's old content is kept now, as the system names it.
+  std::string backup;
+  // The system's description of a failure of kind kOther, in UTF-8.
+  char system_text[128] = {};
+
+  bool ok() const { return failure == ReplaceFailure::kNone; }
+
+  static ReplaceResult failed(ReplaceFailure why, const char* text = "") {
+    ReplaceResult result;
+    result.failure = why;
+    for (std::size_t i = 0; i + 1 < sizeof result.system_text && text[i] != '\0'; ++i) {
+      result.system_text[i] = text[i];
+    }
+    return result;
+  }
+};
+
+}  // namespace orglist
+
+#endif  // ORGLIST_IO_REPLACE_RESULT_H_

@@ -1,0 +1,343 @@
+// The word after a listing: the mistakes of the file shown below it, the
+// command that shows them all, and the fix offered at the pause, as a person
+// at a terminal (or a Windows console, through the launcher) sees them and
+// answers.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program_under_test.h"
+#include "terminal_session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using orglist::testing::ends_with;
+using orglist::testing::kPrompt;
+using orglist::testing::kSevenFindings;
+using orglist::testing::launcher_words;
+using orglist::testing::TerminalTest;
+using orglist::testing::windows_target;
+
+TEST_F(TerminalTest, HintAfterAListingWithMistakesOnlyOnATerminal) {
+  if (windows_target()) GTEST_SKIP() << "the shell that redirects is a POSIX one";
+  // The findings themselves, after the listing; without a pause, no offer.
+  const std::string hint =
+      "    學系名稱: \n"
+      "orglist: zirk1.txt has mistakes that the listing does not show:\n"
+      "zirk1.txt:4: error: line 4 says 3 departments, but 4 department names follow; write 4\n";
+  // Four departments under a count of 3.
+  write_file("S\n2\nC1\n3\nD1\nD2\nD3\nD4\nC2\n0\n");
+  EXPECT_PRED2(ends_with, screen_of_run({"--no-pause"}, {}), hint);
+  EXPECT_EQ(last_status_, 0);
+  // Standard error elsewhere: not a word more, and standard output as ever.
+  std::vector<std::string> words = {"/bin/sh", "-c", "\"$@\" --no-pause 2>/dev/null", "sh"};
+  for (const std::string& w : launcher_words()) words.push_back(w);
+  words.push_back(program_.string());
+  ::close(master_);
+  raw_.clear();
+  start(words);
+  EXPECT_EQ(finish(), 0);
+  EXPECT_EQ(screen().find("orglist:"), std::string::npos) << screen();
+  EXPECT_NE(screen().find("  學院名稱: D4\n"), std::string::npos) << screen();
+  // A clean file: no hint.
+  write_file("S\n1\nC1\n1\nD1\n");
+  EXPECT_EQ(screen_of_run({"--no-pause"}, {}).find("orglist:"), std::string::npos) << screen();
+  // A file that cannot be opened says why.
+  EXPECT_NE(screen_of_run({"--no-pause", "nothere.txt"}, {})
+                .find("無法開啟 nothere.txt\norglist: reason: no such file; check the name and the "
+                      "folder\n"),
+            std::string::npos)
+      << screen();
+  EXPECT_EQ(last_status_, 1);
+}
+
+// The hint judges the file that was listed, through the open it was listed
+// from, whatever the name leads to by then. The listing goes into a pipe whose
+// reader acts on the name once it has read the first line; the listing
+// outgrows any pipe's buffer, so it is still being written then.
+TEST_F(TerminalTest, HintJudgesTheFileThatWasListed) {
+  if (windows_target()) GTEST_SKIP() << "the name is swapped by a POSIX shell";
+  const std::string hint = "orglist: zirk1.txt has mistakes that the listing does not show:\n";
+  std::string departments;
+  for (int i = 0; i < 60000; ++i) departments += "dept\n";
+  const std::string clean = "S\n1\nC\n60001\n" + departments + "last\n";
+  // The last name is 50 bytes: an error.
+  const std::string broken = "S\n1\nC\n60001\n" + departments + std::string(50, 'n') + "\n";
+  // 20 characters, 60 bytes of UTF-8 but 40 of Big5: a mistake only when the
+  // file is not read as UTF-8.
+  std::string xue20;
+  for (int i = 0; i < 20; ++i) xue20 += "\xE5\xAD\xB8";
+  const std::string clean_utf8 = "S\n1\nC\n60001\n" + departments + xue20 + "\n";
+  const std::string broken_at_start = std::string(50, 'n') + "\n0\n";
+  const std::string broken_utf8 = "S\n1\nC\n60001\n" + departments + xue20 + xue20 + "\n";
+  const struct {
+    const char* name;
+    const std::string& listed;
+    const char* options;
+    const char* act;   // on the name, once the first line has come out
+    std::string hint;  // "" for none
+    off_t size = 0;    // if set, the file is made this long with zero bytes
+  } cases[] = {
+      {"fifo_swapped_in", clean, "", "mkfifo f && mv f zirk1.txt", ""},
+      {"device_swapped_in", clean, "", "ln -s /dev/zero z && mv z zirk1.txt", ""},
+      {"broken_file_swapped_in", clean, "", "printf 'S\\n2\\n' > b && mv b zirk1.txt", ""},
+      {"file_grew_while_listed", broken, "", "echo more >> zirk1.txt", ""},
+      {"broken_file_left_alone", broken, "", ":", hint},
+      {"utf8_file_read_as_utf8", clean_utf8, "-i utf-8", ":", ""},
+      {"broken_utf8_file", broken_utf8, "-i utf-8", ":", hint},
+      // Checked up to 16 MiB, and not beyond.
+      {"broken_file_of_16_mib", broken_at_start, "", ":", hint, 16 << 20},
+      {"broken_file_over_16_mib", broken_at_start, "", ":", "", (16 << 20) + 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::error_code ignored;
+    fs::remove(dir_ / "zirk1.txt", ignored);
+    write_file(c.listed);
+    if (c.size > 0) {
+      ASSERT_EQ(::truncate((dir_ / "zirk1.txt").c_str(), c.size), 0);
+    }
+    const std::string script = std::string("{ \"$@\" --no-pause ") + c.options +
+                               " zirk1.txt; echo \"status: $?\" >&2; } | "
+                               "{ IFS= read -r first; " +
+                               c.act + "; cat > /dev/null; echo \"swapped\" >&2; }";
+    std::vector<std::string> words = {"/bin/sh", "-c", script, "sh"};
+    for (const std::string& w : launcher_words()) words.push_back(w);
+    words.push_back(program_.string());
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+    raw_.clear();
+    start(words);
+    EXPECT_EQ(finish(), 0) << screen();
+    EXPECT_NE(screen().find("status: 0\n"), std::string::npos) << screen();
+    EXPECT_NE(screen().find("swapped\n"), std::string::npos) << screen();
+    if (c.hint.empty()) {
+      EXPECT_EQ(screen().find("orglist:"), std::string::npos) << screen();
+    } else {
+      EXPECT_NE(screen().find(c.hint), std::string::npos) << screen();
+    }
+  }
+}
+
+// The command that the hint shows for findings past the first five runs as
+// it is shown, pasted into a shell in the same folder: it checks the file
+// and finds its errors.
+TEST_F(TerminalTest, HintCommandRunsAsShown) {
+  if (windows_target()) GTEST_SKIP() << "the command is run by a POSIX shell";
+  // `orglist` on the path is the program under test.
+  const fs::path bin = dir_ / "bin";
+  fs::create_directory(bin);
+  {
+    std::ofstream wrapper(bin / "orglist");
+    wrapper << "#!/bin/sh\nexec";
+    for (const std::string& w : launcher_words()) wrapper << " '" << w << "'";
+    wrapper << " '" << program_.string() << "' \"$@\"\n";
+  }
+  fs::permissions(bin / "orglist", fs::perms::owner_all);
+  const std::string see = "orglist: 2 more; see them all with: ";
+  const struct {
+    std::string name;
+    std::string encoding;  // read in, as the command must read it too
+  } cases[] = {{"my school.txt", "big5"},
+               {"-x.txt", "big5"},
+               {"it's.txt", "big5"},
+               {"a\"b$c`d\\e.txt", "big5"},
+               {"u.txt", "utf-8"}};
+  for (const auto& [name, encoding] : cases) {
+    SCOPED_TRACE(name);
+    std::ofstream(dir_ / name, std::ios::binary) << kSevenFindings;
+    screen_of_run({"--no-pause", "-i", encoding, "--", name}, {});
+    ASSERT_EQ(last_status_, 0) << screen();
+    if (encoding != "big5") {
+      EXPECT_NE(screen().find("--check --input-encoding=" + encoding + " "), std::string::npos)
+          << screen();
+    }
+    const std::size_t at = screen().find(see);
+    ASSERT_NE(at, std::string::npos) << screen();
+    const std::size_t end = screen().find('\n', at);
+    const std::string command = screen().substr(at + see.size(), end - at - see.size());
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+      ::setenv("PATH", (bin.string() + ":" + std::getenv("PATH")).c_str(), 1);
+      const int null = ::open("/dev/null", O_RDWR);
+      ::dup2(null, 0);
+      ::dup2(null, 1);
+      ::dup2(null, 2);
+      ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 3)
+        << command << " ended with " << status;
+  }
+}
+
+// Four departments under a count of 3, at line 4, and as the fix leaves it.
+const std::string kMiscounted = "S\r\n2\r\nC1\r\n3\r\nD1\r\nD2\r\nD3\r\nD4\r\nC2\r\n0\r\n";
+const std::string kFixed = "S\r\n2\r\nC1\r\n4\r\nD1\r\nD2\r\nD3\r\nD4\r\nC2\r\n0\r\n";
+
+class TerminalFixTest : public TerminalTest {
+ protected:
+  std::string file_bytes(const std::string& name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+
+  // The names in the temporary folder.
+  std::vector<std::string> folder() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  // Types `keys` and Enter at the pause, once the run waits there; the
+  // run's exit status.
+  int answer(const std::string& keys) {
+    EXPECT_TRUE(waits_for_typing()) << "the run did not wait at the pause";
+    if (windows_target()) wait_for_console();
+    type(keys + "\r");
+    return finish();
+  }
+
+  std::vector<std::string> chinese() const {
+    return windows_target() ? std::vector<std::string>{"LC_ALL=C.UTF-8", "LANG=zh_TW.UTF-8"}
+                            : std::vector<std::string>{"LANG=zh_TW.UTF-8"};
+  }
+};
+
+TEST_F(TerminalFixTest, FindingsAndTheOfferComeAfterTheListingBeforeThePrompt) {
+  const struct {
+    const char* what;
+    std::vector<std::string> locale;
+    std::string said;  // between the listing and the prompt
+  } cases[] = {
+      {"English",
+       {},
+       "orglist: zirk1.txt has mistakes that the listing does not show:\n"
+       "zirk1.txt:4: error: line 4 says 3 departments, but 4 department names follow; write 4\n"
+       "orglist: type F and Enter to make these changes in zirk1.txt; Enter alone leaves it as "
+       "it is\n"},
+      {"Chinese", chinese(),
+       "orglist: zirk1.txt 有清單沒有顯示出來的錯誤：\n"
+       "zirk1.txt:4: error: 第 4 行寫 3 個學系，但後面有 4 個學系名稱；請改成 4\n"
+       "orglist: 輸入「F」再按 Enter，就會把這些修改寫進 zirk1.txt；只按 Enter 則檔案維持原樣\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(kMiscounted);
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+    raw_.clear();
+    start_program({}, c.locale);
+    ASSERT_TRUE(wait_for(kPrompt)) << screen();
+    // Right after the listing's last line (whose blank end a console keeps
+    // to itself).
+    EXPECT_PRED2(ends_with, screen(),
+                 "名稱:" + std::string(windows_target() ? "" : " ") + "\n" + c.said + kPrompt);
+    // Enter alone leaves the file as it is.
+    EXPECT_EQ(answer(""), 0);
+    EXPECT_EQ(file_bytes("zirk1.txt"), kMiscounted);
+    EXPECT_EQ(folder(), std::vector<std::string>{"zirk1.txt"});
+  }
+}
+
+TEST_F(TerminalFixTest, FAtThePauseFixesTheFileAndSaysWhatItChanged) {
+  write_file(kMiscounted);
+  start_program();
+  ASSERT_TRUE(wait_for("Enter alone leaves it as it is\n" + kPrompt)) << screen();
+  EXPECT_EQ(answer("F"), 0);
+  EXPECT_PRED2(ends_with, screen(),
+               kPrompt +
+                   "F\n"
+                   "zirk1.txt: line 4: 3 -> 4\n"
+                   "zirk1.txt: fixed with 1 change; the file as it was is kept as "
+                   "zirk1.txt.orig\n"
+                   "zirk1.txt: no problems found: 1 school, 2 colleges, 4 departments\n");
+  EXPECT_EQ(file_bytes("zirk1.txt"), kFixed);
+  EXPECT_EQ(file_bytes("zirk1.txt.orig"), kMiscounted);
+  EXPECT_NE(screen_of_run({"--check"}, {}).find("zirk1.txt: no problems found"), std::string::npos)
+      << screen();
+  EXPECT_EQ(last_status_, 0);
+}
+
+TEST_F(TerminalFixTest, AnyOtherLineAtThePauseChangesNothing) {
+  for (const std::string keys : {"FF", "y", " F", "F F"}) {
+    SCOPED_TRACE(keys);
+    write_file(kMiscounted);
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+    raw_.clear();
+    start_program();
+    ASSERT_TRUE(wait_for(kPrompt)) << screen();
+    EXPECT_EQ(answer(keys), 0);
+    EXPECT_PRED2(ends_with, screen(), kPrompt + keys + "\n");
+    EXPECT_EQ(file_bytes("zirk1.txt"), kMiscounted);
+    EXPECT_EQ(folder(), std::vector<std::string>{"zirk1.txt"});
+  }
+}
+
+// A mistake that no count explains is shown, but no fix is offered, and F
+// then is a line like any other.
+TEST_F(TerminalFixTest, NoOfferWhereTheFixCannotMendItAll) {
+  const std::string too_long = "S\r\n1\r\n" + std::string(50, 'C') + "\r\n0\r\n";
+  write_file(too_long);
+  start_program();
+  ASSERT_TRUE(wait_for(kPrompt)) << screen();
+  // The finding's line is wider than the console, which may break it.
+  EXPECT_NE(screen().find("CCC\norglist: zirk1.txt has mistakes that the listing does not show:\n"
+                          "zirk1.txt:3: error: a college name of 50 bytes"),
+            std::string::npos)
+      << screen();
+  EXPECT_PRED2(ends_with, screen(), "Shorten it\n" + kPrompt);
+  EXPECT_EQ(answer("F"), 0);
+  EXPECT_EQ(file_bytes("zirk1.txt"), too_long);
+  EXPECT_EQ(folder(), std::vector<std::string>{"zirk1.txt"});
+}
+
+// Dropped on the program, or double-clicked with it, the file comes as the
+// one argument, by its whole path.
+TEST_F(TerminalFixTest, AFileGivenByItsWholePathIsShownAndFixedTheSame) {
+  fs::create_directory(dir_ / "school");
+  std::ofstream(dir_ / "school" / "zirk1.txt", std::ios::binary) << kMiscounted;
+  std::string path = (dir_ / "school" / "zirk1.txt").string();
+  if (windows_target()) {
+    // As Windows gives it: on the drive the launcher shows the root as.
+    for (char& c : path) c = c == '/' ? '\\' : c;
+    path = "Z:" + path;
+  }
+  start_program({path});
+  ASSERT_TRUE(wait_for(kPrompt)) << screen();
+  EXPECT_NE(screen().find("orglist: " + path + " has mistakes that the listing does not show:\n" +
+                          path + ":4: error: line 4 says 3 departments"),
+            std::string::npos)
+      << screen();
+  EXPECT_EQ(answer("f"), 0);
+  // Lines wider than a console, which may break them.
+  EXPECT_NE(screen().find(path + ": line 4: 3 -> 4\n" + path +
+                          ": fixed with 1 change; the file as it was is kept as "),
+            std::string::npos)
+      << screen();
+  EXPECT_EQ(file_bytes("school/zirk1.txt"), kFixed);
+  EXPECT_EQ(file_bytes("school/zirk1.txt.orig"), kMiscounted);
+}
+
+}  // namespace
