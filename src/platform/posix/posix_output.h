@@ -10,13 +10,15 @@
 #include <cstddef>
 
 #include "encoding/encodings.h"
+#include "io/output_buffer.h"
 #include "io/text_sink.h"
+#include "platform/posix/posix_io.h"
 
 namespace orglist {
 
 class PosixOutput final : public TextSink {
  public:
-  explicit PosixOutput(int fd) : fd_(fd) {}
+  explicit PosixOutput(int fd) : fd_(fd), out_(FdWriter{fd}) {}
   ~PosixOutput() override;
   PosixOutput(const PosixOutput&) = delete;
   PosixOutput& operator=(const PosixOutput&) = delete;
@@ -40,13 +42,14 @@ class PosixOutput final : public TextSink {
   bool write(const TextRun* runs, std::size_t count) override;
 
  private:
-  static constexpr std::size_t kOutBytes = 4096;
+  struct FdWriter {
+    int fd;
+    bool operator()(const char* data, std::size_t size) const { return write_fd(fd, data, size); }
+  };
 
   void open_converter(const char* target);
   bool convert(const char* data, std::size_t size);
   bool convert_to_utf8(const char* data, std::size_t size);
-  bool copy(const char* data, std::size_t size);
-  bool hand_on();
 
   int fd_;
   bool silenced_ = false;
@@ -56,8 +59,7 @@ class PosixOutput final : public TextSink {
   iconv_t converter_ = reinterpret_cast<iconv_t>(-1);
   char replacement_[8] = "?";
   std::size_t replacement_size_ = 1;
-  std::size_t out_used_ = 0;
-  char out_[kOutBytes];
+  OutputBuffer<char, 4096, FdWriter> out_;
 };
 
 }  // namespace orglist
