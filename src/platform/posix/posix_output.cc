@@ -79,20 +79,23 @@ void PosixOutput::start(OutputEncoding encoding) {
   // Only a terminal needs the locale; everything else never loads it.
   const char* shown = terminal_ ? terminal_codeset() : nullptr;
   native_utf8_ = shown != nullptr && is_utf8(shown);
+  Mode mode = Mode::kAsIs;
   switch (output_target(encoding, terminal_)) {
     case OutputTarget::kBig5:
       break;
     case OutputTarget::kUtf8:
-      to_utf8_ = true;
+      mode = Mode::kUtf8;
       break;
     case OutputTarget::kTerminal:
       if (native_utf8_) {
-        to_utf8_ = true;
+        mode = Mode::kUtf8;
       } else if (!is_big5_already(shown)) {
         open_converter(shown);
+        if (converter_ != kNoConverter) mode = Mode::kIconv;
       }
       break;
   }
+  if (mode_ != Mode::kSilent) mode_ = mode;
 }
 
 void PosixOutput::open_converter(const char* target) {
@@ -117,13 +120,8 @@ void PosixOutput::open_converter(const char* target) {
   }
 }
 
-bool PosixOutput::write(const TextRun* runs, std::size_t count) {
-  if (silenced_ || count == 0) return true;
-  if (converter_ == kNoConverter && !to_utf8_) {
-    // The runs lie back to back: the whole text in one write.
-    const TextRun& last = runs[count - 1];
-    return write_fd(fd_, runs[0].data, last.data + last.size - runs[0].data);
-  }
+bool PosixOutput::write_converted(const TextRun* runs, std::size_t count) {
+  if (mode_ == Mode::kSilent) return true;
   for (std::size_t i = 0; i < count; ++i) {
     const bool ok = runs[i].kind == TextKind::kBig5 ? convert(runs[i].data, runs[i].size)
                                                     : out_.append(runs[i].data, runs[i].size);
@@ -136,7 +134,7 @@ bool PosixOutput::write(const TextRun* runs, std::size_t count) {
 }
 
 bool PosixOutput::convert(const char* data, std::size_t size) {
-  if (to_utf8_) return convert_to_utf8(data, size);
+  if (mode_ == Mode::kUtf8) return convert_to_utf8(data, size);
   char* in = const_cast<char*>(data);  // iconv's interface; the text is only read
   std::size_t in_left = size;
   while (in_left > 0) {
