@@ -73,7 +73,8 @@ class TextReader {
   static constexpr unsigned char kLf = text_mode::kLf;
   static constexpr unsigned char kEndOfFile = text_mode::kEndOfFile;
 
-  // Whether the next byte is the CR of a CR LF pair; one is.
+  // Whether the next byte, which must be in the buffer, is the CR of a CR LF
+  // pair.
   bool at_pair() const {
     return buffer_[pos_] == kCr && pos_ + 1 < len_ && buffer_[pos_ + 1] == kLf;
   }
