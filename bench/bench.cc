@@ -32,6 +32,8 @@ namespace fs = std::filesystem;
 constexpr int kColleges = 500;
 constexpr int kDepartments = 400;
 constexpr long kListingLines = 1 + kColleges + static_cast<long>(kColleges) * kDepartments;
+// What writing one listing line may cost orglist in user-space instructions.
+constexpr int kInstructionsPerLineTarget = 300;
 constexpr int kRealisticColleges = 20;
 constexpr int kRealisticDepartments = 30;
 
@@ -144,14 +146,16 @@ long peak_memory_kib(const std::string& program, const fs::path& dir, const fs::
   return static_cast<long>(median(kib));
 }
 
-// User-space instructions of one run under callgrind, or 0 without valgrind.
+bool have_valgrind() { return std::system("valgrind --version >/dev/null 2>&1") == 0; }
+
+// User-space instructions of one run under callgrind, with standard output
+// to `out`, or 0 if callgrind did not say.
 double instructions(const std::vector<std::string>& argv, const fs::path& dir,
-                    const fs::path& scratch) {
-  if (std::system("valgrind --version >/dev/null 2>&1") != 0) return 0;
+                    const fs::path& scratch, const char* out = "/dev/null") {
   std::vector<std::string> command = {"/usr/bin/env", "valgrind", "--tool=callgrind",
                                       "--callgrind-out-file=/dev/null"};
   command.insert(command.end(), argv.begin(), argv.end());
-  run(command, dir, "/dev/null", scratch.c_str());
+  run(command, dir, out, scratch.c_str());
   const std::string log = read_file(scratch);
   const std::size_t at = log.find("Collected : ");
   if (at == std::string::npos) return 0;
@@ -292,9 +296,14 @@ int main(int argc, char** argv) {
   const fs::path scratch = fs::path(folder) / "scratch.txt";
   const long big_rss = peak_memory_kib(orglist, big, scratch);
   const long small_rss = peak_memory_kib(orglist, small, scratch);
-  const double orglist_instructions = instructions({orglist}, big, scratch);
-  const double floor_instructions = instructions({floor, listing}, big, scratch);
-  const double baseline_instructions = instructions({baseline}, big, scratch);
+  // The listing saved to a file: Big5 written as it is, the common case
+  // where output does not go to a terminal.
+  const bool valgrind = have_valgrind();
+  const fs::path saved = fs::path(folder) / "saved.txt";
+  const double orglist_instructions =
+      valgrind ? instructions({orglist}, big, scratch, saved.c_str()) : 0;
+  const double floor_instructions = valgrind ? instructions({floor, listing}, big, scratch) : 0;
+  const double baseline_instructions = valgrind ? instructions({baseline}, big, scratch) : 0;
   fs::remove_all(folder);
 
   const double o = median(orglist_ns), f = median(floor_ns), b = median(baseline_ns);
@@ -309,12 +318,17 @@ int main(int argc, char** argv) {
   std::printf("peak memory of orglist: %ld KiB on the big file, %ld KiB on a 3-line file\n",
               big_rss, small_rss);
   std::printf("  difference %ld KiB  (target <= 256, and both < 4096)\n", big_rss - small_rss);
-  if (orglist_instructions > 0) {
+  if (!valgrind) {
+    std::printf("user-space instructions per line: skipped, valgrind is not installed\n");
+  } else if (orglist_instructions == 0) {
+    std::printf("user-space instructions per line: callgrind gave no count\n");
+  } else {
     std::printf("user-space instructions per line (callgrind; system calls not counted)\n");
-    std::printf("  orglist %.0f, floor %.0f, baseline %.0f; orglist/baseline %.3f\n",
-                orglist_instructions / kListingLines, floor_instructions / kListingLines,
-                baseline_instructions / kListingLines,
-                orglist_instructions / baseline_instructions);
+    std::printf(
+        "  orglist %.0f  (target <= %d), floor %.0f, baseline %.0f; orglist/baseline %.3f\n",
+        orglist_instructions / kListingLines, kInstructionsPerLineTarget,
+        floor_instructions / kListingLines, baseline_instructions / kListingLines,
+        orglist_instructions / baseline_instructions);
   }
   std::printf("start-up, 3-line file, %d runs, medians: orglist %.1f us, /bin/true %.1f us\n",
               startup_runs, s / 1e3, t / 1e3);

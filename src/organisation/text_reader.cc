@@ -4,9 +4,9 @@
 
 namespace orglist {
 
-// Refills the empty buffer with the next text bytes. Returns false at the end
-// of the data. A CR at the end of a block is held back until the byte after
-// it shows whether it starts a CR LF pair, so a block may hold nothing to
+// Refills the empty buffer with the next bytes. Returns false at the end of
+// the data. A CR at the end of a block is held back until the next block
+// shows whether it starts a CR LF pair, so a block may hold nothing to
 // deliver and the next one is read at once.
 bool TextReader::fill() {
   pos_ = len_ = 0;
@@ -27,15 +27,16 @@ bool TextReader::fill() {
       len_ = start;
       return len_ > 0;
     }
-    len_ = translate(start + static_cast<std::size_t>(n));
+    len_ = settle(start + static_cast<std::size_t>(n));
   }
   return true;
 }
 
-// Translates the raw bytes at the front of the buffer in place and returns
-// how many text bytes they make. Nothing at or after a 0x1A is ever read: the
-// source is given up for good.
-std::size_t TextReader::translate(std::size_t raw_length) {
+// Ends the `raw_length` bytes at the front of the buffer at a 0x1A, and holds
+// back a CR that ends them while more data may follow. Returns how many bytes
+// stay. Nothing at or after a 0x1A is ever read: the source is given up for
+// good.
+std::size_t TextReader::settle(std::size_t raw_length) {
   if (const void* eof = std::memchr(buffer_, kEndOfFile, raw_length)) {
     const std::size_t at = static_cast<const unsigned char*>(eof) - buffer_;
     source_done_ = true;
@@ -43,48 +44,29 @@ std::size_t TextReader::translate(std::size_t raw_length) {
     bytes_after_eof_byte_ = at + 1 < raw_length;
     raw_length = at;
   }
-  // Runs between CRs move down over the CRs dropped before them.
-  const unsigned char* in = buffer_;
-  const unsigned char* const end = buffer_ + raw_length;
-  unsigned char* out = buffer_;
-  while (in < end) {
-    const auto* cr = static_cast<const unsigned char*>(std::memchr(in, kCr, end - in));
-    const unsigned char* run_end = cr != nullptr ? cr : end;
-    if (out != in) std::memmove(out, in, run_end - in);
-    out += run_end - in;
-    if (cr == nullptr) break;
-    if (cr + 1 == end) {
-      // Unless the data ends here, the next block tells what this CR is.
-      if (source_done_) {
-        *out++ = kCr;
-      } else {
-        held_cr_ = true;
-      }
-      break;
-    }
-    if (cr[1] != kLf) *out++ = kCr;  // a CR LF pair leaves only its LF
-    in = cr + 1;
+  if (raw_length > 0 && buffer_[raw_length - 1] == kCr && !source_done_) {
+    held_cr_ = true;
+    --raw_length;
   }
-  return out - buffer_;
+  return raw_length;
 }
 
-TextReader::LineStop TextReader::read_line(unsigned char* out, std::size_t max,
-                                           std::size_t& taken) {
+// The rest of read_line: a line that runs past the buffer, or is longer than
+// `max`, or the end of the data.
+TextReader::LineStop TextReader::read_line_on(unsigned char* out, std::size_t max,
+                                              std::size_t& taken) {
   taken = 0;
   for (;;) {
     if (pos_ == len_ && !fill()) return LineStop::kEnd;
-    const unsigned char* start = buffer_ + pos_;
-    const std::size_t available = len_ - pos_;
     const std::size_t room = max - taken;
-    // A LF right after the last byte that fits still ends the line.
-    const std::size_t look = available < room + 1 ? available : room + 1;
-    if (const void* lf = std::memchr(start, kLf, look)) {
-      const std::size_t n = static_cast<const unsigned char*>(lf) - start;
-      std::memcpy(out + taken, start, n);
-      taken += n;
-      pos_ += n + 1;
+    if (const std::size_t text = take_to_line_end(out + taken, room); text != kNoLineEnd) {
+      taken += text;
       return LineStop::kLineEnd;
     }
+    const unsigned char* start = buffer_ + pos_;
+    const std::size_t available = len_ - pos_;
+    // No line end within reach: none of the first room bytes, nor the last
+    // byte of the buffer, is the CR of a CR LF pair, so each is a byte of text.
     if (available > room) {
       std::memcpy(out + taken, start, room);
       taken = max;

@@ -1,11 +1,14 @@
 // Text-mode reading over a raw byte source, the same on every platform: a CR
 // LF pair reads as a single LF, any other CR is an ordinary byte, a byte 0x1A
-// ends the data, and a failed read also ends it. The translation is made as
-// each block arrives, so everything above sees plain text bytes.
+// ends the data, and a failed read also ends it. The bytes stay in the buffer
+// as they were read, up to a 0x1A; a CR that ends a block waits for the next
+// one, so that a CR LF pair always stands whole in the buffer and each read
+// below drops the CR of a pair as it meets it.
 #ifndef ORGLIST_ORGANISATION_TEXT_READER_H_
 #define ORGLIST_ORGANISATION_TEXT_READER_H_
 
 #include <cstddef>
+#include <cstring>
 
 #include "io/byte_stream.h"
 #include "organisation/text_mode.h"
@@ -30,11 +33,11 @@ class TextReader {
   // The next text byte (0..255), left in place, or kEnd at the end of the data.
   int peek() {
     if (pos_ == len_ && !fill()) return kEnd;
-    return buffer_[pos_];
+    return at_pair() ? kLf : buffer_[pos_];
   }
 
   // Consumes the next text byte, which peek() must have shown to be there.
-  void advance() { ++pos_; }
+  void advance() { pos_ += at_pair() ? 2 : 1; }
 
   // How read_line stopped.
   enum class LineStop {
@@ -45,7 +48,12 @@ class TextReader {
 
   // Takes the bytes of the current line, up to `max` of them, into `out` and
   // sets `taken` to their number. The line's LF is consumed but not stored.
-  LineStop read_line(unsigned char* out, std::size_t max, std::size_t& taken);
+  // A line that stands whole in the buffer, as almost every line does, is
+  // taken here with one search and one copy.
+  LineStop read_line(unsigned char* out, std::size_t max, std::size_t& taken) {
+    taken = take_to_line_end(out, max);
+    return taken != kNoLineEnd ? LineStop::kLineEnd : read_line_on(out, max, taken);
+  }
 
   // True once the data has ended because the source failed to read.
   bool read_failed() const { return source_failed_; }
@@ -65,8 +73,36 @@ class TextReader {
   static constexpr unsigned char kLf = text_mode::kLf;
   static constexpr unsigned char kEndOfFile = text_mode::kEndOfFile;
 
+  // Whether the next byte, which must be in the buffer, is the CR of a CR LF
+  // pair.
+  bool at_pair() const {
+    return buffer_[pos_] == kCr && pos_ + 1 < len_ && buffer_[pos_ + 1] == kLf;
+  }
+
+  static constexpr std::size_t kNoLineEnd = static_cast<std::size_t>(-1);
+
+  // Where the line's LF stands in the buffer and the text before it fits in
+  // `room` bytes: copies that text to `out`, consumes it with its line end
+  // and returns its size. Otherwise consumes nothing and returns kNoLineEnd.
+  std::size_t take_to_line_end(unsigned char* out, std::size_t room) {
+    const unsigned char* start = buffer_ + pos_;
+    const std::size_t available = len_ - pos_;
+    // A LF two bytes after the last byte that fits, behind a CR, still ends
+    // the line.
+    const std::size_t look = available < room + 2 ? available : room + 2;
+    const void* lf = std::memchr(start, kLf, look);
+    if (lf == nullptr) return kNoLineEnd;
+    const std::size_t n = static_cast<const unsigned char*>(lf) - start;
+    const std::size_t text = n > 0 && start[n - 1] == kCr ? n - 1 : n;
+    if (text > room) return kNoLineEnd;
+    std::memcpy(out, start, text);
+    pos_ += n + 1;
+    return text;
+  }
+
   bool fill();
-  std::size_t translate(std::size_t raw_length);
+  std::size_t settle(std::size_t raw_length);
+  LineStop read_line_on(unsigned char* out, std::size_t max, std::size_t& taken);
 
   ByteSource* source_;
   unsigned char* buffer_;
@@ -75,7 +111,7 @@ class TextReader {
   std::size_t len_ = 0;
   bool source_done_;
   bool source_failed_ = false;
-  bool held_cr_ = false;  // a CR that ended the last block, waiting for the byte after it
+  bool held_cr_ = false;  // a CR that ended the last block, waiting for the block after it
   bool eof_byte_ = false;
   bool bytes_after_eof_byte_ = false;  // seen in the same block as the 0x1A
 };

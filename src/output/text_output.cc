@@ -92,7 +92,7 @@ void TextOutput::put_data(const char* data, std::size_t size) {
   for (std::size_t at = 0; at < size; at += big5_character_length(bytes + at, size - at)) {
     last = at;
   }
-  if (last + 1 == size && is_big5_lead(bytes[last])) last_run_closed_ = true;
+  if (last + 1 == size && is_big5_lead(bytes[last])) end_run();
 }
 
 void TextOutput::write_shown(std::string_view bytes, TextKind kind) {
@@ -125,9 +125,22 @@ void TextOutput::write_shown(std::string_view bytes, TextKind kind) {
   put_plain(plain_from, size);
 }
 
+void TextOutput::end_run() {
+  if (used_ == run_start_) return;
+  if (closed_ + 1 == kMaxRuns) {
+    flush();
+  } else {
+    close_run();
+  }
+}
+
 void TextOutput::put_in_pieces(const char* data, std::size_t size, TextKind kind) {
+  if (size == 0) return;
+  if (kind != kind_) {
+    end_run();
+    kind_ = kind;
+  }
   while (size > 0) {
-    if (runs_ == kMaxRuns && !joins_last_run(kind)) flush();
     const std::size_t n = whole_characters(data, size, kBufferBytes - used_, kind);
     if (n == 0) {
       flush();
@@ -135,25 +148,9 @@ void TextOutput::put_in_pieces(const char* data, std::size_t size, TextKind kind
     }
     std::memcpy(buffer_ + used_, data, n);
     used_ += n;
-    mark_run(kind);
     data += n;
     size -= n;
   }
-}
-
-void TextOutput::flush() {
-  if (used_ > 0 && !failed_) {
-    TextRun runs[kMaxRuns];
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < runs_; ++i) {
-      runs[i] = {buffer_ + start, run_[i].end - start, run_[i].kind};
-      start = run_[i].end;
-    }
-    failed_ = !sink_.write(runs, runs_);
-  }
-  used_ = 0;
-  runs_ = 0;
-  last_run_closed_ = false;
 }
 
 }  // namespace orglist

@@ -24,7 +24,7 @@ class TextOutput {
  public:
   explicit TextOutput(TextSink& sink, LineEnd line_end = LineEnd::kCrLf)
       : sink_(sink),
-        line_end_(line_end == LineEnd::kCrLf ? "\r\n" : "\n"),
+        crlf_(line_end == LineEnd::kCrLf),
         terminal_(sink.is_terminal()),
         converts_big5_(sink.converts_big5()),
         native_utf8_(sink.native_is_utf8()) {}
@@ -73,10 +73,23 @@ class TextOutput {
   void write_number(std::int64_t number);
 
   // Adds a line end.
-  void end_line() { put(line_end_.data(), line_end_.size(), TextKind::kBig5); }
+  void end_line() {
+    // Each of a constant size: a few moves, not a call.
+    if (crlf_) {
+      put("\r\n", 2, TextKind::kBig5);
+    } else {
+      put("\n", 1, TextKind::kBig5);
+    }
+  }
 
   // Hands everything gathered to the sink.
-  void flush();
+  void flush() {
+    if (used_ > 0 && !failed_) {
+      close_run();
+      failed_ = !sink_.write(runs_, closed_);
+    }
+    used_ = run_start_ = closed_ = 0;
+  }
 
   // True once a write to the sink has failed. From then on nothing more is
   // passed to the sink; what is written is dropped.
@@ -86,33 +99,30 @@ class TextOutput {
   static constexpr std::size_t kBufferBytes = 1024;
   static constexpr std::size_t kMaxRuns = 32;
 
-  struct Run {
-    std::size_t end;
-    TextKind kind;
-  };
-
-  // Inlined into the listing's loop, where it runs three times a line.
+  // Adds bytes of one kind. The text gathered is one open run, of kind_,
+  // behind the runs closed before it; bytes of the open run's kind that fit
+  // are only copied, as all of a listing line's are. Inlined into the
+  // listing's loop, where it runs three times a line.
   [[gnu::always_inline]] void put(const char* data, std::size_t size, TextKind kind) {
-    if (size == 0) return;
-    if (size <= kBufferBytes - used_ && (runs_ < kMaxRuns || joins_last_run(kind))) {
+    // 0 < size <= room, with one comparison: an empty text takes the slow way.
+    if (kind == kind_ && size - 1 < kBufferBytes - used_) [[likely]] {
       std::memcpy(buffer_ + used_, data, size);
       used_ += size;
-      mark_run(kind);
     } else {
       put_in_pieces(data, size, kind);
     }
   }
-  void mark_run(TextKind kind) {
-    if (runs_ > 0 && joins_last_run(kind)) {
-      run_[runs_ - 1].end = used_;
-    } else {
-      run_[runs_++] = {used_, kind};
-    }
-    last_run_closed_ = false;
+  // Ends the open run where the text ends, if it holds anything; what comes
+  // next, of whatever kind, starts a run of its own. The caller sees to it
+  // that a run is free for it.
+  void close_run() {
+    if (used_ == run_start_) return;
+    runs_[closed_++] = {buffer_ + run_start_, used_ - run_start_, kind_};
+    run_start_ = used_;
   }
-  bool joins_last_run(TextKind kind) const {
-    return !last_run_closed_ && (runs_ > 0 ? run_[runs_ - 1].kind : TextKind::kBig5) == kind;
-  }
+  // Closes the open run, first handing everything on if no run is left for
+  // the one after it.
+  void end_run();
   // Adds bytes of the file as Big5. When they end in a lead byte without its
   // second byte and the sink converts Big5, their run ends with them: a sink
   // reads each run on its own, so the lone byte is shown as one bad character
@@ -124,15 +134,16 @@ class TextOutput {
   void write_shown(std::string_view bytes, TextKind kind);
 
   TextSink& sink_;
-  const std::string_view line_end_;
+  const bool crlf_;
   const bool terminal_;
   const bool converts_big5_;
   const bool native_utf8_;
   bool failed_ = false;
-  bool last_run_closed_ = false;  // the last run takes nothing more
+  TextKind kind_ = TextKind::kBig5;  // the kind of the open run
   std::size_t used_ = 0;
-  std::size_t runs_ = 0;
-  Run run_[kMaxRuns];
+  std::size_t run_start_ = 0;  // where the open run starts
+  std::size_t closed_ = 0;     // how many runs are closed, at most kMaxRuns - 1
+  TextRun runs_[kMaxRuns];
   char buffer_[kBufferBytes];
 };
 

@@ -132,6 +132,25 @@ TEST(TextOutputTest, RunsSayWhichTextIsNative) {
   EXPECT_EQ(sink.malformed_writes, 0u);
 }
 
+TEST(TextOutputTest, MoreRunsThanOneWriteHoldsArriveInOrder) {
+  RecordingSink sink;
+  TextOutput out(sink);
+  std::string expected;
+  std::vector<std::string> names;
+  for (int i = 0; i < 100; ++i) {
+    const std::string name = std::to_string(i) + "n";
+    out.write("\xA4\x40");
+    out.write_native(name);
+    expected.append("\xA4\x40").append(name);
+    names.push_back(name);
+  }
+  out.flush();
+  EXPECT_EQ(sink.all(), expected);
+  EXPECT_EQ(sink.native, names);
+  EXPECT_GT(sink.writes.size(), 1u);
+  EXPECT_EQ(sink.malformed_writes, 0u);
+}
+
 TEST(TextOutputTest, LongTextIsNeverCutAndNeverSplitsACharacter) {
   // Big5 characters after one ASCII byte, and a long UTF-8 name: whatever
   // the buffer's size, every write must end on a character's end.

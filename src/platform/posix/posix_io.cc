@@ -26,17 +26,16 @@ std::ptrdiff_t read_fd(int fd, unsigned char* buffer, std::size_t capacity) {
   }
 }
 
-bool write_fd(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
+bool write_fd_rest(int fd, const char* data, std::size_t size, ssize_t result) {
+  for (ssize_t n = result;; n = ::write(fd, data, size)) {
     if (n < 0) {
       if (errno == EINTR || (would_block(errno) && wait_until_ready(fd, POLLOUT))) continue;
       return false;
     }
     data += n;
     size -= static_cast<std::size_t>(n);
+    if (size == 0) return true;
   }
-  return true;
 }
 
 }  // namespace orglist

@@ -4,6 +4,9 @@
 #ifndef ORGLIST_PLATFORM_POSIX_POSIX_IO_H_
 #define ORGLIST_PLATFORM_POSIX_POSIX_IO_H_
 
+#include <sys/types.h>
+#include <unistd.h>
+
 #include <cstddef>
 
 namespace orglist {
@@ -12,8 +15,15 @@ namespace orglist {
 // end of the data, -1 when the read failed.
 std::ptrdiff_t read_fd(int fd, unsigned char* buffer, std::size_t capacity);
 
-// Writes all `size` bytes; false when not all of them could be written.
-bool write_fd(int fd, const char* data, std::size_t size);
+// Writes the rest of `size` bytes after a write that gave `result`.
+bool write_fd_rest(int fd, const char* data, std::size_t size, ssize_t result);
+
+// Writes all `size` bytes; false when not all of them could be written. A
+// listing line goes out in the one call made here.
+inline bool write_fd(int fd, const char* data, std::size_t size) {
+  const ssize_t n = ::write(fd, data, size);
+  return n == static_cast<ssize_t>(size) || write_fd_rest(fd, data, size, n);
+}
 
 // Waits until `fd` is ready for `events` (poll's); false if it cannot be
 // waited on.

@@ -82,11 +82,14 @@ void PosixOutput::start(OutputEncoding encoding, StreamText text) {
   const bool follows_locale = target == OutputTarget::kTerminal || target == OutputTarget::kLocale;
   const char* codeset = terminal_ || follows_locale ? locale_codeset() : nullptr;
   native_utf8_ = codeset != nullptr && is_utf8(codeset);
+  Mode mode = Mode::kAsIs;
   if (target == OutputTarget::kUtf8 || (follows_locale && native_utf8_)) {
-    to_utf8_ = true;
+    mode = Mode::kUtf8;
   } else if (follows_locale && !is_big5_already(codeset)) {
     open_converter(codeset);
+    if (converter_ != kNoConverter) mode = Mode::kIconv;
   }
+  if (mode_ != Mode::kSilent) mode_ = mode;
 }
 
 void PosixOutput::open_converter(const char* target) {
@@ -111,59 +114,39 @@ void PosixOutput::open_converter(const char* target) {
   }
 }
 
-bool PosixOutput::write(const TextRun* runs, std::size_t count) {
-  if (silenced_ || count == 0) return true;
-  if (converter_ == kNoConverter && !to_utf8_) {
-    // The runs lie back to back: the whole text in one write.
-    const TextRun& last = runs[count - 1];
-    return write_fd(fd_, runs[0].data, last.data + last.size - runs[0].data);
-  }
-  out_used_ = 0;
+bool PosixOutput::write_converted(const TextRun* runs, std::size_t count) {
+  if (mode_ == Mode::kSilent) return true;
   for (std::size_t i = 0; i < count; ++i) {
     const bool ok = runs[i].kind == TextKind::kBig5 ? convert(runs[i].data, runs[i].size)
-                                                    : copy(runs[i].data, runs[i].size);
-    if (!ok) return false;
+                                                    : out_.append(runs[i].data, runs[i].size);
+    if (!ok) {
+      out_.clear();
+      return false;
+    }
   }
-  return out_used_ == 0 || hand_on();
-}
-
-bool PosixOutput::hand_on() {
-  const bool ok = write_fd(fd_, out_, out_used_);
-  out_used_ = 0;
-  return ok;
-}
-
-bool PosixOutput::copy(const char* data, std::size_t size) {
-  while (size > 0) {
-    if (out_used_ == kOutBytes && !hand_on()) return false;
-    const std::size_t n = size < kOutBytes - out_used_ ? size : kOutBytes - out_used_;
-    std::memcpy(out_ + out_used_, data, n);
-    out_used_ += n;
-    data += n;
-    size -= n;
-  }
-  return true;
+  return out_.hand_on();
 }
 
 bool PosixOutput::convert(const char* data, std::size_t size) {
-  if (to_utf8_) return convert_to_utf8(data, size);
+  if (mode_ == Mode::kUtf8) return convert_to_utf8(data, size);
   char* in = const_cast<char*>(data);  // iconv's interface; the text is only read
   std::size_t in_left = size;
   while (in_left > 0) {
-    char* to = out_ + out_used_;
-    std::size_t out_left = kOutBytes - out_used_;
+    char* to = out_.free_space();
+    const std::size_t room = out_.room();
+    std::size_t out_left = room;
     const bool done =
         ::iconv(converter_, &in, &in_left, &to, &out_left) != static_cast<std::size_t>(-1);
     const int error = errno;
-    out_used_ = kOutBytes - out_left;
+    out_.added(room - out_left);
     if (done) break;
     if (error == E2BIG) {
-      if (!hand_on()) return false;
+      if (!out_.hand_on()) return false;
       continue;
     }
     // EILSEQ or EINVAL: a character that cannot be shown at `in`.
     ::iconv(converter_, nullptr, nullptr, nullptr, nullptr);
-    if (!copy(replacement_, replacement_size_)) return false;
+    if (!out_.append(replacement_, replacement_size_)) return false;
     const std::size_t skip =
         big5_character_length(reinterpret_cast<const unsigned char*>(in), in_left);
     in += skip;
@@ -175,23 +158,23 @@ bool PosixOutput::convert(const char* data, std::size_t size) {
 bool PosixOutput::convert_to_utf8(const char* data, std::size_t size) {
   const auto* text = reinterpret_cast<const unsigned char*>(data);
   while (size > 0) {
-    if (kOutBytes - out_used_ < 3 && !hand_on()) return false;
+    if (!out_.make_room(3)) return false;
     const cp950::Decoded d = cp950::decode(text, size);
     text += d.size;
     size -= d.size;
-    char* out = out_ + out_used_;
+    char* out = out_.free_space();
     if (d.code < 0x80) {
       out[0] = static_cast<char>(d.code);
-      out_used_ += 1;
+      out_.added(1);
     } else if (d.code < 0x800) {
       out[0] = static_cast<char>(0xC0 | d.code >> 6);
       out[1] = static_cast<char>(0x80 | (d.code & 0x3F));
-      out_used_ += 2;
+      out_.added(2);
     } else {
       out[0] = static_cast<char>(0xE0 | d.code >> 12);
       out[1] = static_cast<char>(0x80 | (d.code >> 6 & 0x3F));
       out[2] = static_cast<char>(0x80 | (d.code & 0x3F));
-      out_used_ += 3;
+      out_.added(3);
     }
   }
   return true;

@@ -11,13 +11,15 @@
 #include <cstddef>
 
 #include "encoding/encodings.h"
+#include "io/output_buffer.h"
 #include "io/text_sink.h"
+#include "platform/posix/posix_io.h"
 
 namespace orglist {
 
 class PosixOutput final : public TextSink {
  public:
-  explicit PosixOutput(int fd) : fd_(fd) {}
+  explicit PosixOutput(int fd) : fd_(fd), out_(FdWriter{fd}) {}
   ~PosixOutput() override;
   PosixOutput(const PosixOutput&) = delete;
   PosixOutput& operator=(const PosixOutput&) = delete;
@@ -27,39 +29,51 @@ class PosixOutput final : public TextSink {
   void start(OutputEncoding encoding, StreamText text);
 
   // From now on nothing is written, and every write counts as done.
-  void silence() { silenced_ = true; }
+  void silence() { mode_ = Mode::kSilent; }
 
   bool is_terminal() const override { return terminal_; }
   bool native_is_utf8() const override { return native_utf8_; }
-  bool converts_big5() const override {
-    return to_utf8_ || converter_ != reinterpret_cast<iconv_t>(-1);
-  }
+  bool converts_big5() const override { return mode_ == Mode::kUtf8 || mode_ == Mode::kIconv; }
 
   // Converted text goes out in one write while it fits the fixed buffer, as
   // every line of the listing does. A Big5 character that is not mapped, or
   // that the target cannot hold, shows as one replacement character; a lone
   // lead byte is replaced by itself, so the line end after it always goes out.
-  bool write(const TextRun* runs, std::size_t count) override;
+  bool write(const TextRun* runs, std::size_t count) override {
+    if (mode_ == Mode::kAsIs) [[likely]] {
+      // The runs lie back to back: the whole text in one write.
+      return count == 0 || write_fd(fd_, runs[0].data,
+                                    runs[count - 1].data + runs[count - 1].size - runs[0].data);
+    }
+    return write_converted(runs, count);
+  }
 
  private:
-  static constexpr std::size_t kOutBytes = 4096;
+  enum class Mode : unsigned char {
+    kAsIs,    // every run as it is
+    kUtf8,    // Big5 runs converted with the program's table
+    kIconv,   // Big5 runs converted with iconv
+    kSilent,  // nothing written
+  };
 
+  struct FdWriter {
+    int fd;
+    bool operator()(const char* data, std::size_t size) const { return write_fd(fd, data, size); }
+  };
+
+  bool write_converted(const TextRun* runs, std::size_t count);
   void open_converter(const char* target);
   bool convert(const char* data, std::size_t size);
   bool convert_to_utf8(const char* data, std::size_t size);
-  bool copy(const char* data, std::size_t size);
-  bool hand_on();
 
   int fd_;
-  bool silenced_ = false;
+  Mode mode_ = Mode::kAsIs;
   bool terminal_ = false;
   bool native_utf8_ = false;
-  bool to_utf8_ = false;  // converted with the program's table, not iconv
   iconv_t converter_ = reinterpret_cast<iconv_t>(-1);
   char replacement_[8] = "?";
   std::size_t replacement_size_ = 1;
-  std::size_t out_used_ = 0;
-  char out_[kOutBytes];
+  OutputBuffer<char, 4096, FdWriter> out_;
 };
 
 }  // namespace orglist

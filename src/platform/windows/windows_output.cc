@@ -91,11 +91,12 @@ bool StandardStream::write(const TextRun* runs, std::size_t count) {
   }
   for (std::size_t i = 0; i < count; ++i) {
     if (!add(runs[i])) {
-      wide_used_ = bytes_used_ = 0;
+      wide_.clear();
+      bytes_.clear();
       return false;
     }
   }
-  return target_ == OutputTarget::kTerminal ? hand_on_wide() : hand_on_bytes();
+  return target_ == OutputTarget::kTerminal ? wide_.hand_on() : bytes_.hand_on();
 }
 
 bool StandardStream::passes_as_is(const TextRun* runs, std::size_t count) const {
@@ -117,29 +118,29 @@ bool StandardStream::add(const TextRun& run) {
   const bool big5 = run.kind == TextKind::kBig5;
   if (target_ == OutputTarget::kTerminal) {
     while (size > 0) {
-      if (kWideChars - wide_used_ < 4 && !hand_on_wide()) return false;
+      if (!wide_.make_room(4)) return false;
       std::size_t produced = 0;
-      const std::size_t room = kWideChars - wide_used_;
-      const std::size_t taken = big5
-                                    ? big5_to_utf16(data, size, wide_ + wide_used_, room, produced)
-                                    : utf8_to_utf16(data, size, wide_ + wide_used_, room, produced);
-      wide_used_ += produced;
+      const std::size_t taken =
+          big5 ? big5_to_utf16(data, size, wide_.free_space(), wide_.room(), produced)
+               : utf8_to_utf16(data, size, wide_.free_space(), wide_.room(), produced);
+      wide_.added(produced);
       data += taken;
       size -= taken;
     }
     return true;
   }
   const bool locale = target_ == OutputTarget::kLocale;
-  if (!locale && big5 == (target_ == OutputTarget::kBig5)) return copy(data, size);
+  if (!locale && big5 == (target_ == OutputTarget::kBig5)) return bytes_.append(data, size);
   // A code page may take four bytes a unit (GB18030): pieces that fit.
   const std::size_t piece = locale ? kBytes / 4 : kWideChars;
+  wchar_t wide[kWideChars];
   while (size > 0) {
     std::size_t produced = 0;
-    const std::size_t taken = big5 ? big5_to_utf16(data, size, wide_, piece, produced)
-                                   : utf8_to_utf16(data, size, wide_, piece, produced);
-    const bool added = locale ? add_code_page(produced)
-                       : big5 ? add_utf8(produced)
-                              : add_big5(produced);
+    const std::size_t taken = big5 ? big5_to_utf16(data, size, wide, piece, produced)
+                                   : utf8_to_utf16(data, size, wide, piece, produced);
+    const bool added = locale ? add_code_page(wide, produced)
+                       : big5 ? add_utf8(wide, produced)
+                              : add_big5(wide, produced);
     if (!added) return false;
     data += taken;
     size -= taken;
@@ -147,69 +148,48 @@ bool StandardStream::add(const TextRun& run) {
   return true;
 }
 
-bool StandardStream::add_code_page(std::size_t count) {
-  if (kBytes - bytes_used_ < 4 * count && !hand_on_bytes()) return false;
+bool StandardStream::add_code_page(const wchar_t* wide, std::size_t count) {
   if (count == 0) return true;
+  if (!bytes_.make_room(4 * count)) return false;
   const int n =
-      ::WideCharToMultiByte(code_page_, 0, wide_, static_cast<int>(count), bytes_ + bytes_used_,
-                            static_cast<int>(kBytes - bytes_used_), nullptr, nullptr);
+      ::WideCharToMultiByte(code_page_, 0, wide, static_cast<int>(count), bytes_.free_space(),
+                            static_cast<int>(bytes_.room()), nullptr, nullptr);
   if (n <= 0) return false;
-  bytes_used_ += static_cast<std::size_t>(n);
+  bytes_.added(static_cast<std::size_t>(n));
   return true;
 }
 
-bool StandardStream::add_utf8(std::size_t count) {
-  if (kBytes - bytes_used_ < 3 * count && !hand_on_bytes()) return false;
-  const int n = count == 0 ? 0
-                           : ::WideCharToMultiByte(
-                                 CP_UTF8, 0, wide_, static_cast<int>(count), bytes_ + bytes_used_,
-                                 static_cast<int>(kBytes - bytes_used_), nullptr, nullptr);
-  if (n < 0 || (n == 0 && count > 0)) return false;
-  bytes_used_ += static_cast<std::size_t>(n);
+bool StandardStream::add_utf8(const wchar_t* wide, std::size_t count) {
+  if (count == 0) return true;
+  if (!bytes_.make_room(3 * count)) return false;
+  const int n =
+      ::WideCharToMultiByte(CP_UTF8, 0, wide, static_cast<int>(count), bytes_.free_space(),
+                            static_cast<int>(bytes_.room()), nullptr, nullptr);
+  if (n <= 0) return false;
+  bytes_.added(static_cast<std::size_t>(n));
   return true;
 }
 
-bool StandardStream::add_big5(std::size_t count) {
-  if (kBytes - bytes_used_ < 2 * count && !hand_on_bytes()) return false;
+bool StandardStream::add_big5(const wchar_t* wide, std::size_t count) {
+  if (!bytes_.make_room(2 * count)) return false;
+  char* out = bytes_.free_space();
+  std::size_t used = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    const char32_t code = static_cast<char16_t>(wide_[i]);
-    const bool pair = i + 1 < count && code >= 0xD800 && code <= 0xDBFF && wide_[i + 1] >= 0xDC00 &&
-                      wide_[i + 1] <= 0xDFFF;
+    const char32_t code = static_cast<char16_t>(wide[i]);
+    const bool pair = i + 1 < count && code >= 0xD800 && code <= 0xDBFF && wide[i + 1] >= 0xDC00 &&
+                      wide[i + 1] <= 0xDFFF;
     if (pair) ++i;
     if (code <= 0x80) {
-      bytes_[bytes_used_++] = static_cast<char>(code);
+      out[used++] = static_cast<char>(code);
     } else if (const std::uint16_t big5 = cp950::pair_for(code); big5 != 0) {
-      bytes_[bytes_used_++] = static_cast<char>(big5 >> 8);
-      bytes_[bytes_used_++] = static_cast<char>(big5 & 0xFF);
+      out[used++] = static_cast<char>(big5 >> 8);
+      out[used++] = static_cast<char>(big5 & 0xFF);
     } else {
-      bytes_[bytes_used_++] = '?';
+      out[used++] = '?';
     }
   }
+  bytes_.added(used);
   return true;
-}
-
-bool StandardStream::copy(const char* data, std::size_t size) {
-  while (size > 0) {
-    if (bytes_used_ == kBytes && !hand_on_bytes()) return false;
-    const std::size_t n = size < kBytes - bytes_used_ ? size : kBytes - bytes_used_;
-    std::memcpy(bytes_ + bytes_used_, data, n);
-    bytes_used_ += n;
-    data += n;
-    size -= n;
-  }
-  return true;
-}
-
-bool StandardStream::hand_on_wide() {
-  const bool ok = write_console(handle_, wide_, wide_used_);
-  wide_used_ = 0;
-  return ok;
-}
-
-bool StandardStream::hand_on_bytes() {
-  const bool ok = write_handle(handle_, bytes_, bytes_used_);
-  bytes_used_ = 0;
-  return ok;
 }
 
 }  // namespace orglist

@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "encoding/encodings.h"
+#include "io/output_buffer.h"
 #include "io/text_sink.h"
 #include "platform/windows/windows_io.h"
 
@@ -28,7 +29,8 @@ namespace orglist {
 // Native text here is always UTF-8 (see command_line).
 class StandardStream final : public TextSink {
  public:
-  explicit StandardStream(DWORD which) : which_(which) {
+  explicit StandardStream(DWORD which)
+      : which_(which), wide_(ConsoleWriter{&handle_}), bytes_(HandleWriter{&handle_}) {
     start(OutputEncoding::kAuto, StreamText::kListing);
   }
   StandardStream(const StandardStream&) = delete;
@@ -51,27 +53,34 @@ class StandardStream final : public TextSink {
   // Room for kWideChars units in UTF-8 (three bytes at most each).
   static constexpr std::size_t kBytes = 3 * kWideChars;
 
+  struct ConsoleWriter {
+    const HANDLE* handle;
+    bool operator()(const wchar_t* text, std::size_t count) const {
+      return write_console(*handle, text, count);
+    }
+  };
+  struct HandleWriter {
+    const HANDLE* handle;
+    bool operator()(const char* data, std::size_t size) const {
+      return write_handle(*handle, data, size);
+    }
+  };
+
   bool passes_as_is(const TextRun* runs, std::size_t count) const;
 
   bool add(const TextRun& run);
 
-  // Adds the first `count` units of wide_ as UTF-8.
-  bool add_utf8(std::size_t count);
+  // Adds the `count` units at `wide` as UTF-8.
+  bool add_utf8(const wchar_t* wide, std::size_t count);
 
-  // Adds the first `count` units of wide_ in code_page_.
-  bool add_code_page(std::size_t count);
+  // Adds the `count` units at `wide` in code_page_.
+  bool add_code_page(const wchar_t* wide, std::size_t count);
 
-  // Adds the first `count` units of wide_ in code page 950, with the
-  // program's table. A character that 950 lacks becomes one '?', and so does
-  // one outside the Basic Multilingual Plane, which 950 never has, rather
-  // than two, one for each of its surrogates.
-  bool add_big5(std::size_t count);
-
-  bool copy(const char* data, std::size_t size);
-
-  bool hand_on_wide();
-
-  bool hand_on_bytes();
+  // Adds the `count` units at `wide` in code page 950, with the program's
+  // table. A character that 950 lacks becomes one '?', and so does one
+  // outside the Basic Multilingual Plane, which 950 never has, rather than
+  // two, one for each of its surrogates.
+  bool add_big5(const wchar_t* wide, std::size_t count);
 
   const DWORD which_;
   HANDLE handle_ = nullptr;
@@ -79,10 +88,8 @@ class StandardStream final : public TextSink {
   UINT code_page_ = 0;  // for kLocale
   bool console_ = false;
   bool silenced_ = false;
-  std::size_t wide_used_ = 0;
-  std::size_t bytes_used_ = 0;
-  wchar_t wide_[kWideChars];
-  char bytes_[kBytes];
+  OutputBuffer<wchar_t, kWideChars, ConsoleWriter> wide_;  // for a console
+  OutputBuffer<char, kBytes, HandleWriter> bytes_;         // for anything else
 };
 
 }  // namespace orglist
