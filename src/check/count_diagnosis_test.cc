@@ -207,6 +207,11 @@ TEST(CountDiagnosisTest, FindsEveryCountThatPutsTheRestOff) {
        {},
        {}},
       {"a name before the college count", {"a", "a", "n0"}, false, {}, {}},
+      {"a college name last, without its count: no note after a college count lowered",
+       {"a", "n2", "a", "n0", "a"},
+       false,
+       {},
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
