@@ -59,12 +59,12 @@ class Checker final : public OrganisationVisitor {
 
   bool on_count(Level level, Count count, bool was_read, const LastRead& read) override {
     if (!was_read) {
-      // A line that is not a number, or one out of range, stands where the
-      // count is due.
-      if (read.stop == ReadStop::kNoNumber || read.stop == ReadStop::kOutOfRange) {
+      // A number out of range stands where the count is due; a line that is
+      // no number is noted once its text is read.
+      if (read.stop == ReadStop::kOutOfRange) {
         NotedLine unread;
         unread.number = read.line;
-        unread.shape = read.stop == ReadStop::kNoNumber ? LineShape::kName : LineShape::kNumber;
+        unread.shape = LineShape::kNumber;
         unread.in_range = false;
         unread.walked = Walked::kCountUnread;
         record_.note(unread);
@@ -231,11 +231,20 @@ class Checker final : public OrganisationVisitor {
         pending_.length = static_cast<std::int64_t>(kMaxNameBytes) + rest.length;
         add(pending_);
         return;
-      case FindingKind::kCountMissing:
+      case FindingKind::kCountMissing: {
+        NotedLine unread;
+        unread.number = pending_.line;
+        unread.shape = LineShape::kName;
+        unread.walked = Walked::kCountUnread;
+        unread.text = sample;
+        unread.text_size = rest.sampled;
+        unread.text_cut = goes_on;
+        record_.note(unread);
         pending_.excerpt.take(sample, rest.sampled, goes_on);
         pending_.full_width = is_full_width_digit_or_space(sample, rest.sampled);
         add(pending_);
         return;
+      }
       default:
         return;
     }

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -288,6 +289,72 @@ TEST(CountCheckTest, ChangesPastTheRoomOfTheListAreToldAndTheListSaysItIsNotComp
   ASSERT_EQ(checked.fixes.size(), LineFixes::kMaxFixes);
   expected.resize(LineFixes::kMaxFixes);
   EXPECT_EQ(fix_texts(checked.fixes), fix_texts(expected));
+}
+
+// Edits a clerk might make, at random: counts mistyped, departments and
+// colleges added or removed without their counts, blank lines.
+std::string edit_at_random(HandEditedSchool& s, std::mt19937& random) {
+  const auto pick = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
+  // Not the last college: departments added there may be notes.
+  const auto c = static_cast<std::size_t>(pick(0, static_cast<int>(s.colleges.size()) - 2));
+  const std::string at = std::to_string(c);
+  switch (pick(0, 6)) {
+    case 0: {
+      const int off = pick(0, 1) == 0 ? -pick(1, 2) : pick(1, 2);
+      if (s.colleges[c].count + off < 0) return "";
+      s.colleges[c].count += off;
+      return " count of " + at + (off < 0 ? " " : " +") + std::to_string(off);
+    }
+    case 1:
+      add_department(s, c, "New department");
+      return " department added to " + at;
+    case 2:
+      if (s.colleges[c].departments.size() < 2) return "";
+      remove_department(s, c, 0);
+      return " department removed from " + at;
+    case 3:
+      add_college(s, c, HandEditedSchool::new_college("New college", pick(1, 5)));
+      return " college added before " + at;
+    case 4:
+      remove_college(s, c);
+      return " college " + at + " removed";
+    case 5:
+      s.colleges[c].blank_before = true;
+      return " blank line before college " + at;
+    default:
+      s.colleges[c].blanks_before.push_back(0);
+      return " blank line before the first department of " + at;
+  }
+}
+
+TEST(CountCheckTest, RandomHandEditsAreUndoneByNoMoreChangesThanWereMade) {
+  // Edits may undo each other (a department removed where a blank line
+  // came in reads as an empty department), so the check may find fewer
+  // changes than were made; never more, and the file it makes is clean.
+  const HandEditedSchool school = HandEditedSchool::make();
+  int as_made = 0;
+  constexpr unsigned kFiles = 300;
+  for (unsigned seed = 0; seed < kFiles; ++seed) {
+    std::mt19937 random(seed);
+    HandEditedSchool edited = school;
+    std::string edits;
+    for (int e = std::uniform_int_distribution<int>(1, 6)(random); e > 0; --e) {
+      edits += edit_at_random(edited, random);
+    }
+    SCOPED_TRACE("seed " + std::to_string(seed) + ":" + edits);
+    const Lines file = edited.lines();
+    const Expected expected = expected_of(edited);
+    const Checked checked = check_lines(file);
+    EXPECT_LE(checked.fixes.size(), expected.fixes.size());
+    const Checked fixed = check_lines(apply_fixes(file, checked.fixes));
+    EXPECT_TRUE(fixed.summary.rfind("no problems found", 0) == 0 ||
+                fixed.summary.rfind("0 errors", 0) == 0)
+        << fixed.summary;
+    as_made += fix_texts(checked.fixes) == fix_texts(expected.fixes) ? 1 : 0;
+  }
+  EXPECT_GT(as_made, static_cast<int>(kFiles * 9 / 10));
 }
 
 }  // namespace

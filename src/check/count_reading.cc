@@ -1,5 +1,7 @@
 #include "check/count_reading.h"
 
+#include <algorithm>
+
 #include "check/check_encoding.h"
 
 namespace orglist {
@@ -32,6 +34,9 @@ bool end_free_count(Reading& reading, ChangeTree& tree) {
       tree.release(reading.change);
       return false;
     }
+  }
+  if (!reading.count_unreadable) {
+    reading.called_for_until = reading.count_line + std::max<std::int64_t>(reading.count_says, 0);
   }
   reading.count_value = reading.names;
   ++reading.colleges;
@@ -132,8 +137,17 @@ class Ways {
       if (pass_blank(r)) give(r);
       return;
     }
-    if (!is_number(line_.shape) || !line_.in_range) return unreadable(r, level);
-    if (line_.shape == LineShape::kNumberThenText) ++r.score.texted_counts;
+    if (!is_number(line_.shape) || !line_.in_range) {
+      if (is_number(line_.shape) || may_be_count(line_.text, line_.text_size, line_.text_cut)) {
+        return unreadable(r, level);
+      }
+      return drop(r);  // a name: a count as written before it is off
+    }
+    if (line_.shape == LineShape::kNumberThenText) {
+      ++r.score.texted_counts;
+      // Where the count before, as written, called for a name.
+      if (line_.number <= r.called_for_until) ++r.score.against_counts;
+    }
     if (level == Level::kCollege) {
       // Whether it is right is known once the colleges are.
       ++r.kept_counts;
@@ -142,9 +156,12 @@ class Ways {
       r.expect = Expect::kCollegeName;
       return give(r);
     }
-    // Another number, as many as the names before the next college.
+    // Another number, as many as the names before the next college. A
+    // number followed by text that is to be written anew is more likely a
+    // name than a count.
     Reading other = copy(r);
     ++other.score.changes;
+    if (line_.shape == LineShape::kNumberThenText) ++other.score.against_counts;
     start_free_count(other, false);
     give(other);
     // As written.
@@ -204,6 +221,7 @@ class Ways {
       Reading removed = copy(r);
       if (remove_blank(removed, Level::kDepartment)) give(removed);
       if (!empty_name(r, Level::kDepartment)) return;
+      if (free) ++r.score.against_counts;
     } else if (!name(r, Level::kDepartment)) {
       return;
     }

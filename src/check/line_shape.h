@@ -29,6 +29,13 @@ inline bool is_number(LineShape shape) {
 // is one.
 LineShape shape_of(const unsigned char* bytes, std::size_t size, Count& value, bool& in_range);
 
+// Whether a line that holds no number may be a count written wrongly: a few
+// bytes, with no Chinese character but full-width digits, spaces and signs
+// and the Chinese numerals ("x5", "２", "三"). A line with other Chinese
+// characters is a name, wherever it stands. `cut`: the line goes on past
+// the `size` bytes at `bytes`.
+bool may_be_count(const unsigned char* bytes, std::size_t size, bool cut);
+
 // What the walk read a line as. The walk reads a line once, from the file's
 // start to where it ends; lines it passed over before a count, and lines
 // after it ended, are kNot.
@@ -48,6 +55,7 @@ struct NotedLine {
   Level walked_level = Level::kSchool;
   // The first bytes of the line, for a message to quote should the line be
   // taken for a count that is no number; `text_cut` when the line goes on.
+  // None where they are not known: then the line may be a count.
   const unsigned char* text = nullptr;
   std::size_t text_size = 0;
   bool text_cut = false;
