@@ -1,7 +1,6 @@
 #include "check/count_diagnosis.h"
 
 #include <algorithm>
-#include <tuple>
 
 namespace orglist {
 namespace {
@@ -18,6 +17,7 @@ constexpr std::size_t kMaxReadings = 48;
 constexpr std::size_t kMaxNext = 256;
 constexpr std::size_t kSlots = 512;
 constexpr std::int32_t kEmptySlot = -1;
+constexpr std::size_t kNoGroup = kMaxNext;
 // How many more changes than the best a reading may make and stay: one that
 // goes wrong pays for it within a college or two.
 constexpr std::int64_t kMargin = 3;
@@ -86,7 +86,9 @@ CountRecord::CountRecord()
       readings_(std::make_unique<Reading[]>(kMaxReadings)),
       next_(std::make_unique<Reading[]>(kMaxNext)),
       slots_(std::make_unique<std::int32_t[]>(kSlots)),
-      used_slots_(std::make_unique<std::int32_t[]>(kMaxNext)) {
+      used_slots_(std::make_unique<std::int32_t[]>(kMaxNext)),
+      groups_(std::make_unique<Group[]>(kMaxNext)),
+      group_of_(std::make_unique<std::size_t[]>(kMaxNext)) {
   std::fill(slots_.get(), slots_.get() + kSlots, kEmptySlot);
   readings_[size_++] = Reading{};
 }
@@ -111,7 +113,7 @@ void CountRecord::read(const NotedLine& line) {
   for (std::size_t i = 1; i < size_; ++i) fewest = std::min(fewest, readings_[i].score.weight());
   most_changes_ = fewest + kMargin;
   Next next(*this);
-  for (std::size_t i = 0; i < size_; ++i) read_line(readings_[i], line, *tree_, next);
+  read_line(readings_.get(), size_, line, most_changes_, *tree_, next);
   size_ = 0;
   keep_best();
   commit_agreed();
@@ -151,23 +153,44 @@ void CountRecord::keep_best() {
   // that weighs less is better whatever the rest, and of the others only the
   // two best go on. (A reading that parts a college in two at a name such as
   // "5G通訊學程" would otherwise go on beside the one that does not, once a
-  // college, for as long as no count rules it out.) Sorted so, each such
-  // group stands together, the best first.
-  const auto group = [](const Reading& r) {
-    const bool grouped = r.colleges_mode == Colleges::kAsWritten && r.expect != Expect::kEnded;
-    return std::tuple(!grouped, r.expect, r.expect == Expect::kDepartmentName ? r.left : 0);
+  // college, for as long as no count rules it out.)
+  const auto grouped = [](const Reading& r) {
+    return r.colleges_mode == Colleges::kAsWritten && r.expect != Expect::kEnded;
   };
-  std::sort(next, next + size, [&](const Reading& a, const Reading& b) {
-    if (group(a) != group(b)) return group(a) < group(b);
-    return compare(a.score, b.score) < 0;
-  });
-  std::size_t kept = 0;
-  for (std::size_t i = 0, first = 0; i < size; ++i) {
-    if (i > 0 && group(next[i]) != group(next[i - 1])) first = i;
-    const bool grouped = !std::get<0>(group(next[i]));
-    if (grouped && (i - first >= 2 || next[i].score.weight() > next[first].score.weight())) {
-      tree_->release(next[i].change);
+  const auto same_group = [](const Reading& a, const Reading& b) {
+    return a.expect == b.expect && (a.expect != Expect::kDepartmentName || a.left == b.left);
+  };
+  Group* groups = groups_.get();
+  std::size_t group_count = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    group_of_[i] = kNoGroup;
+    if (!grouped(next[i])) continue;
+    std::size_t g = 0;
+    while (g < group_count && !same_group(next[groups[g].best], next[i])) ++g;
+    group_of_[i] = g;
+    if (g == group_count) {
+      groups[group_count++] = {i, i};
       continue;
+    }
+    Group& group = groups[g];
+    if (compare(next[i].score, next[group.best].score) < 0) {
+      group.second = group.best;
+      group.best = i;
+    } else if (group.second == group.best || compare(next[i].score, next[group.second].score) < 0) {
+      group.second = i;
+    }
+  }
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (group_of_[i] != kNoGroup) {
+      const Group& group = groups[group_of_[i]];
+      const bool goes_on =
+          i == group.best ||
+          (i == group.second && next[i].score.weight() == next[group.best].score.weight());
+      if (!goes_on) {
+        tree_->release(next[i].change);
+        continue;
+      }
     }
     next[kept++] = next[i];
   }

@@ -68,7 +68,15 @@ class CountRecord {
   std::size_t next_size_ = 0;
   std::unique_ptr<std::int32_t[]> slots_;       // of next_, by state
   std::unique_ptr<std::int32_t[]> used_slots_;  // by next_
-  std::int64_t most_changes_ = 0;               // that a reading of the next line may make
+  // Readings of next_ that go on alike but for the colleges read: the two
+  // best of each group.
+  struct Group {
+    std::size_t best;
+    std::size_t second;  // `best` while there is none
+  };
+  std::unique_ptr<Group[]> groups_;
+  std::unique_ptr<std::size_t[]> group_of_;  // by next_
+  std::int64_t most_changes_ = 0;            // that a reading of the next line may make
   std::int64_t last_line_ = 0;
 };
 

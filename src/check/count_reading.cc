@@ -46,8 +46,22 @@ bool end_free_count(Reading& reading, ChangeTree& tree) {
 
 class Ways {
  public:
-  Ways(const NotedLine& line, ChangeTree& tree, ReadingSink& sink)
-      : line_(line), tree_(tree), sink_(sink) {}
+  Ways(const NotedLine& line, std::int64_t heaviest, ChangeTree& tree, ReadingSink& sink)
+      : line_(line), heaviest_(heaviest), tree_(tree), sink_(sink) {
+    // What a count without a number here would quote, worked out once for
+    // all the readings.
+    if (blank() || is_number(line_.shape)) {
+      may_be_count_ = is_number(line_.shape);
+      return;
+    }
+    may_be_count_ = may_be_count(line_.text, line_.text_size, line_.text_cut);
+    if (!may_be_count_ || line_.text == nullptr) return;
+    // Quoted as the walk quotes it: from past the blanks the count may start with.
+    std::size_t from = 0;
+    while (from < line_.text_size && is_blank_byte(line_.text[from])) ++from;
+    excerpt_.take(line_.text + from, line_.text_size - from, line_.text_cut);
+    full_width_ = is_full_width_digit_or_space(line_.text + from, line_.text_size - from);
+  }
 
   void read(Reading r) {
     switch (r.expect) {
@@ -138,9 +152,7 @@ class Ways {
       return;
     }
     if (!is_number(line_.shape) || !line_.in_range) {
-      if (is_number(line_.shape) || may_be_count(line_.text, line_.text_size, line_.text_cut)) {
-        return unreadable(r, level);
-      }
+      if (may_be_count_) return unreadable(r, level);
       return drop(r);  // a name: a count as written before it is off
     }
     if (line_.shape == LineShape::kNumberThenText) {
@@ -192,6 +204,7 @@ class Ways {
   void unreadable(Reading r, Level level) {
     ++r.score.changes;
     ++r.score.unreadable;
+    if (r.score.weight() > heaviest_) return drop(r);
     Change change;
     change.kind = Change::Kind::kUnreadable;
     change.level = level;
@@ -199,11 +212,8 @@ class Ways {
     change.out_of_range = is_number(line_.shape);
     change.walk_told = line_.walked == Walked::kCountUnread;
     change.follow = level == Level::kDepartment ? r.count_value : 0;
-    // Quoted as the walk quotes it: from past the blanks the count may start with.
-    std::size_t from = 0;
-    while (from < line_.text_size && is_blank_byte(line_.text[from])) ++from;
-    change.excerpt.take(line_.text + from, line_.text_size - from, line_.text_cut);
-    change.full_width = is_full_width_digit_or_space(line_.text + from, line_.text_size - from);
+    change.excerpt = excerpt_;
+    change.full_width = full_width_;
     if (!record(r, change)) return;
     if (level == Level::kCollege) {
       r.colleges_mode = Colleges::kUncounted;
@@ -287,8 +297,12 @@ class Ways {
   }
 
   const NotedLine& line_;
+  const std::int64_t heaviest_;
   ChangeTree& tree_;
   ReadingSink& sink_;
+  bool may_be_count_ = false;
+  Excerpt excerpt_;
+  bool full_width_ = false;
 };
 
 }  // namespace
@@ -303,8 +317,10 @@ int compare(const Score& a, const Score& b) {
   return order(a.notes, b.notes);
 }
 
-void read_line(const Reading& reading, const NotedLine& line, ChangeTree& tree, ReadingSink& sink) {
-  Ways(line, tree, sink).read(reading);
+void read_line(const Reading* readings, std::size_t count, const NotedLine& line,
+               std::int64_t heaviest, ChangeTree& tree, ReadingSink& sink) {
+  Ways ways(line, heaviest, tree, sink);
+  for (std::size_t i = 0; i < count; ++i) ways.read(readings[i]);
 }
 
 bool read_end(Reading& reading, ChangeTree& tree) {

@@ -13,6 +13,7 @@
 #ifndef ORGLIST_CHECK_COUNT_READING_H_
 #define ORGLIST_CHECK_COUNT_READING_H_
 
+#include <cstddef>
 #include <cstdint>
 
 #include "check/change_tree.h"
@@ -102,9 +103,11 @@ class ReadingSink {
   virtual void take(Reading& reading) = 0;
 };
 
-// Gives `sink` every way that `reading`, which the caller holds, may read
-// `line`, the next line of the file; lets go of `reading`.
-void read_line(const Reading& reading, const NotedLine& line, ChangeTree& tree, ReadingSink& sink);
+// Gives `sink` every way that each of the `count` readings at `readings`,
+// which the caller holds, may read `line`, the next line of the file, but
+// for ways that would weigh more than `heaviest`; lets go of the readings.
+void read_line(const Reading* readings, std::size_t count, const NotedLine& line,
+               std::int64_t heaviest, ChangeTree& tree, ReadingSink& sink);
 
 // Ends `reading` at the end of the file: false, letting go of it, where it
 // has not read a whole organisation.
