@@ -10,11 +10,6 @@ namespace {
 using Expect = Reading::Expect;
 using Colleges = Reading::Colleges;
 
-template <typename T>
-int order(T a, T b) {
-  return a < b ? -1 : (b < a ? 1 : 0);
-}
-
 // Ends the free count of the college being read before `line`: it should
 // say how many departments were read. False, letting go of `reading`, where
 // that is what it says: the reading as written reads the same.
@@ -306,16 +301,6 @@ class Ways {
 };
 
 }  // namespace
-
-int compare(const Score& a, const Score& b) {
-  if (const int c = order(a.weight(), b.weight())) return c;
-  if (const int c = order(a.unreadable, b.unreadable)) return c;
-  if (const int c = order(a.numbers_as_names, b.numbers_as_names)) return c;
-  if (const int c = order(a.texted_counts, b.texted_counts)) return c;
-  if (const int c = order(a.empty_names, b.empty_names)) return c;
-  if (const int c = order(a.changes, b.changes)) return c;
-  return order(a.notes, b.notes);
-}
 
 void read_line(const Reading* readings, std::size_t count, const NotedLine& line,
                std::int64_t heaviest, ChangeTree& tree, ReadingSink& sink) {
