@@ -92,6 +92,7 @@ class Checker final : public OrganisationVisitor {
     NotedLine counted;
     counted.number = line;
     counted.shape = bare ? LineShape::kNumber : LineShape::kNumberThenText;
+    counted.text_apart = !bare && is_blank_byte(static_cast<unsigned char>(rest[0]));
     counted.value = count.count;
     counted.walked = Walked::kCount;
     record_.note(counted);
@@ -295,7 +296,8 @@ class Checker final : public OrganisationVisitor {
     noted.text = bytes_of(name);
     noted.text_size = std::strlen(name.data());
     noted.text_cut = read.stop == ReadStop::kTooLong;
-    noted.shape = shape_of(noted.text, noted.text_size, noted.value, noted.in_range);
+    noted.shape =
+        shape_of(noted.text, noted.text_size, noted.value, noted.in_range, &noted.text_apart);
     // Blanks, then more than the name holds: not blank.
     if (noted.text_cut && noted.shape == LineShape::kBlank) noted.shape = LineShape::kName;
     noted.walked = Walked::kName;
@@ -309,7 +311,7 @@ class Checker final : public OrganisationVisitor {
     noted.text = sample;
     noted.text_size = line.sampled;
     noted.text_cut = line.length > static_cast<std::int64_t>(line.sampled);
-    noted.shape = shape_of(sample, line.sampled, noted.value, noted.in_range);
+    noted.shape = shape_of(sample, line.sampled, noted.value, noted.in_range, &noted.text_apart);
     // Spaces past the sample, and then text.
     if (noted.shape == LineShape::kBlank && !line.blank) noted.shape = LineShape::kName;
     record_.note(noted);

@@ -59,7 +59,7 @@ class CountRecord::Next final : public ReadingSink {
 
   void take(Reading& reading) override {
     CountRecord& r = record_;
-    if (reading.score.weight() > r.most_changes_) return r.tree_->release(reading.change);
+    if (reading.score.weight() > r.heaviest_) return r.tree_->release(reading.change);
     for (std::size_t slot = state_hash(reading) % kSlots;; slot = (slot + 1) % kSlots) {
       std::int32_t& index = r.slots_[slot];
       if (index == kEmptySlot) {
@@ -111,9 +111,9 @@ void CountRecord::read(const NotedLine& line) {
   make_room();
   std::int64_t fewest = readings_[0].score.weight();
   for (std::size_t i = 1; i < size_; ++i) fewest = std::min(fewest, readings_[i].score.weight());
-  most_changes_ = fewest + kMargin;
+  heaviest_ = fewest + kMargin;
   Next next(*this);
-  read_line(readings_.get(), size_, line, most_changes_, *tree_, next);
+  read_line(readings_.get(), size_, line, heaviest_, *tree_, next);
   size_ = 0;
   keep_best();
   commit_agreed();
@@ -245,9 +245,9 @@ const CountExplanation* CountRecord::explain() {
   }
   size_ = 0;
   if (!found) return nullptr;
-  // The college count is kept only where it is not to be changed.
-  const std::int64_t kept = best.kept_counts - (best.changes_college_count() ? 1 : 0);
-  if (best.score.changes > kept) {
+  // Changes that are more than the counts left as written explain nothing;
+  // the college count is left as written only where it is not changed.
+  if (best.score.changes > best.kept_counts - (best.changes_college_count() ? 1 : 0)) {
     tree_->release(best.change);
     return nullptr;
   }

@@ -76,7 +76,7 @@ class CountRecord {
   };
   std::unique_ptr<Group[]> groups_;
   std::unique_ptr<std::size_t[]> group_of_;  // by next_
-  std::int64_t most_changes_ = 0;            // that a reading of the next line may make
+  std::int64_t heaviest_ = 0;                // that a reading of the next line may weigh
   std::int64_t last_line_ = 0;
 };
 

@@ -77,7 +77,8 @@ std::string kind_name(FindingKind kind) {
 }
 
 // The file as shapes, from its first line on: "n3" a count of 3, "n5G" a
-// number with text after it, "a" a name, "" a blank line.
+// number with text after it, "n3 x" one with blanks between, "a" a name, ""
+// a blank line.
 Explained explain(const std::vector<std::string>& shapes) {
   CountRecord record;
   std::int64_t number = 0;
@@ -90,6 +91,7 @@ Explained explain(const std::vector<std::string>& shapes) {
       std::size_t digits = 0;
       line.value = std::stoi(s.substr(1), &digits);
       line.shape = digits + 1 == s.size() ? LineShape::kNumber : LineShape::kNumberThenText;
+      line.text_apart = digits + 1 < s.size() && s[digits + 1] == ' ';
     } else {
       line.shape = LineShape::kName;
     }
@@ -179,6 +181,12 @@ TEST(CountDiagnosisTest, FindsEveryCountThatPutsTheRestOff) {
        {"a", "n2", "a", "n1", "a", "a", "a", "", "a", "n0"},
        true,
        {"count 4 3", "remove 8"},
+       {}},
+      {"counts with a comment after them, two off: a comment is no department",
+       {"a", "n4 x", "a", "n2 x", "a", "a", "a", "a",    "n2 x", "a", "a",
+        "a", "n5 x", "a", "a",    "a", "a", "a", "n2 x", "a",    "a"},
+       true,
+       {"count 4 3", "count 13 4"},
        {}},
       {"a department too few before names that start with digits",
        {"a", "n2", "a", "n4", "a", "a", "a", "a", "n3", "n5G", "n3D", "a"},

@@ -29,8 +29,6 @@ bool end_free_count(Reading& reading, ChangeTree& tree) {
       tree.release(reading.change);
       return false;
     }
-  }
-  if (!reading.count_unreadable) {
     reading.called_for_until = reading.count_line + std::max<std::int64_t>(reading.count_says, 0);
   }
   reading.count_value = reading.names;
@@ -39,6 +37,7 @@ bool end_free_count(Reading& reading, ChangeTree& tree) {
   return true;
 }
 
+// The ways of reading one line, for each reading in turn.
 class Ways {
  public:
   Ways(const NotedLine& line, std::int64_t heaviest, ChangeTree& tree, ReadingSink& sink)
@@ -85,6 +84,10 @@ class Ways {
  private:
   bool blank() const { return line_.shape == LineShape::kBlank; }
   bool bare_number() const { return line_.shape == LineShape::kNumber; }
+  // A number alone, or one with a comment after it: a count, to look at.
+  bool count_like() const {
+    return bare_number() || (line_.shape == LineShape::kNumberThenText && line_.text_apart);
+  }
 
   Reading copy(const Reading& r) {
     tree_.hold(r.change);
@@ -125,7 +128,7 @@ class Ways {
   }
   // The line, not blank, as a name, or after the end.
   bool name(Reading& r, Level level) {
-    if (bare_number()) ++r.score.numbers_as_names;
+    if (count_like()) ++r.score.numbers_as_names;
     if (line_.walked != Walked::kCount) return true;
     return record(r, Change::Kind::kCountAsName, level);
   }
@@ -220,8 +223,8 @@ class Ways {
   }
 
   void department(Reading r, bool free) {
-    // A number alone where the names decide the count is the next count.
-    if (free && bare_number()) return drop(r);
+    // A count where the names decide the count before is the next count.
+    if (free && count_like()) return drop(r);
     if (blank()) {
       Reading removed = copy(r);
       if (remove_blank(removed, Level::kDepartment)) give(removed);
@@ -275,7 +278,7 @@ class Ways {
       if (pass_blank(r)) give(r);
       return;
     }
-    if (bare_number() || !r.notes_after_end) return drop(r);
+    if (count_like() || !r.notes_after_end) return drop(r);
     if (r.first_left == 0) {
       r.first_left = line_.number;
       r.blank_among_left = line_.number > r.ended_at;

@@ -7,9 +7,10 @@
 // as the next college or as lines after the end.
 //
 // A reading may read a line as a department only where the counts, as
-// written or as changed, call for a name: a number alone is a department
-// only under a count as written, and a line that starts with digits
-// ("5G通訊學程") is a name wherever a name is due.
+// written or as changed, call for a name: a number alone, or one set apart
+// from the text after it as a count with a comment ("3 個學系"), is a
+// department only under a count as written, and a line that starts with
+// digits ("5G通訊學程") is a name wherever a name is due.
 #ifndef ORGLIST_CHECK_COUNT_READING_H_
 #define ORGLIST_CHECK_COUNT_READING_H_
 

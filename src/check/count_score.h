@@ -2,15 +2,13 @@
 // file: the lower its weight, the better.
 //
 // Each change weighs one, and so does each line read against its look: a
-// number alone read as a name; a number followed by text read as a count
-// where a count as written, now changed, called for a name, or read as a
-// count to be written anew ("5G通訊學程" stays a name); a blank line read as
-// an empty name that no count as written calls for. Lines after the end
-// weigh one, all together, as they may be names that a count missed. Of
-// readings of the same weight, the better takes fewer counts without a
-// number, then fewer numbers alone as names, then fewer numbers followed by
-// text as counts, then has fewer empty names, then fewer changes, then
-// fewer notes.
+// number alone, or a count with a comment ("3 個學系"), read as a name; a number followed by text
+// read as a count where a count as written, now changed, called for a name, or read as a count to
+// be written anew ("5G通訊學程" stays a name); a blank line read as an empty name that no count as
+// written calls for. Lines after the end weigh one, all together, as they may be names that a count
+// missed. Of readings of the same weight, the better takes fewer counts without a number, then
+// fewer numbers alone as names, then fewer numbers followed by text as counts, then has fewer empty
+// names, then fewer changes, then fewer notes.
 #ifndef ORGLIST_CHECK_COUNT_SCORE_H_
 #define ORGLIST_CHECK_COUNT_SCORE_H_
 
@@ -21,7 +19,7 @@ namespace orglist {
 struct Score {
   std::int64_t changes = 0;     // counts to write, blank lines to remove, counts without a number
   std::int64_t unreadable = 0;  // of them, counts without a number, which no one change mends
-  std::int64_t numbers_as_names = 0;  // numbers alone read as names
+  std::int64_t numbers_as_names = 0;  // numbers alone, or with a comment, read as names
   std::int64_t texted_counts = 0;     // numbers followed by text read as counts
   std::int64_t empty_names = 0;       // blank lines read as names
   std::int64_t notes = 0;             // lines after the end that are not blank

@@ -4,7 +4,8 @@
 
 namespace orglist {
 
-LineShape shape_of(const unsigned char* bytes, std::size_t size, Count& value, bool& in_range) {
+LineShape shape_of(const unsigned char* bytes, std::size_t size, Count& value, bool& in_range,
+                   bool* apart) {
   if (is_blank(bytes, size)) return LineShape::kBlank;
   std::size_t i = 0;
   while (i < size && is_blank_byte(bytes[i])) ++i;
@@ -16,6 +17,7 @@ LineShape shape_of(const unsigned char* bytes, std::size_t size, Count& value, b
   for (; i < size && is_decimal_digit(bytes[i]); ++i) digits.add(bytes[i]);
   in_range = digits.in_range(negative);
   value = in_range ? digits.value(negative) : 0;
+  if (apart != nullptr) *apart = i < size && is_blank_byte(bytes[i]);
   return is_blank(bytes + i, size - i) ? LineShape::kNumber : LineShape::kNumberThenText;
 }
 

@@ -26,8 +26,10 @@ inline bool is_number(LineShape shape) {
 
 // How a line reads to the walk where a count is due: blank, a number (alone
 // or before text), or a name. `value` and `in_range` tell the number, when it
-// is one.
-LineShape shape_of(const unsigned char* bytes, std::size_t size, Count& value, bool& in_range);
+// is one; `apart`, where given, whether blanks stand between the number and
+// the text after it.
+LineShape shape_of(const unsigned char* bytes, std::size_t size, Count& value, bool& in_range,
+                   bool* apart = nullptr);
 
 // Whether a line that holds no number may be a count written wrongly: a few
 // bytes, with no Chinese character but full-width digits, spaces and signs
@@ -51,6 +53,10 @@ struct NotedLine {
   LineShape shape = LineShape::kBlank;
   Count value = 0;  // of a number
   bool in_range = true;
+  // kNumberThenText: blanks stand between the number and the text, as after
+  // a count with a comment ("3 個學系"); a name that starts with digits has
+  // none ("5G通訊學程").
+  bool text_apart = false;
   Walked walked = Walked::kNot;
   Level walked_level = Level::kSchool;
   // The first bytes of the line, for a message to quote should the line be
