@@ -245,9 +245,10 @@ const CountExplanation* CountRecord::explain() {
   }
   size_ = 0;
   if (!found) return nullptr;
-  // Changes that are more than the counts left as written explain nothing;
+  // Counts changed, more than the counts left as written, explain nothing;
   // the college count is left as written only where it is not changed.
-  if (best.score.changes > best.kept_counts - (best.changes_college_count() ? 1 : 0)) {
+  const std::int64_t counts_changed = best.score.changes - best.blank_lines_removed;
+  if (counts_changed > best.kept_counts - (best.changes_college_count() ? 1 : 0)) {
     tree_->release(best.change);
     return nullptr;
   }

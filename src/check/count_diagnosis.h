@@ -19,8 +19,8 @@
 // after the end, which may be names a count missed); then the one that takes
 // the fewest numbers followed by text ("5G通訊學程") for counts, then the one
 // with the fewest empty names, then the one whose first change is the
-// earliest (count_reading.h). An explanation with more changes than counts
-// left as written is no explanation.
+// earliest (count_reading.h). An explanation that changes more counts than
+// it leaves as written is no explanation.
 #ifndef ORGLIST_CHECK_COUNT_DIAGNOSIS_H_
 #define ORGLIST_CHECK_COUNT_DIAGNOSIS_H_
 

@@ -113,6 +113,7 @@ class Ways {
 
   bool remove_blank(Reading& r, Level level) {
     ++r.score.changes;
+    ++r.blank_lines_removed;
     return record(r, Change::Kind::kRemoveBlank, level);
   }
   bool empty_name(Reading& r, Level level) {

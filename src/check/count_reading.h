@@ -54,6 +54,7 @@ struct Reading {
   // The last line that the last count changed called for, as written.
   std::int64_t called_for_until = 0;
   std::int64_t kept_counts = 0;  // counts read as written
+  std::int64_t blank_lines_removed = 0;
   Score score;
   std::int32_t change = ChangeTree::kNone;  // the last change made, held
   // kEnded: where it ended, and the lines after it that are not blank.
