@@ -456,10 +456,8 @@ const Case kCases[] = {
     {.name = "check_finds_errors",
      .file_bytes = "S\n2\nC1\n0\n",
      .expected_stdout =
-         "zirk1.txt:2: error: 2 colleges called for here, but the file ends after 1; "
-         "the listing would list the other 1 with empty names. Add them or lower "
-         "the count\r\nzirk1.txt: 1 error, 0 warnings; the listing would not show "
-         "what the file means\r\n",
+         "zirk1.txt:2: error: line 2 says 2 colleges, but only 1 college follows; write 1\r\n"
+         "zirk1.txt: 1 error, 0 warnings; the listing would not show what the file means\r\n",
      .expected_status = 3,
      .args = {"--check"}},
     {.name = "check_note_after_the_last_department_is_a_warning",
@@ -492,9 +490,9 @@ const Case kCases[] = {
      .expected_status = 3,
      .args = {"--check"}},
     {.name = "check_shows_the_first_50_findings_by_line",
-     .file_bytes = "S\n1\nC\n100\n" + std::string(60, '\n'),
-     .expected_stdout = "zirk1.txt:4: error: 100 departments called for here, but the file ends"
-                        " after 60;",
+     .file_bytes = "S\n2\nC\n60\n" + std::string(60, '\n'),
+     .expected_stdout = "zirk1.txt:2: error: line 2 says 2 colleges, but only 1 college follows;"
+                        " write 1\r\nzirk1.txt:5: warning: a department name is empty;",
      .expected_status = 3,
      .args = {"--check"},
      .stdout_prefix = true},

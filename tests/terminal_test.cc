@@ -336,18 +336,17 @@ TEST_F(TerminalTest, CheckFindingsInTheUsersLanguage) {
   const std::vector<std::string> chinese =
       windows_target() ? std::vector<std::string>{"LC_ALL=C.UTF-8", "LANG=zh_TW.UTF-8"}
                        : std::vector<std::string>{"LANG=zh_TW.UTF-8"};
-  EXPECT_NE(
-      screen_of_run({"--check"}, chinese)
-          .find("zirk1.txt:5: warning: 學院名稱是空白的；數目前面可以有空行，但名稱前面的空行會讓"
-                "之後的每一行都往後錯一行\n"),
-      std::string::npos)
+  EXPECT_NE(screen_of_run({"--check"}, chinese)
+                .find("zirk1.txt:5: error: 這一行是空行，學院名稱不能空白，之後每一行都會錯位；"
+                      "請刪除這個空行\n"),
+            std::string::npos)
       << screen();
-  EXPECT_NE(screen().find("zirk1.txt: 1 個錯誤、1 個警告；清單無法照檔案的原意顯示\n"),
+  EXPECT_NE(screen().find("zirk1.txt: 1 個錯誤、0 個警告；清單無法照檔案的原意顯示\n"),
             std::string::npos)
       << screen();
   EXPECT_EQ(last_status_, 3);
   EXPECT_NE(screen_of_run({"--check"}, {"LANG=C"})
-                .find("zirk1.txt: 1 error, 1 warning; the listing would not show what the file "
+                .find("zirk1.txt: 1 error, 0 warnings; the listing would not show what the file "
                       "means\n"),
             std::string::npos)
       << screen();

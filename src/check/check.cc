@@ -6,6 +6,7 @@
 
 #include "check/check_encoding.h"
 #include "check/count_diagnosis.h"
+#include "check/line_findings.h"
 #include "check/line_scanner.h"
 #include "encoding/big5.h"
 #include "organisation/walk.h"
@@ -38,18 +39,19 @@ std::int64_t line_of_name(const LastRead& read) {
 // the first step from which on the listing no longer shows the file.
 class Checker final : public OrganisationVisitor {
  public:
-  Checker(FindingList& findings, LineFixes& fixes) : findings_(findings), fixes_(fixes) {}
+  Checker(FindingList& findings, LineFixes& fixes)
+      : findings_(findings), fixes_(fixes), lines_(findings) {}
 
   bool on_name(const NamePlace& place, const NameBuffer& name, const LastRead& read) override {
     if (place.level == Level::kCollege) departments_.open = false;
     const std::int64_t line = line_of_name(read);
-    note_name(line, name, read);
+    note_name(line, place.level, name, read);
     if (read.stop == ReadStop::kTooLong) {
       cut_name_ = name;
       await(make(FindingKind::kNameTooLong, line, place.level), Awaits::kRestOfLine);
       return false;
     }
-    find_in_name(place.level, line, name, read.stored);
+    lines_.find_in_name(place.level, line, bytes_of(name), std::strlen(name.data()), read.stored);
     if (place.level == Level::kCollege) ++colleges_listed_;
     if (place.level == Level::kDepartment) ++departments_listed_;
     return true;
@@ -57,8 +59,16 @@ class Checker final : public OrganisationVisitor {
 
   bool on_count(Level level, Count count, bool was_read, const LastRead& read) override {
     if (!was_read) {
-      // A line that is not a number stands where the count is due.
-      if (read.stop == ReadStop::kNoNumber) record_.note(read.line, LineShape::kName);
+      // A number out of range stands where the count is due; a line that is
+      // no number is noted once its text is read.
+      if (read.stop == ReadStop::kOutOfRange) {
+        NotedLine unread;
+        unread.number = read.line;
+        unread.shape = LineShape::kNumber;
+        unread.in_range = false;
+        unread.walked = Walked::kCountUnread;
+        record_.note(unread);
+      }
       find_why_count_unread(level, count, read);
       return false;
     }
@@ -79,7 +89,13 @@ class Checker final : public OrganisationVisitor {
     // after it is less likely to be a count than a bare one.
     const bool bare =
         read.stop != ReadStop::kTooLong && is_blank(bytes_of(rest), std::strlen(rest.data()));
-    record_.note(line, bare ? LineShape::kNumber : LineShape::kNumberThenText, count.count);
+    NotedLine counted;
+    counted.number = line;
+    counted.shape = bare ? LineShape::kNumber : LineShape::kNumberThenText;
+    counted.text_apart = !bare && is_blank_byte(static_cast<unsigned char>(rest[0]));
+    counted.value = count.count;
+    counted.walked = Walked::kCount;
+    record_.note(counted);
     if (read.stop == ReadStop::kTooLong) {
       await(make(FindingKind::kTooMuchAfterCount, line, level), Awaits::kRestOfLine);
       return false;
@@ -122,7 +138,7 @@ class Checker final : public OrganisationVisitor {
     }
     find_counts_beyond(scanner.lines_in_file());
     // What a read error left unread may hold what the counts call for.
-    if (!text.read_failed()) find_count_off(lines_left_are_extra);
+    if (!text.read_failed()) find_count_off();
   }
 
   std::int64_t colleges_listed() const { return colleges_listed_; }
@@ -153,37 +169,6 @@ class Checker final : public OrganisationVisitor {
     awaits_ = what;
   }
 
-  void find_in_name(Level level, std::int64_t line, const NameBuffer& name, std::size_t stored) {
-    const std::size_t size = std::strlen(name.data());
-    check_encoding(line, bytes_of(name), size, 0);
-    if (size < stored) {
-      Finding cut = make(FindingKind::kNulInName, line, level);
-      cut.column = static_cast<std::int64_t>(size) + 1;
-      add(cut);
-    }
-    if (size == 0) add(make(FindingKind::kEmptyName, line, level));
-    find_blanks_around(level, line, bytes_of(name), size);
-  }
-
-  // Blanks before or after a name are part of it: the listing shows them,
-  // out of line with the other names, though a clerk rarely means them.
-  void find_blanks_around(Level level, std::int64_t line, const unsigned char* text,
-                          std::size_t size) {
-    const auto is_full_width_space = [&](std::size_t at) {
-      return at + 1 < size && text[at] == 0xA1 && text[at + 1] == 0x40;
-    };
-    if (size == 0) return;
-    if (text[0] == ' ' || text[0] == '\t' || is_full_width_space(0)) {
-      add(make(FindingKind::kLeadingBlanks, line, level));
-      return;
-    }
-    std::size_t last = 0;  // where the last character starts
-    for (std::size_t i = 0; i < size; i += big5_character_length(text + i, size - i)) last = i;
-    if (text[last] == ' ' || text[last] == '\t' || is_full_width_space(last)) {
-      add(make(FindingKind::kTrailingBlanks, line, level));
-    }
-  }
-
   void find_why_count_unread(Level level, Count kept, const LastRead& read) {
     Finding unread = make(FindingKind::kCountAtEnd, read.line, level);
     unread.count = kept;
@@ -210,47 +195,11 @@ class Checker final : public OrganisationVisitor {
   void find_in_text_after_count(Level level, std::int64_t line, const NameBuffer& rest) {
     const auto* bytes = bytes_of(rest);
     const std::size_t size = std::strlen(rest.data());
-    check_encoding(line, bytes, size, count_column_);
+    lines_.find_in_encoding(line, bytes, size, count_column_);
     if (is_blank(bytes, size)) return;
     Finding ignored = make(FindingKind::kTextAfterCount, line, level);
     ignored.excerpt.take(bytes, size, false);
     add(ignored);
-  }
-
-  // `column_base` bytes of the line stand before the `size` bytes at `bytes`.
-  void check_encoding(std::int64_t line, const unsigned char* bytes, std::size_t size,
-                      std::int64_t column_base) {
-    const EncodingIssue issue = find_encoding_issue(bytes, size, line == 1 && column_base == 0);
-    const std::int64_t column = column_base + static_cast<std::int64_t>(issue.at) + 1;
-    switch (issue.kind) {
-      case EncodingIssue::kNone:
-        return;
-      case EncodingIssue::kByteOrderMark:
-        utf8_found_ = true;
-        add(make(FindingKind::kByteOrderMark, line));
-        return;
-      case EncodingIssue::kUtf8:
-        // The advice to convert the whole file is given once.
-        add(make(utf8_found_ ? FindingKind::kUtf8TextAgain : FindingKind::kUtf8Text, line));
-        utf8_found_ = true;
-        return;
-      case EncodingIssue::kNotBig5: {
-        Finding bad = make(FindingKind::kNotBig5, line);
-        bad.bytes[0] = bytes[issue.at];
-        bad.column = column;
-        bad.lone_lead = is_big5_lead(bytes[issue.at]);
-        add(bad);
-        return;
-      }
-      case EncodingIssue::kUnmappedPair: {
-        Finding unmapped = make(FindingKind::kUnmappedPair, line);
-        unmapped.bytes[0] = bytes[issue.at];
-        unmapped.bytes[1] = bytes[issue.at + 1];
-        unmapped.column = column;
-        add(unmapped);
-        return;
-      }
-    }
   }
 
   void complete_with_rest_of_line(LineScanner& scanner) {
@@ -275,18 +224,28 @@ class Checker final : public OrganisationVisitor {
         }
         add(pending_);
         // Only the bytes the listing reads; the rest of the line is never read.
-        check_encoding(pending_.line, line, whole_characters(line, kMaxNameBytes, true), 0);
+        lines_.find_in_encoding(pending_.line, line, whole_characters(line, kMaxNameBytes, true),
+                                0);
         return;
       }
       case FindingKind::kTooMuchAfterCount:
         pending_.length = static_cast<std::int64_t>(kMaxNameBytes) + rest.length;
         add(pending_);
         return;
-      case FindingKind::kCountMissing:
+      case FindingKind::kCountMissing: {
+        NotedLine unread;
+        unread.number = pending_.line;
+        unread.shape = LineShape::kName;
+        unread.walked = Walked::kCountUnread;
+        unread.text = sample;
+        unread.text_size = rest.sampled;
+        unread.text_cut = goes_on;
+        record_.note(unread);
         pending_.excerpt.take(sample, rest.sampled, goes_on);
         pending_.full_width = is_full_width_digit_or_space(sample, rest.sampled);
         add(pending_);
         return;
+      }
       default:
         return;
     }
@@ -331,91 +290,39 @@ class Checker final : public OrganisationVisitor {
 
   // The shape of a name line, for the record of counts; a number where a name
   // is due is what a count off by some lines leaves.
-  void note_name(std::int64_t line, const NameBuffer& name, const LastRead& read) {
-    Count value = 0;
-    bool in_range = true;
-    const LineShape shape = shape_of(bytes_of(name), std::strlen(name.data()), value, in_range);
-    if (read.stop == ReadStop::kTooLong) {
-      record_.note(line, shape == LineShape::kBlank ? LineShape::kName : shape, value, in_range);
-      return;
-    }
-    record_.note(line, shape, value, in_range);
+  void note_name(std::int64_t line, Level level, const NameBuffer& name, const LastRead& read) {
+    NotedLine noted;
+    noted.number = line;
+    noted.text = bytes_of(name);
+    noted.text_size = std::strlen(name.data());
+    noted.text_cut = read.stop == ReadStop::kTooLong;
+    noted.shape =
+        shape_of(noted.text, noted.text_size, noted.value, noted.in_range, &noted.text_apart);
+    // Blanks, then more than the name holds: not blank.
+    if (noted.text_cut && noted.shape == LineShape::kBlank) noted.shape = LineShape::kName;
+    noted.walked = Walked::kName;
+    noted.walked_level = level;
+    record_.note(noted);
   }
 
   void note_left(const LineScanner::Line& line, const unsigned char* sample) {
-    Count value = 0;
-    bool in_range = true;
-    LineShape shape = shape_of(sample, line.sampled, value, in_range);
+    NotedLine noted;
+    noted.number = line.number;
+    noted.text = sample;
+    noted.text_size = line.sampled;
+    noted.text_cut = line.length > static_cast<std::int64_t>(line.sampled);
+    noted.shape = shape_of(sample, line.sampled, noted.value, noted.in_range, &noted.text_apart);
     // Spaces past the sample, and then text.
-    if (shape == LineShape::kBlank && !line.blank) shape = LineShape::kName;
-    record_.note(line.number, shape, value, in_range);
+    if (noted.shape == LineShape::kBlank && !line.blank) noted.shape = LineShape::kName;
+    record_.note(noted);
   }
 
-  // Tells the count (or blank line) that puts every later line off in place
-  // of what the walk stumbled on after it, when one change explains it all;
-  // or, where names alone follow the last department, that they may be
-  // departments its count missed.
-  void find_count_off(bool lines_left_are_extra) {
-    const CountDiagnosis found = record_.diagnose();
-    if (found.fix == CountDiagnosis::Fix::kNone) return;
-    if (found.fix == CountDiagnosis::Fix::kNamesAfterEnd) {
-      if (!lines_left_are_extra) return;
-      findings_.forget_if([](Finding& f) { return f.kind == FindingKind::kLinesIgnored; });
-      Finding after = make(FindingKind::kNamesAfterEnd, found.line, Level::kDepartment);
-      after.count = found.says;
-      after.lines = found.lines_left;
-      after.from_line = found.first_left;
-      after.follow = found.follow;
-      add(after);
-      return;
-    }
-    // What the walk found one place off from there on is misread, not wrong.
-    findings_.forget_if([&](Finding& f) {
-      if (f.line < found.line) return false;
-      switch (f.kind) {
-        case FindingKind::kEmptyName:
-          if (found.fix == CountDiagnosis::Fix::kRemoveBlank && f.line == found.line) return true;
-          // Read as the counts mean, a blank line among names is an empty
-          // name still, though maybe of the other level.
-          switch (record_.line_read_as(f.line, found)) {
-            case LineRead::kAsWalked:
-              return false;
-            case LineRead::kBeforeCount:
-              return true;
-            case LineRead::kCollegeName:
-              f.level = Level::kCollege;
-              return false;
-            case LineRead::kDepartmentName:
-              f.level = Level::kDepartment;
-              return false;
-            case LineRead::kCount:
-              return false;
-          }
-          return false;
-        case FindingKind::kTextAfterCount:
-          // A name with digits in front, taken for a count by the walk gone off.
-          switch (record_.line_read_as(f.line, found)) {
-            case LineRead::kCollegeName:
-            case LineRead::kDepartmentName:
-              return true;
-            default:
-              return false;
-          }
-        default:
-          return is_structural(f.kind);
-      }
-    });
-    if (found.fix == CountDiagnosis::Fix::kRemoveBlank) {
-      add(make(FindingKind::kBlankBeforeDepartment, found.line, Level::kDepartment));
-      fixes_.add({LineFix::Kind::kRemoveBlankLine, found.line, 0});
-      return;
-    }
-    fixes_.add({LineFix::Kind::kWriteCount, found.line, found.follow});
-    Finding off = make(FindingKind::kCountOff, found.line, found.level);
-    off.count = found.says;
-    off.lines = found.follow;
-    off.count_line = found.count_line;
-    add(off);
+  // Tells every count (and blank line) that puts later lines off, each in
+  // place of what the walk stumbled on after it, where changes to them
+  // explain the whole file; and gives the changes as data.
+  void find_count_off() {
+    const CountExplanation* explanation = record_.explain();
+    if (explanation != nullptr) explanation->apply(findings_, fixes_);
   }
 
   void find_counts_beyond(std::int64_t lines_in_file) {
@@ -432,6 +339,7 @@ class Checker final : public OrganisationVisitor {
 
   FindingList& findings_;
   LineFixes& fixes_;
+  LineFindings lines_;
   OpenCount colleges_;
   OpenCount departments_;
   std::int64_t count_column_ = 0;  // where the text after the last count read starts
@@ -440,7 +348,6 @@ class Checker final : public OrganisationVisitor {
   Finding pending_;
   Awaits awaits_ = Awaits::kNothing;
   NameBuffer cut_name_{};
-  bool utf8_found_ = false;
   bool read_failure_reported_ = false;
   CountRecord record_;
 };

@@ -24,7 +24,9 @@ struct CheckResult {
   FoundEncoding read_as = FoundEncoding::kBig5;  // what the file was found to be
   bool converted = false;                        // read in another encoding than Big5
   // The counts and blank lines that, changed, make the file's structure read
-  // as meant; empty where none is needed or no change explains the file.
+  // as meant (count_diagnosis.h); empty where none is needed, where no such
+  // changes explain the file, and where a count is due on a line that holds
+  // no number, which no change of these mends.
   LineFixes fixes;
 };
 

@@ -49,10 +49,10 @@ enum class FindingKind : unsigned char {
   kLackingCharacter,  // code, column: a character code page 950 lacks, read as "?"
   kMalformedInput,    // bytes[0..size), column: not the encoding read in, read as "?"
   kStrayUtf8Mark,     // a UTF-8 byte order mark before Big5 text, left out
-  // The one count line that puts every later line off, found once the whole
-  // file is read (count_diagnosis.h):
-  kCountOff,               // level, count (what it says), lines (what follows), count_line
-  kBlankBeforeDepartment,  // the blank line whose removal puts every later line back
+  // The counts and blank lines that put every later line off, found once the
+  // whole file is read (count_diagnosis.h):
+  kCountOff,   // level, count (what it says), lines (what follows), count_line
+  kBlankLine,  // level: a blank line where a name of the level is due; it goes
   // Names alone after the last department the counts call for: notes, or
   // departments that the last count missed.
   kNamesAfterEnd,  // count (what it says), lines (how many follow), from_line, follow
@@ -143,6 +143,15 @@ class FindingList {
                                                                : summary_.warnings) -= 1;
     }
     kept_ = kept;
+  }
+
+  // Whether any kept finding is one that `found` holds true for.
+  template <typename Predicate>
+  bool any_kept(Predicate found) const {
+    for (std::size_t i = 0; i < kept_; ++i) {
+      if (found(kept_findings_[i])) return true;
+    }
+    return false;
   }
 
   // Puts the kept findings in line order, those of one line in the order

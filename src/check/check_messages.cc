@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "check/count_messages.h"
+#include "check/message_words.h"
 #include "output/open_failure_text.h"
 #include "output/shown_text.h"
 
@@ -10,66 +12,6 @@ namespace orglist {
 namespace {
 
 using std::string_view;
-
-struct Words {
-  const Messages& messages;
-
-  const char* plural(Level level) const {
-    return level == Level::kCollege ? messages.tr("colleges") : messages.tr("departments");
-  }
-  const char* singular(Level level) const {
-    return level == Level::kCollege ? messages.tr("college") : messages.tr("department");
-  }
-  const char* name_of(Level level) const {
-    switch (level) {
-      case Level::kSchool:
-        return messages.tr("the school name");
-      case Level::kCollege:
-        return messages.tr("a college name");
-      case Level::kDepartment:
-        break;
-    }
-    return messages.tr("a department name");
-  }
-
-  // What the listing makes of a count it cannot read, which keeps `kept`.
-  const char* failed_count_effect(Level level, std::int64_t kept) const {
-    if (level == Level::kCollege) return messages.tr("the listing would list no college");
-    if (kept > 0) {
-      return messages.tr(
-          "the listing would repeat the last number of departments read, with empty names, for"
-          " this college and every later one");
-    }
-    return messages.tr(
-        "the listing would list this college and every later one with an empty name and no"
-        " departments");
-  }
-};
-
-MessageArg text(const char* utf8) { return MessageArg::text(utf8); }
-
-// The number that picks a message's singular or plural form. A negative
-// count takes the plural, as 1 is the only number that does not.
-std::uint64_t count_form(std::int64_t n) { return static_cast<std::uint64_t>(n); }
-
-// The excerpt in the quotation marks of the user's language, "..." after it
-// when the line goes on. A TAB is spelled out as well, so that the quote
-// shows where one stands.
-void write_quoted(TextOutput& out, const Messages& m, const Excerpt& excerpt) {
-  // TRANSLATORS: the quotation marks around text quoted from the file.
-  const string_view marks = m.tr("\"%s\"");
-  const std::size_t at = marks.find("%s");
-  out.write_utf8(marks.substr(0, at));
-  const string_view bytes(reinterpret_cast<const char*>(excerpt.bytes), excerpt.size);
-  std::size_t from = 0;
-  for (std::size_t tab; (tab = bytes.find('\t', from)) != string_view::npos; from = tab + 1) {
-    out.write_spelled_out(bytes.substr(from, tab - from));
-    out.write("\\x09");
-  }
-  out.write_spelled_out(bytes.substr(from));
-  if (at != string_view::npos) out.write_utf8(marks.substr(at + 2));
-  if (excerpt.cut) out.write("...");
-}
 
 std::string spelled(const unsigned char* bytes, std::size_t size) {
   std::string text;
@@ -79,23 +21,6 @@ std::string spelled(const unsigned char* bytes, std::size_t size) {
     text.append(four, 4);
   }
   return text;
-}
-
-// The empty names that the listing writes from the first one a short file
-// leaves empty: the other names of its level only, or more after them.
-void write_empty_names(TextOutput& out, const Messages& m, const Finding& f) {
-  const std::int64_t others = f.count - f.listed;
-  if (f.lines == others) {
-    Messages::write(out, m.tr("the listing would list the other %d with empty names"), {others});
-    return;
-  }
-  Messages::write(out,
-                  m.tr_plural("the listing would write %1$d line with empty names: the other %2$d"
-                              " and %3$d more that the numbers read call for",
-                              "the listing would write %1$d lines with empty names: the other %2$d"
-                              " and %3$d more that the numbers read call for",
-                              count_form(f.lines)),
-                  {f.lines, others, f.lines - others});
 }
 
 void write_text(TextOutput& out, const Messages& m, const Finding& f) {
@@ -150,79 +75,6 @@ void write_text(TextOutput& out, const Messages& m, const Finding& f) {
           m.tr("the file could not be read here; the listing would show an empty school. Check"
                " the disk or the network drive, then try again"));
       return;
-    case FindingKind::kNamesOwed:
-      Messages::write(
-          out,
-          f.level == Level::kCollege
-              ? m.tr_plural("%1$d college called for here, but the file ends after %2$d; ",
-                            "%1$d colleges called for here, but the file ends after %2$d; ",
-                            count_form(f.count))
-              : m.tr_plural("%1$d department called for here, but the file ends after %2$d; ",
-                            "%1$d departments called for here, but the file ends after %2$d; ",
-                            count_form(f.count)),
-          {f.count, f.listed});
-      write_empty_names(out, m, f);
-      out.write_utf8(m.tr(". Add them or lower the count"));
-      return;
-    case FindingKind::kNamesUnreadable:
-      Messages::write(out,
-                      f.level == Level::kCollege
-                          ? m.tr_plural("the file could not be read here, after %1$d of the %2$d"
-                                        " college called for at line %3$d; ",
-                                        "the file could not be read here, after %1$d of the %2$d"
-                                        " colleges called for at line %3$d; ",
-                                        count_form(f.count))
-                          : m.tr_plural("the file could not be read here, after %1$d of the %2$d"
-                                        " department called for at line %3$d; ",
-                                        "the file could not be read here, after %1$d of the %2$d"
-                                        " departments called for at line %3$d; ",
-                                        count_form(f.count)),
-                      {f.listed, f.count, f.count_line});
-      write_empty_names(out, m, f);
-      return;
-    case FindingKind::kCountMissing:
-      Messages::write(out, m.tr("the number of %s is due, but the line holds "),
-                      {text(w.plural(f.level))});
-      write_quoted(out, m, f.excerpt);
-      if (f.full_width) out.write_utf8(m.tr(" (full-width)"));
-      Messages::write(out, m.tr("; %s. Write it in digits 0-9"),
-                      {text(w.failed_count_effect(f.level, f.count))});
-      return;
-    case FindingKind::kCountOutOfRange:
-      Messages::write(out,
-                      m.tr("the number of %1$s is out of range (-2147483648 to 2147483647); %2$s"),
-                      {text(w.plural(f.level)), text(w.failed_count_effect(f.level, f.count))});
-      return;
-    case FindingKind::kCountUnreadable:
-      Messages::write(out, m.tr("the file could not be read here; %s"),
-                      {text(w.failed_count_effect(f.level, f.count))});
-      return;
-    case FindingKind::kCountAtEnd:
-      Messages::write(out, m.tr("the file ends where the number of %1$s is due; %2$s"),
-                      {text(w.plural(f.level)), text(w.failed_count_effect(f.level, f.count))});
-      return;
-    case FindingKind::kTooMuchAfterCount:
-      Messages::write(out,
-                      m.tr("%1$d bytes stand after the number of %2$s, over the limit of 49; the"
-                           " listing would list every later name empty. Shorten them or remove"
-                           " them"),
-                      {f.length, text(w.plural(f.level))});
-      return;
-    case FindingKind::kTextAfterCount:
-      Messages::write(out, m.tr("the text after the number of %s is ignored: "),
-                      {text(w.plural(f.level))});
-      write_quoted(out, m, f.excerpt);
-      return;
-    case FindingKind::kNegativeCount:
-      Messages::write(out, m.tr("a negative number of %1$s (%2$d) lists none"),
-                      {text(w.plural(f.level)), f.count});
-      return;
-    case FindingKind::kCountBeyondFile:
-      Messages::write(out,
-                      m.tr("the number %1$d calls for more %2$s lines than the whole file holds"
-                           " (%3$d); the listing would write them all"),
-                      {f.count, text(w.singular(f.level)), f.lines});
-      return;
     case FindingKind::kByteOrderMark:
       out.write_utf8(
           m.tr("the file starts with a UTF-8 byte order mark: it is UTF-8, not Big5 (code page"
@@ -247,15 +99,6 @@ void write_text(TextOutput& out, const Messages& m, const Finding& f) {
                            " 950); on a terminal the listing shows them as a replacement"
                            " character"),
                       {MessageArg::text(spelled(f.bytes, 2)), f.column});
-      return;
-    case FindingKind::kLinesIgnored:
-      Messages::write(out,
-                      m.tr_plural("%d line from here on is ignored: the numbers call for no"
-                                  " more. Remove it or raise a number",
-                                  "%d lines from here on are ignored: the numbers call for no"
-                                  " more. Remove them or raise a number",
-                                  static_cast<std::uint64_t>(f.lines)),
-                      {f.lines});
       return;
     case FindingKind::kDataAfterEofByte:
       out.write_utf8(
@@ -291,45 +134,8 @@ void write_text(TextOutput& out, const Messages& m, const Finding& f) {
       out.write_utf8(
           m.tr("a UTF-8 byte order mark stands before Big5 text; it was left out. Remove it"));
       return;
-    case FindingKind::kCountOff:
-      // Two numbers, each with its own noun: a sentence in two pieces, each
-      // in the form its number asks for.
-      if (f.level == Level::kCollege) {
-        Messages::write(out,
-                        m.tr_plural("line %1$d says %2$d college", "line %1$d says %2$d colleges",
-                                    count_form(f.count)),
-                        {f.count_line, f.count});
-        Messages::write(out,
-                        m.tr_plural(", but %1$d college follows; write %1$d",
-                                    ", but %1$d colleges follow; write %1$d", count_form(f.lines)),
-                        {f.lines});
-      } else {
-        Messages::write(out,
-                        m.tr_plural("line %1$d says %2$d department",
-                                    "line %1$d says %2$d departments", count_form(f.count)),
-                        {f.count_line, f.count});
-        Messages::write(
-            out,
-            m.tr_plural(", but %1$d department name follows; write %1$d",
-                        ", but %1$d department names follow; write %1$d", count_form(f.lines)),
-            {f.lines});
-      }
-      return;
-    case FindingKind::kNamesAfterEnd:
-      // TRANSLATORS: %1$d names follow the last department, from line %2$d
-      // on; %3$d is what the count would say if they were departments.
-      Messages::write(out,
-                      m.tr_plural("%1$d name follows the last department, from line %2$d on,"
-                                  " and is not listed; if it is a department, write %3$d here",
-                                  "%1$d names follow the last department, from line %2$d on,"
-                                  " and are not listed; if they are departments, write %3$d here",
-                                  static_cast<std::uint64_t>(f.lines)),
-                      {f.lines, f.from_line, f.follow});
-      return;
-    case FindingKind::kBlankBeforeDepartment:
-      out.write_utf8(
-          m.tr("a blank line before a department name moves every later line one place; remove"
-               " it"));
+    default:
+      write_count_text(out, m, f);
       return;
   }
 }

@@ -14,12 +14,14 @@
 #include "app/exit_status.h"
 #include "check/check_messages.h"
 #include "organisation/listing.h"
+#include "testing/hand_edited_school.h"
 #include "testing/test_support.h"
 
 namespace orglist {
 namespace {
 
 using testing::FakePlatform;
+using testing::HandEditedSchool;
 using testing::MemorySource;
 using testing::RecordingSink;
 using Lines = std::vector<std::string>;
@@ -241,18 +243,17 @@ TEST(CheckTest, ReportsEachProblemAtItsLine) {
         " would list every later name empty. Shorten them or remove them"},
        "1 error, 0 warnings" + kNotMeant,
        kExitErrorsFound},
-      {"colleges owed",
+      {"a college count too large",
        {"S\n3\nC1\n0\n"},
-       {"2: error: 3 colleges called for here, but the file ends after 1; the listing would list"
-        " the other 2 with empty names. Add them or lower the count"},
+       {"2: error: line 2 says 3 colleges, but only 1 college follows; write 1"},
        "1 error, 0 warnings" + kNotMeant,
        kExitErrorsFound},
-      {"departments owed",
+      {"a department count too large in the last college",
        {"S\n1\nC1\n4\nD1\n"},
-       {"4: error: 4 departments called for here, but the file ends after 1; the listing would"
-        " list the other 3 with empty names. Add them or lower the count"},
+       {"4: error: line 4 says 4 departments, but only 1 department name follows; write 1"},
        "1 error, 0 warnings" + kNotMeant,
        kExitErrorsFound},
+
       {"departments owed, and a college after them",
        {"S\n2\nA\n3\nd1\n"},
        {"4: error: 3 departments called for here, but the file ends after 1; the listing would"
@@ -376,41 +377,73 @@ TEST(CheckTest, ReportsEachProblemAtItsLine) {
        kExitErrorsFound},
       {"count far beyond the file",
        {"S\n2000000000\nC\n0\n"},
-       {"2: error: 2000000000 colleges called for here, but the file ends after 1; the listing"
-        " would list the other 1999999999 with empty names. Add them or lower the count",
-        "2: warning: the number 2000000000 calls for more college lines than the whole file holds"
-        " (4); the listing would write them all"},
+       {"2: error: line 2 says 2000000000 colleges, but only 1 college follows; write 1"},
+       "1 error, 0 warnings" + kNotMeant,
+       kExitErrorsFound},
+      {"count far beyond the file, where no change explains the file",
+       {"S\n2\nC\n2000000000\n"},
+       {"4: error: 2000000000 departments called for here, but the file ends after 0; the"
+        " listing would write 4000000001 lines with empty names: the other 2000000000 and"
+        " 2000000001 more that the numbers read call for. Add them or lower the count",
+        "4: warning: the number 2000000000 calls for more department lines than the whole file"
+        " holds (4); the listing would write them all"},
        "1 error, 1 warning" + kNotMeant,
        kExitErrorsFound},
       {"findings in line order, though some are found only at the end",
        {"S\n2000000000\nC\n-1\n"},
-       {"2: error: 2000000000 colleges called for here, but the file ends after 1; the listing"
-        " would list the other 1999999999 with empty names. Add them or lower the count",
-        "2: warning: the number 2000000000 calls for more college lines than the whole file holds"
-        " (4); the listing would write them all",
+       {"2: error: line 2 says 2000000000 colleges, but only 1 college follows; write 1",
         "4: warning: a negative number of departments (-1) lists none"},
-       "1 error, 2 warnings" + kNotMeant,
+       "1 error, 1 warning" + kNotMeant,
        kExitErrorsFound},
       {"blank line between colleges",
        {"S\n2\nC1\n0\n\nC2\n0\n"},
-       {"5: warning: a college name is empty; a blank line may stand before a count, but before a"
-        " name it moves every later line one place",
-        "6: error: the number of departments is due, but the line holds \"C2\"; the listing would"
-        " list this college and every later one with an empty name and no departments. Write it"
-        " in digits 0-9"},
-       "1 error, 1 warning" + kNotMeant,
+       {"5: error: this line is blank where a college name is due, and every later line would"
+        " move one place; remove this blank line"},
+       "1 error, 0 warnings" + kNotMeant,
        kExitErrorsFound},
+      {"blank first line",
+       {"\nS\n1\nC1\n0\n"},
+       {"1: error: this line is blank, but the file starts with the school name; remove this"
+        " blank line"},
+       "1 error, 0 warnings" + kNotMeant,
+       kExitErrorsFound},
+      {"an empty college name that its counts call for",
+       {"S\n2\nC1\n0\n\n0\n"},
+       {"5: warning: a college name is empty; a blank line may stand before a count, but before a"
+        " name it moves every later line one place"},
+       "0 errors, 1 warning",
+       kExitOk},
       {"a department added, its count left as it was",
        {"S\n2\nC1\n3\nD1\nD2\nD3\nD4\nC2\n1\nD5\n"},
        {"4: error: line 4 says 3 departments, but 4 department names follow; write 4"},
        "1 error, 0 warnings" + kNotMeant,
        kExitErrorsFound},
-      {"two counts off: no one change explains it, so the walk's own finding stays",
+      {"two counts off, each told at its line",
+       {"S\n3\nC1\n1\nD1\nD2\nC2\n1\nD3\nD4\nC3\n0\n"},
+       {"4: error: line 4 says 1 department, but 2 department names follow; write 2",
+        "8: error: line 8 says 1 department, but 2 department names follow; write 2"},
+       "2 errors, 0 warnings" + kNotMeant,
+       kExitErrorsFound},
+      {"two counts off, the second in the last college: what follows it may be a note",
        {"S\n2\nC1\n1\nD1\nD2\nC2\n1\nD3\nD4\n"},
-       {"7: error: the number of departments is due, but the line holds \"C2\"; the listing would"
-        " repeat the last number of departments read, with empty names, for this college and"
-        " every later one. Write it in digits 0-9"},
-       "1 error, 0 warnings" + kNotMeant,
+       {"4: error: line 4 says 1 department, but 2 department names follow; write 2",
+        "8: warning: 1 name follows the last department, from line 10 on, and is not listed; if"
+        " it is a department, write 2 here"},
+       "1 error, 1 warning" + kNotMeant,
+       kExitErrorsFound},
+      {"a count that is no number, after a count off: each at its line",
+       {"S\n3\nC1\n1\nD1\nD2\nC2\n1\nD3\nC3\nx\nD4\n"},
+       {"4: error: line 4 says 1 department, but 2 department names follow; write 2",
+        "11: error: the number of departments is due, but the line holds \"x\"; the listing"
+        " would repeat the last number of departments read, with empty names, for this college"
+        " and every later one. Write it in digits 0-9"},
+       "2 errors, 0 warnings" + kNotMeant,
+       kExitErrorsFound},
+      {"a count off and a college gone: a Chinese name where a count is due stays a name",
+       {"S\n4\nC1\n0\n\xA4\xA4\n\xA4\xE5\nC2\n0\nC3\n0\n"},
+       {"2: error: line 2 says 4 colleges, but only 3 colleges follow; write 3",
+        "4: error: line 4 says 0 departments, but 2 department names follow; write 2"},
+       "2 errors, 0 warnings" + kNotMeant,
        kExitErrorsFound},
       {"a department named as a number, in a file as meant",
        {"S\n2\nC1\n2\n2024\nD2\nC2\n0\n"},
@@ -424,7 +457,7 @@ TEST(CheckTest, ReportsEachProblemAtItsLine) {
        kExitErrorsFound},
       {"a count too large, and an empty department name the walk read as a college's",
        {"S\n2\nC1\n3\nD1\nC2\n2\n\nD2\n"},
-       {"4: error: line 4 says 3 departments, but 1 department name follows; write 1",
+       {"4: error: line 4 says 3 departments, but only 1 department name follows; write 1",
         "8: warning: a department name is empty; a blank line may stand before a count, but"
         " before a name it moves every later line one place"},
        "1 error, 1 warning" + kNotMeant,
@@ -521,15 +554,15 @@ TEST(CheckTest, ANumberBeforeANounTakesItsForm) {
        "2: error: 1 college called for here, but the file ends after 0; ",
        "2: error: 這裡要求 1 個學院，但檔案在第 0 個之後就結束了；"},
       {"2 colleges owed",
-       {"S\n2\nC1\n0\n"},
-       "2: error: 2 colleges called for here, but the file ends after 1; ",
-       "2: error: 這裡要求 2 個學院，但檔案在第 1 個之後就結束了；"},
+       {"S\n2"},
+       "2: error: 2 colleges called for here, but the file ends after 0; ",
+       "2: error: 這裡要求 2 個學院，但檔案在第 0 個之後就結束了；"},
       {"1 department owed",
-       {"S\n1\nC1\n1"},
+       {"S\n2\nC1\n1"},
        "4: error: 1 department called for here, but the file ends after 0; ",
        "4: error: 這裡要求 1 個學系，但檔案在第 0 個之後就結束了；"},
       {"2 departments owed",
-       {"S\n1\nC1\n2\nD1\n"},
+       {"S\n2\nC1\n2\nD1\n"},
        "4: error: 2 departments called for here, but the file ends after 1; ",
        "4: error: 這裡要求 2 個學系，但檔案在第 1 個之後就結束了；"},
       {"2 empty lines",
@@ -585,8 +618,20 @@ TEST(CheckTest, ANumberBeforeANounTakesItsForm) {
        "4: error: 第 4 行寫 1 個學系，但後面有 2 個學系名稱；請改成 2"},
       {"says 2 departments, 1 follows",
        {"S\n2\nC1\n2\nD1\nC2\n0\n"},
-       "4: error: line 4 says 2 departments, but 1 department name follows; write 1",
-       "4: error: 第 4 行寫 2 個學系，但後面有 1 個學系名稱；請改成 1"},
+       "4: error: line 4 says 2 departments, but only 1 department name follows; write 1",
+       "4: error: 第 4 行寫 2 個學系，但後面只有 1 個學系名稱；請改成 1"},
+      {"says 3 departments, 2 follow",
+       {"S\n2\nC1\n3\nD1\nD2\nC2\n0\n"},
+       "4: error: line 4 says 3 departments, but only 2 department names follow; write 2",
+       "4: error: 第 4 行寫 3 個學系，但後面只有 2 個學系名稱；請改成 2"},
+      {"says 3 colleges, 1 follows",
+       {"S\n3\nC1\n0\n"},
+       "2: error: line 2 says 3 colleges, but only 1 college follows; write 1",
+       "2: error: 第 2 行寫 3 個學院，但檔案裡只有 1 個；請改成 1"},
+      {"says 3 colleges, 2 follow",
+       {"S\n3\nC1\n0\nC2\n0\n"},
+       "2: error: line 2 says 3 colleges, but only 2 colleges follow; write 2",
+       "2: error: 第 2 行寫 3 個學院，但檔案裡只有 2 個；請改成 2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -614,13 +659,14 @@ TEST(CheckTest, ShowsTheFirst50FindingsInLineOrderAndCountsTheRest) {
   }
   EXPECT_EQ(report.summary, "0 errors, 60 warnings; 10 more not shown: mend these and check again");
   EXPECT_EQ(report.status, kExitOk);
-  // An error found only at the end, before them by line, is among those shown.
-  const Report owed = check({"S\n1\nC\n100\n" + std::string(60, '\n')});
+  // An error found only at the end, before them by line, is among those shown:
+  // the college count, one more than the colleges that follow.
+  const Report owed = check({"S\n2\nC\n60\n" + std::string(60, '\n')});
   ASSERT_EQ(owed.findings.size(), 50u);
-  EXPECT_EQ(owed.findings[0].substr(0, 9), "4: error:");
-  EXPECT_EQ(owed.findings[49].substr(0, 3), "52:");  // two at line 4
+  EXPECT_EQ(owed.findings[0].substr(0, 9), "2: error:");
+  EXPECT_EQ(owed.findings[49].substr(0, 3), "53:");
   EXPECT_EQ(owed.summary,
-            "1 error, 61 warnings" + kNotMeant + "; 12 more not shown: mend these and check again");
+            "1 error, 60 warnings" + kNotMeant + "; 11 more not shown: mend these and check again");
   EXPECT_EQ(owed.status, kExitErrorsFound);
   // So is a character found lacking as the file was read, told after the walk.
   ServingPlatform platform(Served("S\xE8\xB5\x84\n1\nC\n60\n" + std::string(60, '\n')));
@@ -636,7 +682,9 @@ TEST(CheckTest, CountBeyondTheFileIsFoundAfterAnyNumberOfCounts) {
   // Colleges whose department counts each call for more lines than stand
   // before them, more of them than a check could keep in mind by number,
   // then one whose count calls for more than the file holds: that one is
-  // still weighed against the file's size.
+  // still weighed against the file's size. The file ends in a read error,
+  // so that no change to the count is told in its place: what could not be
+  // read may hold the names it calls for.
   constexpr int kColleges = 17;
   std::string file = "S\n" + std::to_string(kColleges + 1) + "\n";
   std::int64_t line = 3;
@@ -648,13 +696,15 @@ TEST(CheckTest, CountBeyondTheFileIsFoundAfterAnyNumberOfCounts) {
   }
   file += "C\n2000000000\n";
   const std::int64_t lines = line + 1;
-  const Report report = check({file});
-  ASSERT_GE(report.findings.size(), 2u);
-  EXPECT_EQ(report.findings.back(),
-            std::to_string(lines) +
-                ": warning: the number 2000000000 calls for more department lines than the whole"
-                " file holds (" +
-                std::to_string(lines) + "); the listing would write them all");
+  const Report report = check({file, file.size()});
+  const std::string beyond =
+      std::to_string(lines) +
+      ": warning: the number 2000000000 calls for more department lines than the whole file holds"
+      " (" +
+      std::to_string(lines) + "); the listing would write them all";
+  EXPECT_NE(std::find(report.findings.begin(), report.findings.end(), beyond),
+            report.findings.end())
+      << ::testing::PrintToString(report.findings);
   EXPECT_EQ(report.summary, "1 error, 1 warning" + kNotMeant);
 }
 
@@ -961,49 +1011,20 @@ class FileMaker {
   std::string line_end_;
 };
 
-// A school as a clerk keeps it: 20 colleges of 1 to 30 departments, with
-// Big5 names. `count_at[c]` is the index in `lines` of college c's count.
-struct School {
-  Lines lines;
-  std::vector<std::size_t> count_at;
-  std::vector<int> departments;
-
-  static School make() {
-    School school;
-    std::mt19937 random(20261214);
-    std::uniform_int_distribution<int> departments(1, 30);
-    school.lines = {"\xA4\xA4School", "20"};
-    for (int c = 1; c <= 20; ++c) {
-      school.lines.push_back(
-          "\xA4\xA4"
-          "College " +
-          std::to_string(c));
-      school.count_at.push_back(school.lines.size());
-      school.departments.push_back(departments(random));
-      school.lines.push_back(std::to_string(school.departments.back()));
-      for (int d = 1; d <= school.departments.back(); ++d) {
-        // Some names start with digits, as 5G通訊學程 and 3D列印學系 do.
-        const std::string lead = d % 3 == 0 ? std::to_string(d % 7 + 1) + "G" : "";
-        school.lines.push_back(lead +
-                               "\xA4\xA4"
-                               "Department " +
-                               std::to_string(c) + "-" + std::to_string(d));
-      }
-    }
-    return school;
-  }
-
-  static std::string file(const Lines& lines) {
-    std::string bytes;
-    for (const std::string& line : lines) bytes += line + "\r\n";
-    return bytes;
-  }
-};
-
 TEST(CheckTest, AHandEditedCountIsToldAtItsLineWithTheNumberTheNamesCallFor) {
-  const School school = School::make();
+  const HandEditedSchool made = HandEditedSchool::make();
+  struct {
+    Lines lines;
+    std::vector<std::size_t> count_at;  // the index in `lines` of each college's count
+    std::vector<int> departments;
+  } school;
+  school.lines = made.lines();
+  for (std::size_t c = 0; c < made.colleges.size(); ++c) {
+    school.count_at.push_back(made.count_line(c) - 1);
+    school.departments.push_back(made.colleges[c].count);
+  }
   ASSERT_EQ(
-      check({School::file(school.lines)}).summary,
+      check({HandEditedSchool::file(school.lines)}).summary,
       "no problems found: 1 school, 20 colleges, " +
           std::to_string(std::accumulate(school.departments.begin(), school.departments.end(), 0)) +
           " departments");
@@ -1031,7 +1052,8 @@ TEST(CheckTest, AHandEditedCountIsToldAtItsLineWithTheNumberTheNamesCallFor) {
                 school.lines, ""};
       edit.lines[line] = std::to_string(real + off);
       edit.first = at(line) + ": error: line " + at(line) + " says " + departments(real + off) +
-                   ", but " + names_follow(real) + "; write " + std::to_string(real);
+                   (off > 0 ? ", but only " : ", but ") + names_follow(real) + "; write " +
+                   std::to_string(real);
       if (last && off < 0) {
         // Names after the last department may be notes: a warning.
         edit.first =
@@ -1039,13 +1061,6 @@ TEST(CheckTest, AHandEditedCountIsToldAtItsLineWithTheNumberTheNamesCallFor) {
             (off == -1 ? " name follows" : " names follow") + " the last department, from line " +
             std::to_string(line + 1 + static_cast<std::size_t>(real + off) + 1) + " on, and";
         edit.warning = true;
-      }
-      if (last && off > 0) {
-        // The file ends short of the last count: told there already.
-        edit.first = at(line) + ": error: " + departments(real + off) +
-                     " called for here, but the file ends after " + std::to_string(real) +
-                     "; the listing would list the other " + std::to_string(off) +
-                     " with empty names. Add them or lower the count";
       }
       cases.push_back(edit);
     }
@@ -1072,8 +1087,8 @@ TEST(CheckTest, AHandEditedCountIsToldAtItsLineWithTheNumberTheNamesCallFor) {
         const std::size_t blank_at = line + static_cast<std::size_t>(before);
         blank.lines.insert(blank.lines.begin() + static_cast<std::ptrdiff_t>(blank_at), "");
         blank.first = at(blank_at) +
-                      ": error: a blank line before a department name moves every later line"
-                      " one place; remove it";
+                      ": error: this line is blank where a department name is due, and every"
+                      " later line would move one place; remove this blank line";
         cases.push_back(blank);
       }
     }
@@ -1088,8 +1103,8 @@ TEST(CheckTest, AHandEditedCountIsToldAtItsLineWithTheNumberTheNamesCallFor) {
   for (const int colleges : {21, 22}) {
     Case more{"the college count " + std::to_string(colleges), school.lines, ""};
     more.lines[1] = std::to_string(colleges);
-    more.first = "2: error: " + std::to_string(colleges) +
-                 " colleges called for here, but the file ends after 20;";
+    more.first = "2: error: line 2 says " + std::to_string(colleges) +
+                 " colleges, but only 20 colleges follow; write 20";
     cases.push_back(more);
   }
   Case extra{"a college added after the last, the count left at 20", school.lines, ""};
@@ -1108,7 +1123,7 @@ TEST(CheckTest, AHandEditedCountIsToldAtItsLineWithTheNumberTheNamesCallFor) {
   ASSERT_GT(cases.size(), 100u);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const Report report = check({School::file(c.lines)});
+    const Report report = check({HandEditedSchool::file(c.lines)});
     EXPECT_EQ(report.findings.size(), 1u) << ::testing::PrintToString(report.findings);
     if (report.findings.empty()) continue;
     EXPECT_EQ(report.findings[0].substr(0, c.first.size()), c.first);

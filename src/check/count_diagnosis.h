@@ -1,23 +1,26 @@
-// Finds the one count that, written otherwise, makes the whole file read as
-// it was meant: a department added without raising its college's count puts
+// Finds the counts that, written otherwise, make the whole file read as it
+// was meant: a department added without raising its college's count puts
 // every later line one place off, and the walk only stumbles lines later,
-// where a name stands for a count. The check notes the shape of each line as
-// it reads it (a number, a name or blank), and the record weighs the changes
-// on those shapes as they pass, since the file may come from a pipe and
-// cannot be read again.
+// where a name stands for a count. The check notes each line as it reads it
+// (line_shape.h), and the record weighs the ways of reading the file as the
+// lines pass, since the file may come from a pipe and cannot be read again.
 //
-// A line is a count only where a reading of the file makes it one: where the
-// counts as written call for a name, a line is a name whatever its first
-// characters ("5G通訊學程", "3D列印學系"). The record follows the counts as
-// written, and beside that reading, from each line where a name stands
-// before a line that reads as a number, the reading that takes them for the
-// next college's name and count. A reading that meets the end of the file at
-// the end of a college explains the file, with the one count before it
-// changed to the number of names between them. Readings that reach the same
-// place in the same state go on as one, so memory stays the same whatever
-// the number of counts. Where several readings explain the file, the one
-// that takes the fewest numbers followed by text for counts wins, then the
-// one that changes the earliest count.
+// Each reading (count_reading.h) reads the lines from the first on, and
+// parts in two wherever a line may be read two ways: a count as written or
+// as many as the names after it, a blank line as an empty name or removed,
+// a college's end as the end of the organisation or not. Readings that reach
+// the same place in the same state go on as one, the better kept; those that
+// need many more changes than the best are let go. So memory stays the same
+// whatever the number of counts, and changes that every reading made are
+// set down as they are agreed (change_tree.h).
+//
+// Of the readings that read the whole file, the one with the fewest changes
+// explains it (a number alone read as a name weighs as one, and so do lines
+// after the end, which may be names a count missed); then the one that takes
+// the fewest numbers followed by text ("5G通訊學程") for counts, then the one
+// with the fewest empty names, then the one whose first change is the
+// earliest (count_reading.h). An explanation that changes more counts than
+// it leaves as written is no explanation.
 #ifndef ORGLIST_CHECK_COUNT_DIAGNOSIS_H_
 #define ORGLIST_CHECK_COUNT_DIAGNOSIS_H_
 
@@ -25,59 +28,12 @@
 #include <cstdint>
 #include <memory>
 
-#include "organisation/organisation_reader.h"
-#include "organisation/walk.h"
+#include "check/change_tree.h"
+#include "check/count_explanation.h"
+#include "check/count_reading.h"
+#include "check/line_shape.h"
 
 namespace orglist {
-
-enum class LineShape : unsigned char {
-  kBlank,
-  kName,
-  kNumber,          // a number alone
-  kNumberThenText,  // a number, then text: a count with a comment, or a name such as 5G通訊學程
-};
-
-inline bool is_number(LineShape shape) {
-  return shape == LineShape::kNumber || shape == LineShape::kNumberThenText;
-}
-
-// How a line reads to the walk where a count is due: blank, a number (alone
-// or before text), or a name. `value` and `in_range` tell the number, when it
-// is one.
-LineShape shape_of(const unsigned char* bytes, std::size_t size, Count& value, bool& in_range);
-
-struct CountDiagnosis {
-  enum class Fix : unsigned char {
-    kNone,         // no single change explains the file
-    kCount,        // the count at `line` should read `follow`
-    kRemoveBlank,  // the blank line at `line` should go
-    // Names alone follow the last department the counts call for, from line
-    // `first_left` on, `lines_left` of them up to the last that is not blank:
-    // notes, or departments the count at `line` missed (then `follow`).
-    kNamesAfterEnd,
-  };
-  Fix fix = Fix::kNone;
-  Level level = Level::kDepartment;  // of the count
-  std::int64_t line = 0;             // where the fix is made: the count, or the blank line
-  std::int64_t count_line = 0;       // the count whose names are off
-  Count says = 0;
-  std::int64_t follow = 0;
-  // kCount and kRemoveBlank of a department count: the line of the next
-  // college's name once the fix is made.
-  std::int64_t next_college = 0;
-  std::int64_t first_left = 0;
-  std::int64_t lines_left = 0;
-};
-
-// What a blank line, or a number with text after it, is once the fix found
-// is made.
-enum class LineRead : unsigned char {
-  kAsWalked,        // what the walk read it as: the fix changes nothing before it
-  kBeforeCount,     // a blank line before a count, or at the end: not a name
-  kCollegeName,     // a college's name (empty, when the line is blank)
-  kDepartmentName,  // a department's name (empty, when the line is blank)
-  kCount,           // a count, with text after the number
-};
 
 class CountRecord {
  public:
@@ -86,48 +42,42 @@ class CountRecord {
   CountRecord(const CountRecord&) = delete;
   CountRecord& operator=(const CountRecord&) = delete;
 
-  // Notes the shape of line `line`. Lines are noted in increasing order; a
-  // line noted again is ignored, and lines skipped are blank (the reader
-  // passes over blank lines where a count is due). Line 1 is the school's.
-  void note(std::int64_t line, LineShape shape, Count value = 0, bool in_range = true);
+  // Notes the next line of the file. Lines are noted in increasing order
+  // from 1; a line noted again is ignored, and lines skipped are blank (the
+  // reader passes over blank lines where a count is due).
+  void note(const NotedLine& line);
 
-  // The single change that makes every count meet what stands under it,
-  // once every line of the file has been noted.
-  CountDiagnosis diagnose() const;
-
-  // What line `line`, blank or a number with text after it, reads as once
-  // `fix`, which diagnose() gave, is made.
-  LineRead line_read_as(std::int64_t line, const CountDiagnosis& fix) const;
+  // Once every line of the file is noted: what explains it, or null where
+  // no reading does. Called once.
+  const CountExplanation* explain();
 
  private:
-  struct Reading;
-  struct Counted;
+  class Next;
 
-  void step_all(std::int64_t line, LineShape shape, Count value, bool in_range);
-  void start_reading_at(std::int64_t name_line);
-  void merge_readings();
-  CountDiagnosis fix_after_end(std::int64_t said) const;
-  CountDiagnosis fix_inside(std::int64_t said, std::int64_t& texted) const;
-  const Reading* explaining(const CountDiagnosis& fix) const;
+  void read(const NotedLine& line);
+  void keep_best();
+  void commit_agreed();
+  void make_room();
+  bool better(const Reading& a, const Reading& b, bool at_end) const;
 
-  std::unique_ptr<Reading> as_written_;
-  std::unique_ptr<Reading[]> others_;
-  std::size_t others_size_ = 0;
-  bool overflowed_ = false;
-
-  std::int64_t last_line_ = 1;
-  std::int64_t blanks_ = 0;  // blank lines noted so far
-  // The last line that was not blank, and what stood before it.
-  std::int64_t last_name_line_ = 0;
-  std::int64_t blanks_before_last_name_ = 0;
-  bool last_name_read_as_college_ = false;
-
-  // The lines after the last one the counts as written call for.
-  std::int64_t walk_end_line_ = 0;  // 0 while the counts call for more
-  std::int64_t first_left_ = 0;
-  std::int64_t last_left_ = 0;  // not blank
-  bool blank_among_left_ = false;
-  bool number_among_left_ = false;
+  std::unique_ptr<ChangeTree> tree_;
+  std::unique_ptr<CountExplanation> explanation_;
+  std::unique_ptr<Reading[]> readings_;
+  std::size_t size_ = 0;
+  std::unique_ptr<Reading[]> next_;
+  std::size_t next_size_ = 0;
+  std::unique_ptr<std::int32_t[]> slots_;       // of next_, by state
+  std::unique_ptr<std::int32_t[]> used_slots_;  // by next_
+  // Readings of next_ that go on alike but for the colleges read: the two
+  // best of each group.
+  struct Group {
+    std::size_t best;
+    std::size_t second;  // `best` while there is none
+  };
+  std::unique_ptr<Group[]> groups_;
+  std::unique_ptr<std::size_t[]> group_of_;  // by next_
+  std::int64_t heaviest_ = 0;                // that a reading of the next line may weigh
+  std::int64_t last_line_ = 0;
 };
 
 }  // namespace orglist

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -47,177 +48,256 @@ TEST(CountDiagnosisTest, TellsNumbersNamesAndBlankLinesApart) {
   }
 }
 
-// The file from its second line on, as shapes: "n3" a count of 3, "n5G" a
-// number with text after it, "a" a name, "" a blank line.
-CountDiagnosis diagnose(const std::vector<std::string>& shapes) {
-  CountRecord record;
-  std::int64_t line = 1;
-  for (const std::string& s : shapes) {
-    ++line;
-    if (s.empty()) {
-      record.note(line, LineShape::kBlank);
-    } else if (s[0] == 'n') {
-      std::size_t digits = 0;
-      const Count value = std::stoi(s.substr(1), &digits);
-      record.note(line, digits + 1 == s.size() ? LineShape::kNumber : LineShape::kNumberThenText,
-                  value);
-    } else {
-      record.note(line, LineShape::kName);
-    }
+// What the record makes of a file: whether anything explains it, the
+// changes it gives as data ("count LINE N", "remove LINE"), and the findings
+// it tells ("LINE KIND").
+struct Explained {
+  bool found = false;
+  std::vector<std::string> fixes;
+  std::vector<std::string> findings;
+};
+
+std::string kind_name(FindingKind kind) {
+  switch (kind) {
+    case FindingKind::kCountOff:
+      return "count off";
+    case FindingKind::kBlankLine:
+      return "blank line";
+    case FindingKind::kCountMissing:
+      return "no number";
+    case FindingKind::kEmptyName:
+      return "empty name";
+    case FindingKind::kNamesAfterEnd:
+      return "names after the end";
+    case FindingKind::kLinesIgnored:
+      return "lines ignored";
+    default:
+      return "other";
   }
-  return record.diagnose();
 }
 
-TEST(CountDiagnosisTest, FindsTheOneCountThatPutsTheRestOff) {
-  using Fix = CountDiagnosis::Fix;
+// The file as shapes, from its first line on: "n3" a count of 3, "n5G" a
+// number with text after it, "n3 x" one with blanks between, "a" a name, ""
+// a blank line.
+Explained explain(const std::vector<std::string>& shapes) {
+  CountRecord record;
+  std::int64_t number = 0;
+  for (const std::string& s : shapes) {
+    NotedLine line;
+    line.number = ++number;
+    if (s.empty()) {
+      line.shape = LineShape::kBlank;
+    } else if (s[0] == 'n') {
+      std::size_t digits = 0;
+      line.value = std::stoi(s.substr(1), &digits);
+      line.shape = digits + 1 == s.size() ? LineShape::kNumber : LineShape::kNumberThenText;
+      line.text_apart = digits + 1 < s.size() && s[digits + 1] == ' ';
+    } else {
+      line.shape = LineShape::kName;
+    }
+    record.note(line);
+  }
+  Explained explained;
+  const CountExplanation* explanation = record.explain();
+  if (explanation == nullptr) return explained;
+  explained.found = true;
+  FindingList findings;
+  LineFixes fixes;
+  explanation->apply(findings, fixes);
+  for (const LineFix& fix : fixes.fixes()) {
+    explained.fixes.push_back(fix.kind == LineFix::Kind::kWriteCount
+                                  ? "count " + std::to_string(fix.line) + " " +
+                                        std::to_string(fix.count)
+                                  : "remove " + std::to_string(fix.line));
+  }
+  findings.sort_by_line();
+  for (const Finding& f : findings) {
+    explained.findings.push_back(std::to_string(f.line) + " " + kind_name(f.kind));
+  }
+  return explained;
+}
+
+TEST(CountDiagnosisTest, FindsEveryCountThatPutsTheRestOff) {
+  using Strings = std::vector<std::string>;
   const struct {
     const char* what;
-    std::vector<std::string> shapes;
-    Fix fix;
-    Level level;
-    std::int64_t line;
-    std::int64_t follow;
+    Strings shapes;
+    bool found;
+    Strings fixes;
+    Strings findings;  // where no fix stands for them
   } cases[] = {
-      {"as meant", {"n2", "a", "n1", "a", "a", "n0"}, Fix::kNone, Level::kCollege, 0, 0},
+      {"as meant", {"a", "n2", "a", "n1", "a", "a", "n0"}, true, {}, {}},
       {"a department too many",
-       {"n2", "a", "n1", "a", "a", "a", "n0"},
-       Fix::kCount,
-       Level::kDepartment,
-       4,
-       2},
+       {"a", "n2", "a", "n1", "a", "a", "a", "n0"},
+       true,
+       {"count 4 2"},
+       {}},
       {"a department too few",
-       {"n2", "a", "n3", "a", "a", "a", "n0"},
-       Fix::kCount,
-       Level::kDepartment,
-       4,
-       2},
-      {"names after the last college's departments",
-       {"n1", "a", "n1", "a", "a", "a"},
-       Fix::kNamesAfterEnd,
-       Level::kDepartment,
-       4,
-       3},
-      {"a blank name in the last college, a name after",
-       {"n1", "a", "n2", "", "a", "a"},
-       Fix::kRemoveBlank,
-       Level::kDepartment,
-       5,
-       2},
+       {"a", "n2", "a", "n3", "a", "a", "a", "n0"},
+       true,
+       {"count 4 2"},
+       {}},
+      {"names after the last college's departments: notes, maybe",
+       {"a", "n1", "a", "n1", "a", "a", "a"},
+       true,
+       {},
+       {"4 names after the end"}},
+      {"a blank line among the last college's departments",
+       {"a", "n1", "a", "n2", "", "a", "a"},
+       true,
+       {"remove 5"},
+       {}},
       {"a whole college after the last",
-       {"n1", "a", "n1", "a", "a", "n0"},
-       Fix::kCount,
-       Level::kCollege,
-       2,
-       2},
+       {"a", "n1", "a", "n1", "a", "a", "n0"},
+       true,
+       {"count 2 2"},
+       {}},
       {"a number among the names after the end",
-       {"n1", "a", "n1", "a", "a", "a", "n3"},
-       Fix::kNone,
-       Level::kCollege,
-       0,
-       0},
+       {"a", "n1", "a", "n1", "a", "a", "a", "n3"},
+       false,
+       {},
+       {}},
       {"a name that starts with digits among departments, one added before it",
-       {"n2", "a", "n2", "a", "a", "n5G", "a", "n1", "a"},
-       Fix::kCount,
-       Level::kDepartment,
-       4,
-       3},
+       {"a", "n2", "a", "n2", "a", "a", "n5G", "a", "n1", "a"},
+       true,
+       {"count 4 3"},
+       {}},
       {"names that start with digits after the count that is off",
-       {"n4", "a", "n1", "a", "a", "a", "n3", "n5G", "a", "n3D", "a", "n0", "a", "n1", "n4G"},
-       Fix::kCount,
-       Level::kDepartment,
-       4,
-       2},
+       {"a", "n4", "a", "n1", "a", "a", "a", "n3", "n5G", "a", "n3D", "a", "n0", "a", "n1", "n4G"},
+       true,
+       {"count 4 2"},
+       {}},
+      {"a count too small where a college is missing: a name with digits in front is no count",
+       {"a", "n4", "a", "n1", "a", "a", "n3G", "a", "n0", "a", "n0"},
+       true,
+       {"count 2 3", "count 4 3"},
+       {}},
+      {"a count too small where a college is missing: a count as written called for the name",
+       {"a", "n4", "a", "n4", "a", "a", "a", "n1G", "a", "a", "n0", "a", "n0"},
+       true,
+       {"count 2 3", "count 4 5"},
+       {}},
+      {"a count too small, then a blank line before a college name: no empty department",
+       {"a", "n2", "a", "n1", "a", "a", "a", "", "a", "n0"},
+       true,
+       {"count 4 3", "remove 8"},
+       {}},
+      {"counts with a comment after them, two off: a comment is no department",
+       {"a", "n4 x", "a", "n2 x", "a", "a", "a", "a",    "n2 x", "a", "a",
+        "a", "n5 x", "a", "a",    "a", "a", "a", "n2 x", "a",    "a"},
+       true,
+       {"count 4 3", "count 13 4"},
+       {}},
       {"a department too few before names that start with digits",
-       {"n2", "a", "n4", "a", "a", "a", "a", "n3", "n5G", "n3D", "a"},
-       Fix::kCount,
-       Level::kDepartment,
-       4,
-       3},
-      {"a college too many", {"n1", "a", "n0", "a", "n0"}, Fix::kCount, Level::kCollege, 2, 2},
-      {"no college counted", {"n0", "a", "n0"}, Fix::kCount, Level::kCollege, 2, 1},
-      {"a blank name",
-       {"n1", "a", "n2", "a", "", "a"},
-       Fix::kRemoveBlank,
-       Level::kDepartment,
-       6,
-       2},
-      {"blank lines before counts",
-       {"", "n1", "a", "", "n1", "a"},
-       Fix::kNone,
-       Level::kCollege,
-       0,
-       0},
-      {"a blank line before a college name is not a department's",
-       {"n2", "a", "n0", "", "a", "n0"},
-       Fix::kNone,
-       Level::kCollege,
-       0,
-       0},
-      {"two counts off", {"n2", "a", "n1", "a", "a", "a", "n1"}, Fix::kNone, Level::kCollege, 0, 0},
-      {"names that start with digits, every count right",
-       {"n2", "a", "n3", "n5G", "a", "n3D", "a", "n2", "n4G", "a"},
-       Fix::kNone,
-       Level::kCollege,
-       0,
-       0},
-      {"a college count off and a department count",
-       {"n1", "a", "n0", "a", "a", "n0"},
-       Fix::kNone,
-       Level::kCollege,
-       0,
-       0},
-      {"a name before the college count", {"a", "n0"}, Fix::kNone, Level::kCollege, 0, 0},
+       {"a", "n2", "a", "n4", "a", "a", "a", "a", "n3", "n5G", "n3D", "a"},
+       true,
+       {"count 4 3"},
+       {}},
+      {"a college too many", {"a", "n1", "a", "n0", "a", "n0"}, true, {"count 2 2"}, {}},
+      {"no college counted", {"a", "n0", "a", "n0"}, true, {"count 2 1"}, {}},
+      {"a blank name", {"a", "n1", "a", "n2", "a", "", "a"}, true, {"remove 6"}, {}},
+      {"blank lines before counts", {"a", "", "n1", "a", "", "n1", "a"}, true, {}, {}},
+      {"a blank line before a college name",
+       {"a", "n2", "a", "n0", "", "a", "n0"},
+       true,
+       {"remove 5"},
+       {}},
+      {"a blank first line", {"", "a", "n1", "a", "n0"}, true, {"remove 1"}, {}},
+      {"two blank first lines", {"", "", "a", "n1", "a", "n0"}, true, {"remove 1", "remove 2"}, {}},
+      {"blank lines removed are no counts changed: more of them than counts explain the file",
+       {"", "", "a", "n0"},
+       true,
+       {"remove 1", "remove 2"},
+       {}},
+      {"two counts off among three colleges",
+       {"a", "n3", "a", "n1", "a", "a", "a", "n1", "a", "a", "a", "n1", "a"},
+       true,
+       {"count 4 2", "count 8 2"},
+       {}},
+      {"a count too large, then one too small",
+       {"a", "n3", "a", "n3", "a", "a", "a", "n2", "a", "a", "a", "a", "n1", "a"},
+       true,
+       {"count 4 2", "count 8 3"},
+       {}},
+      {"a department and a college count off",
+       {"a", "n1", "a", "n1", "a", "a", "a", "n1", "a", "a", "n2", "a", "a"},
+       true,
+       {"count 2 3", "count 4 2"},
+       {}},
+      {"a count that is no number",
+       {"a", "n2", "a", "n1", "a", "a", "x", "a", "a"},
+       true,
+       {},
+       {"7 no number"}},
+      {"more changes than counts as written: no explanation",
+       {"a", "n2", "a", "n3", "a"},
+       false,
+       {},
+       {}},
+      {"a name before the college count", {"a", "a", "n0"}, false, {}, {}},
+      {"a college name last, without its count: no note after a college count lowered",
+       {"a", "n2", "a", "n0", "a"},
+       false,
+       {},
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    const CountDiagnosis found = diagnose(c.shapes);
-    EXPECT_EQ(found.fix, c.fix);
-    if (c.fix == Fix::kNone) continue;
-    EXPECT_EQ(found.level, c.level);
-    EXPECT_EQ(found.line, c.line);
-    EXPECT_EQ(found.follow, c.follow);
+    const Explained explained = explain(c.shapes);
+    EXPECT_EQ(explained.found, c.found);
+    EXPECT_EQ(explained.fixes, c.fixes);
+    // Each fix is told at its line, and nothing else is but what is expected.
+    Strings told;
+    for (const std::string& f : explained.findings) {
+      const std::string line = f.substr(0, f.find(' '));
+      bool fixed = false;
+      for (const std::string& fix : c.fixes)
+        fixed = fixed || fix.find(" " + line) != std::string::npos;
+      if (!fixed) told.push_back(f);
+    }
+    EXPECT_EQ(told, c.findings);
+    EXPECT_EQ(explained.findings.size(), c.fixes.size() + c.findings.size());
   }
 }
 
-TEST(CountDiagnosisTest, ABlankLineIsReadAsTheCountsMeanOnceFixed) {
-  // Lines 2 to 10: a department too many under line 4, then a blank name.
-  CountRecord record;
-  const LineShape shapes[] = {LineShape::kNumber, LineShape::kName,  LineShape::kNumber,
-                              LineShape::kName,   LineShape::kName,  LineShape::kName,
-                              LineShape::kNumber, LineShape::kBlank, LineShape::kName};
-  const Count values[] = {2, 0, 1, 0, 0, 0, 2, 0, 0};
-  for (std::int64_t i = 0; i < 9; ++i) record.note(i + 2, shapes[i], values[i]);
-  record.note(11, LineShape::kBlank);  // at the end, after the last name
-  const CountDiagnosis fix = record.diagnose();
-  ASSERT_EQ(fix.fix, CountDiagnosis::Fix::kCount);
-  EXPECT_EQ(fix.line, 4);
-  EXPECT_EQ(record.line_read_as(9, fix), LineRead::kDepartmentName);
-  EXPECT_EQ(record.line_read_as(11, fix), LineRead::kBeforeCount);
-  EXPECT_EQ(record.line_read_as(1, fix), LineRead::kAsWalked);
-}
-
-TEST(CountDiagnosisTest, FindsTheCountOffAmongAnyNumberOfCounts) {
-  // 5,000 colleges of one department each; the count of college `off` says
-  // 1 where 2 department names follow.
-  for (const std::int64_t off : {1, 2, 4097, 4999, 5000}) {
-    SCOPED_TRACE(off);
+TEST(CountDiagnosisTest, FindsTheCountsOffAmongAnyNumberOfCounts) {
+  // 5,000 colleges of one department each; the colleges in `off` have a
+  // second department their count does not say.
+  for (const std::vector<std::int64_t>& off : std::vector<std::vector<std::int64_t>>{
+           {1}, {4097}, {2, 3}, {10, 2000, 4999}, {100, 200, 300, 400, 500, 600, 700}}) {
+    SCOPED_TRACE(off.front());
     CountRecord record;
-    std::int64_t line = 1;
+    std::int64_t number = 0;
+    const auto note = [&](LineShape shape, Count value = 0) {
+      NotedLine line;
+      line.number = ++number;
+      line.shape = shape;
+      line.value = value;
+      record.note(line);
+    };
     constexpr Count kColleges = 5000;
-    record.note(++line, LineShape::kNumber, kColleges);
-    std::int64_t count_line = 0;
+    note(LineShape::kName);
+    note(LineShape::kNumber, kColleges);
+    std::vector<std::string> expected;
     for (std::int64_t c = 1; c <= kColleges; ++c) {
-      record.note(++line, LineShape::kName);
-      record.note(++line, LineShape::kNumber, 1);
-      if (c == off) count_line = line;
-      record.note(++line, LineShape::kName);
-      if (c == off) record.note(++line, LineShape::kName);
+      note(LineShape::kName);
+      note(LineShape::kNumber, 1);
+      note(LineShape::kName);
+      if (std::find(off.begin(), off.end(), c) == off.end()) continue;
+      expected.push_back("count " + std::to_string(number - 1) + " 2");
+      note(LineShape::kName);
     }
-    const CountDiagnosis found = record.diagnose();
-    EXPECT_EQ(found.fix,
-              off == kColleges ? CountDiagnosis::Fix::kNamesAfterEnd : CountDiagnosis::Fix::kCount);
-    EXPECT_EQ(found.line, count_line);
-    EXPECT_EQ(found.follow, 2);
+    const CountExplanation* explanation = record.explain();
+    ASSERT_NE(explanation, nullptr);
+    FindingList findings;
+    LineFixes fixes;
+    explanation->apply(findings, fixes);
+    std::vector<std::string> found;
+    for (const LineFix& fix : fixes.fixes()) {
+      found.push_back("count " + std::to_string(fix.line) + " " + std::to_string(fix.count));
+    }
+    EXPECT_EQ(found, expected);
+    EXPECT_TRUE(fixes.complete());
   }
 }
 

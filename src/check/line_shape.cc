@@ -1,0 +1,48 @@
+#include "check/line_shape.h"
+
+#include "encoding/big5.h"
+
+namespace orglist {
+
+LineShape shape_of(const unsigned char* bytes, std::size_t size, Count& value, bool& in_range,
+                   bool* apart) {
+  if (is_blank(bytes, size)) return LineShape::kBlank;
+  std::size_t i = 0;
+  while (i < size && is_blank_byte(bytes[i])) ++i;
+  const bool negative = i < size && bytes[i] == '-';
+  if (i < size && (bytes[i] == '-' || bytes[i] == '+')) ++i;
+  if (i == size || !is_decimal_digit(bytes[i])) return LineShape::kName;
+  // The digits may go on for gigabytes.
+  CountDigits digits;
+  for (; i < size && is_decimal_digit(bytes[i]); ++i) digits.add(bytes[i]);
+  in_range = digits.in_range(negative);
+  value = in_range ? digits.value(negative) : 0;
+  if (apart != nullptr) *apart = i < size && is_blank_byte(bytes[i]);
+  return is_blank(bytes + i, size - i) ? LineShape::kNumber : LineShape::kNumberThenText;
+}
+
+bool may_be_count(const unsigned char* bytes, std::size_t size, bool cut) {
+  // Twice the longest count, in full-width digits.
+  constexpr std::size_t kMostBytes = 22;
+  // Big5: full-width space, plus and minus, digits 0-9, and 零一二兩三四五六七八九十百.
+  static constexpr unsigned short kCountCharacters[] = {
+      0xA140, 0xA1CF, 0xA1D0, 0xA2AF, 0xA2B0, 0xA2B1, 0xA2B2, 0xA2B3, 0xA2B4,
+      0xA2B5, 0xA2B6, 0xA2B7, 0xA2B8, 0xB973, 0xA440, 0xA447, 0xA8E2, 0xA454,
+      0xA57C, 0xA4AD, 0xA4BB, 0xA443, 0xA44B, 0xA445, 0xA451, 0xA6CA};
+  if (cut || size > kMostBytes) return false;
+  for (std::size_t i = 0; i < size;) {
+    const std::size_t length = big5_character_length(bytes + i, size - i);
+    if (length == 2) {
+      const auto pair = static_cast<unsigned short>(bytes[i] << 8 | bytes[i + 1]);
+      bool counts = false;
+      for (const unsigned short c : kCountCharacters) counts = counts || c == pair;
+      if (!counts) return false;
+    } else if (bytes[i] >= 0x80) {
+      return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+}  // namespace orglist
