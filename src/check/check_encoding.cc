@@ -1,7 +1,7 @@
 #include "check/check_encoding.h"
 
 #include "encoding/big5.h"
-#include "encoding/cp950.h"
+#include "encoding/big5_character.h"
 #include "encoding/utf8.h"
 
 namespace orglist {
@@ -30,20 +30,17 @@ EncodingIssue find_encoding_issue(const unsigned char* bytes, std::size_t size,
   }
   bool unmapped_found = false;
   std::size_t unmapped_at = 0;
-  std::size_t i = 0;
-  while (i < size) {
-    if (bytes[i] < 0x80) {
-      ++i;
-    } else if (big5_character_length(bytes + i, size - i) == 2) {
-      if (!unmapped_found && !cp950::maps(bytes[i], bytes[i + 1])) {
-        unmapped_found = true;
-        unmapped_at = i;
-      }
-      i += 2;
-    } else {
+  for (std::size_t i = 0; i < size;) {
+    const Big5Character c = big5_character(bytes + i, size - i);
+    if (c.kind == Big5Kind::kUnmapped && !unmapped_found) {
+      unmapped_found = true;
+      unmapped_at = i;
+    } else if (!is_valid_big5(c.kind) && c.kind != Big5Kind::kUnmapped) {
+      // A lead byte that ends the line has no trail byte to come.
       if (looks_like_utf8(bytes, size)) return {EncodingIssue::kUtf8, 0};
       return {EncodingIssue::kNotBig5, i};
     }
+    i += c.size;
   }
   if (unmapped_found) return {EncodingIssue::kUnmappedPair, unmapped_at};
   return {};
