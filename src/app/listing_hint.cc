@@ -81,7 +81,9 @@ void write_mistakes_hint(Platform& platform, const OrganisationSource& source, B
   if (!platform.standard_error().is_terminal()) return;
   if (!would_find_errors(source, file, at_open)) return;
   std::string command = "orglist --check";
-  if (source.input_encoding != InputEncoding::kBig5) {
+  // The check reads the file as the listing did: the option is named only
+  // where it was not left to decide.
+  if (source.input_encoding != InputEncoding::kAuto) {
     command.append(" --input-encoding=").append(name_of(source.input_encoding));
   }
   command.append(" ").append(file_argument(source.name, platform.shell_style()));

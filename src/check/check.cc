@@ -38,7 +38,8 @@ std::int64_t line_of_name(const LastRead& read) {
 // the first step from which on the listing no longer shows the file.
 class Checker final : public OrganisationVisitor {
  public:
-  Checker(FindingList& findings, LineFixes& fixes) : findings_(findings), fixes_(fixes) {}
+  Checker(FindingList& findings, LineFixes& fixes, const ConvertingSource* converter)
+      : findings_(findings), fixes_(fixes), encoding_(findings, converter) {}
 
   bool on_name(const NamePlace& place, const NameBuffer& name, const LastRead& read) override {
     if (place.level == Level::kCollege) departments_.open = false;
@@ -155,7 +156,8 @@ class Checker final : public OrganisationVisitor {
 
   void find_in_name(Level level, std::int64_t line, const NameBuffer& name, std::size_t stored) {
     const std::size_t size = std::strlen(name.data());
-    check_encoding(line, bytes_of(name), size, 0);
+    encoding_.judge(line, bytes_of(name), size, 0);
+    encoding_.find_question_mark(level, line, bytes_of(name), size);
     if (size < stored) {
       Finding cut = make(FindingKind::kNulInName, line, level);
       cut.column = static_cast<std::int64_t>(size) + 1;
@@ -210,47 +212,11 @@ class Checker final : public OrganisationVisitor {
   void find_in_text_after_count(Level level, std::int64_t line, const NameBuffer& rest) {
     const auto* bytes = bytes_of(rest);
     const std::size_t size = std::strlen(rest.data());
-    check_encoding(line, bytes, size, count_column_);
+    encoding_.judge(line, bytes, size, count_column_);
     if (is_blank(bytes, size)) return;
     Finding ignored = make(FindingKind::kTextAfterCount, line, level);
     ignored.excerpt.take(bytes, size, false);
     add(ignored);
-  }
-
-  // `column_base` bytes of the line stand before the `size` bytes at `bytes`.
-  void check_encoding(std::int64_t line, const unsigned char* bytes, std::size_t size,
-                      std::int64_t column_base) {
-    const EncodingIssue issue = find_encoding_issue(bytes, size, line == 1 && column_base == 0);
-    const std::int64_t column = column_base + static_cast<std::int64_t>(issue.at) + 1;
-    switch (issue.kind) {
-      case EncodingIssue::kNone:
-        return;
-      case EncodingIssue::kByteOrderMark:
-        utf8_found_ = true;
-        add(make(FindingKind::kByteOrderMark, line));
-        return;
-      case EncodingIssue::kUtf8:
-        // The advice to convert the whole file is given once.
-        add(make(utf8_found_ ? FindingKind::kUtf8TextAgain : FindingKind::kUtf8Text, line));
-        utf8_found_ = true;
-        return;
-      case EncodingIssue::kNotBig5: {
-        Finding bad = make(FindingKind::kNotBig5, line);
-        bad.bytes[0] = bytes[issue.at];
-        bad.column = column;
-        bad.lone_lead = is_big5_lead(bytes[issue.at]);
-        add(bad);
-        return;
-      }
-      case EncodingIssue::kUnmappedPair: {
-        Finding unmapped = make(FindingKind::kUnmappedPair, line);
-        unmapped.bytes[0] = bytes[issue.at];
-        unmapped.bytes[1] = bytes[issue.at + 1];
-        unmapped.column = column;
-        add(unmapped);
-        return;
-      }
-    }
   }
 
   void complete_with_rest_of_line(LineScanner& scanner) {
@@ -275,7 +241,7 @@ class Checker final : public OrganisationVisitor {
         }
         add(pending_);
         // Only the bytes the listing reads; the rest of the line is never read.
-        check_encoding(pending_.line, line, whole_characters(line, kMaxNameBytes, true), 0);
+        encoding_.judge(pending_.line, line, whole_characters(line, kMaxNameBytes, true), 0);
         return;
       }
       case FindingKind::kTooMuchAfterCount:
@@ -432,6 +398,7 @@ class Checker final : public OrganisationVisitor {
 
   FindingList& findings_;
   LineFixes& fixes_;
+  EncodingFindings encoding_;
   OpenCount colleges_;
   OpenCount departments_;
   std::int64_t count_column_ = 0;  // where the text after the last count read starts
@@ -440,46 +407,16 @@ class Checker final : public OrganisationVisitor {
   Finding pending_;
   Awaits awaits_ = Awaits::kNothing;
   NameBuffer cut_name_{};
-  bool utf8_found_ = false;
   bool read_failure_reported_ = false;
   CountRecord record_;
 };
 
 }  // namespace
 
-namespace {
-
-// What the reading in another encoding left as "?" where the listing reads:
-// `read`, the places before where the walk ended. What the check reads on
-// past it the listing never reads, so a "?" there shows nowhere.
-void add_conversion_findings(FindingList& findings, const ConvertingSource& converter,
-                             const UnconvertibleRead& read) {
-  if (converter.stray_utf8_mark()) {
-    Finding mark(FindingKind::kStrayUtf8Mark);
-    mark.line = 1;
-    findings.add(mark);
-  }
-  for (const Unconvertible& place : read.kept) {
-    Finding f(place.why == Unconvertible::Why::kLacking ? FindingKind::kLackingCharacter
-                                                        : FindingKind::kMalformedInput);
-    f.line = place.line;
-    f.column = place.column;
-    f.code = place.code;
-    f.bytes_size = place.size;
-    for (std::size_t i = 0; i < place.size && i < sizeof f.bytes; ++i) f.bytes[i] = place.bytes[i];
-    findings.add(f);
-  }
-  // The places past those kept are counted all the same, as errors.
-  findings.count_only(Finding(FindingKind::kMalformedInput),
-                      static_cast<std::int64_t>(read.count - read.kept.size()));
-}
-
-}  // namespace
-
 void check_organisation(OrganisationReader& reader, const ConvertingSource* converter,
                         CheckResult& result) {
   FindingList& findings = result.findings;
-  Checker checker(findings, result.fixes);
+  Checker checker(findings, result.fixes, converter);
   const bool complete = walk_organisation(reader, checker) == WalkEnd::kComplete;
   const UnconvertibleRead converted =
       converter != nullptr
@@ -492,7 +429,7 @@ void check_organisation(OrganisationReader& reader, const ConvertingSource* conv
   result.colleges_listed = checker.colleges_listed();
   result.departments_listed = checker.departments_listed();
   result.read_as = converter != nullptr ? converter->found() : FoundEncoding::kBig5;
-  result.converted = converter != nullptr;
+  result.converted = converter != nullptr && result.read_as != FoundEncoding::kBig5;
 }
 
 }  // namespace orglist

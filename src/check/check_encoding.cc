@@ -56,6 +56,82 @@ std::size_t whole_characters(const unsigned char* bytes, std::size_t size, bool 
   return size;
 }
 
+void EncodingFindings::judge(std::int64_t line, const unsigned char* bytes, std::size_t size,
+                             std::int64_t column_base) {
+  if (converted()) return;
+  const EncodingIssue issue = find_encoding_issue(bytes, size, line == 1 && column_base == 0);
+  Finding found(FindingKind::kNotBig5);
+  found.line = line;
+  found.column = column_base + static_cast<std::int64_t>(issue.at) + 1;
+  switch (issue.kind) {
+    case EncodingIssue::kNone:
+      return;
+    case EncodingIssue::kByteOrderMark:
+      utf8_found_ = true;
+      found.kind = FindingKind::kByteOrderMark;
+      found.column = 0;
+      break;
+    case EncodingIssue::kUtf8:
+      found.kind = utf8_found_ ? FindingKind::kUtf8TextAgain : FindingKind::kUtf8Text;
+      found.column = 0;
+      utf8_found_ = true;
+      break;
+    case EncodingIssue::kNotBig5:
+      found.bytes[0] = bytes[issue.at];
+      found.lone_lead = is_big5_lead(bytes[issue.at]);
+      break;
+    case EncodingIssue::kUnmappedPair:
+      found.kind = FindingKind::kUnmappedPair;
+      found.bytes[0] = bytes[issue.at];
+      found.bytes[1] = bytes[issue.at + 1];
+      break;
+  }
+  findings_.add(found);
+}
+
+void EncodingFindings::find_question_mark(Level level, std::int64_t line,
+                                          const unsigned char* bytes, std::size_t size) {
+  for (std::size_t i = 0; i < size; i += big5_character_length(bytes + i, size - i)) {
+    if (bytes[i] != '?') continue;
+    const auto column = static_cast<std::int64_t>(i) + 1;
+    const QuestionMarkOrigin origin = converter_ != nullptr
+                                          ? converter_->origin_of_question_mark(line, column)
+                                          : QuestionMarkOrigin::kFile;
+    // Past the places kept, a `?` may be either: none is said, rather than
+    // one that is not so.
+    if (origin == QuestionMarkOrigin::kUnknown) return;
+    if (origin == QuestionMarkOrigin::kConversion) continue;
+    Finding lost(FindingKind::kQuestionMark);
+    lost.line = line;
+    lost.level = level;
+    lost.column = column;
+    findings_.add(lost);
+    return;
+  }
+}
+
+void add_conversion_findings(FindingList& findings, const ConvertingSource& converter,
+                             const UnconvertibleRead& read) {
+  if (converter.stray_utf8_mark()) {
+    Finding mark(FindingKind::kStrayUtf8Mark);
+    mark.line = 1;
+    findings.add(mark);
+  }
+  for (const Unconvertible& place : read.kept) {
+    Finding f(place.why == Unconvertible::Why::kLacking ? FindingKind::kLackingCharacter
+                                                        : FindingKind::kMalformedInput);
+    f.line = place.line;
+    f.column = place.column;
+    f.code = place.code;
+    f.bytes_size = place.size;
+    for (std::size_t i = 0; i < place.size && i < sizeof f.bytes; ++i) f.bytes[i] = place.bytes[i];
+    findings.add(f);
+  }
+  // The places past those kept are counted all the same, as errors.
+  findings.count_only(Finding(FindingKind::kMalformedInput),
+                      static_cast<std::int64_t>(read.count - read.kept.size()));
+}
+
 bool is_full_width_digit_or_space(const unsigned char* bytes, std::size_t size) {
   if (size < 2) return false;
   return (bytes[0] == 0xA2 && bytes[1] >= 0xAF && bytes[1] <= 0xB8) ||

@@ -32,14 +32,17 @@ constexpr bool is_valid_big5(Big5Kind kind) {
   return kind == Big5Kind::kAscii || kind == Big5Kind::kCharacter || kind == Big5Kind::kUserDefined;
 }
 
-// What tells that text is Big5 when it may as well be UTF-8: valid Big5, but
-// not a user-defined character. UTF-8 text read as Big5 falls on
-// user-defined pairs all the time (a continuation byte 0x81-0xA0 as a lead
-// byte, before the next character's lead byte), so a file that holds them
-// is no more Big5 than UTF-8, and a school's own characters are too rare to
-// decide a file by.
-constexpr bool shows_big5(Big5Kind kind) {
-  return kind == Big5Kind::kAscii || kind == Big5Kind::kCharacter;
+// What tells that text is Big5 when it may as well be UTF-8, for the
+// character of kind `kind` at `bytes`: valid Big5, but not a user-defined
+// character of 8140-A0FE. UTF-8 text read as Big5 falls on those pairs all
+// the time (a continuation byte 0x81-0xA0 taken for a lead byte, before the
+// next character's lead byte), so a file that holds them is no more Big5
+// than UTF-8. The other user-defined pairs it never reaches, as their lead
+// bytes start no Chinese character in UTF-8: those are a school's own
+// characters, and as much Big5 as any.
+constexpr bool shows_big5(const unsigned char* bytes, Big5Kind kind) {
+  return kind == Big5Kind::kAscii || kind == Big5Kind::kCharacter ||
+         (kind == Big5Kind::kUserDefined && bytes[0] > 0xA0);
 }
 
 }  // namespace orglist

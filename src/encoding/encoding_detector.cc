@@ -29,7 +29,7 @@ void EncodingDetector::look(const unsigned char* bytes, std::size_t size) {
     }
     const Big5Character c = big5_character(bytes + big5_seen_, size - big5_seen_);
     if (c.kind == Big5Kind::kShort) break;
-    if (!shows_big5(c.kind)) {
+    if (!shows_big5(bytes + big5_seen_, c.kind)) {
       not_big5_ = true;
     } else {
       big5_seen_ += c.size;

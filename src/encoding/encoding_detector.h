@@ -1,6 +1,7 @@
 // Whether text without a byte order mark is UTF-8 or Big5, as auto decides
 // it (input_encoding.h): UTF-8 only when the text is valid UTF-8 and does not
-// show itself Big5 (big5_character.h, shows_big5); after a UTF-8 mark, Big5
+// show itself Big5 (big5_character.h, shows_big5: valid Big5 but for the
+// user-defined pairs that UTF-8 text falls on); after a UTF-8 mark, Big5
 // only when the text is not valid UTF-8 and shows itself Big5.
 //
 // The text is looked at as both, each look from where it stopped, as more of

@@ -75,6 +75,10 @@ class TextOutput {
   // Adds a line end.
   void end_line() { put(line_end_.data(), line_end_.size(), TextKind::kBig5); }
 
+  // Whether UTF-8 written with write_native() shows as the characters it
+  // holds, any of them (TextSink::carries_unicode).
+  bool carries_unicode() const { return sink_.carries_unicode(); }
+
   // Hands everything gathered to the sink.
   void flush();
 

@@ -29,6 +29,8 @@ class PosixOutput final : public TextSink {
 
   bool is_terminal() const override { return terminal_; }
   bool native_is_utf8() const override { return native_utf8_; }
+  // Native runs go out as they are, and UTF-8 is what goes out.
+  bool carries_unicode() const override { return to_utf8_; }
   bool converts_big5() const override {
     return to_utf8_ || converter_ != reinterpret_cast<iconv_t>(-1);
   }
