@@ -554,6 +554,51 @@ TEST(CheckTest, ReportsEachProblemAtItsLine) {
   }
 }
 
+TEST(CheckTest, ACharacterBig5LacksIsQuotedAsItselfWhereTheOutputCarriesIt) {
+  // 资料 in UTF-8: 资 is simplified, 料 is in Big5.
+  const std::string file = "\xE8\xB5\x84\xE6\x96\x99\n0\n";
+  const struct {
+    Language language;
+    bool unicode;
+    std::string finding;
+  } cases[] = {
+      {Language::kEnglish, true,
+       "1: error: the character \"\xE8\xB5\x84\" (U+8D44) at column 1 is not in Big5 (code page"
+       " 950); it may be a simplified character, which Big5 does not have; the listing shows \"?\""
+       " in its place"},
+      {Language::kEnglish, false,
+       "1: error: the character U+8D44 at column 1 is not in Big5 (code page 950); it may be a"
+       " simplified character, which Big5 does not have; the listing shows \"?\" in its place"},
+      {Language::kChinese, true,
+       "1: error: \xB2\xC4 1 \xC4\xE6\xAA\xBA\xA6\x72\xA1\x75\xE8\xB5\x84\xA1\x76"},
+      {Language::kChinese, false, "1: error: \xB2\xC4 1 \xC4\xE6\xAA\xBA\xA6\x72 U+8D44 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.finding);
+    ServingPlatform platform(Served{file});
+    platform.language = c.language;
+    platform.out.unicode = c.unicode;
+    run_check(platform, "zirk1.txt");
+    const Report report = parse(platform.out.all(), 0);
+    ASSERT_EQ(report.findings.size(), 1u);
+    EXPECT_EQ(report.findings[0].substr(0, c.finding.size()), c.finding);
+  }
+}
+
+TEST(CheckTest, AQuestionMarkIsTheFilesOnlyWhereThatIsKnown) {
+  // A "?" of the file before 60 characters that Big5 lacks is warned of;
+  // one after them, where it may stand for one of those not kept, is not.
+  std::string departments;
+  for (int i = 0; i < 30; ++i) departments += "\xE8\xB5\x84\xE8\xB5\x84\n";
+  const Report report = check({"S?\n1\nC\n31\n" + departments + "D?\n"});
+  ASSERT_FALSE(report.findings.empty());
+  EXPECT_EQ(report.findings[0],
+            "1: warning: the school name holds \"?\" at column 2, where an editor may have put it"
+            " for a character it could not save. Write the character there");
+  EXPECT_EQ(report.summary,
+            "60 errors, 1 warning" + kNotMeant + "; 11 more not shown; read as UTF-8");
+}
+
 TEST(CheckTest, ADeviceIsNotRead) {
   ServingPlatform platform({"S\n0\n", MemorySource::kNever, true});
   EXPECT_EQ(run_check(platform, "zirk1.txt"), kExitCannotOpen);
