@@ -272,13 +272,17 @@ TEST_F(TerminalTest, SchoolSavedAsUtf8ShowsAsChineseWithNoOption) {
   write_file("國立资讯大學\n0\n");
   EXPECT_NE(screen_of_run({"--no-pause"}, {}).find("學校名稱: 國立??大學\n"), std::string::npos)
       << screen();
+  // (What comes first on a line: a console wraps it at the terminal's width.)
   EXPECT_NE(screen_of_run({"--check"}, {})
-                .find("zirk1.txt:1: error: the character \"资\" (U+8D44) at column 5 is not in"
-                      " Big5 (code page 950); it may be a simplified character"),
+                .find("zirk1.txt:1: error: the character \"资\" (U+8D44) at column 5 is not in"),
             std::string::npos)
       << screen();
   EXPECT_EQ(last_status_, 3);
-  EXPECT_NE(screen_of_run({"--check"}, {"LANG=zh_TW.UTF-8"}).find("第 5 欄的字「资」（U+8D44）"),
+  // LANG speaks for a Windows program as well, on a terminal that shows UTF-8.
+  const std::vector<std::string> chinese =
+      windows_target() ? std::vector<std::string>{"LC_ALL=C.UTF-8", "LANG=zh_TW.UTF-8"}
+                       : std::vector<std::string>{"LANG=zh_TW.UTF-8"};
+  EXPECT_NE(screen_of_run({"--check"}, chinese).find("第 5 欄的字「资」（U+8D44）"),
             std::string::npos)
       << screen();
 }
