@@ -16,12 +16,9 @@
 // - A character that code page 950 lacks becomes `?` (0x3F), and so does
 //   malformed input: a byte or sequence that is not UTF-8, a UTF-16
 //   surrogate without its partner, a UTF-16 file that ends inside a unit.
-//   Each is recorded with its place in the Big5 text; nothing after a 0x1A
-//   is recorded, as the data ends there for every reader. How many of them
-//   stand before a given place can be told exactly for any place a reader
-//   that has taken all but its last read has reached (unconvertible_through),
-//   so a check can count only what the listing read; and whether a `?` is
-//   one of them or was in the file.
+//   Each is recorded with its place in the Big5 text (conversion_record.h),
+//   so that a check can report what the listing read, and tell such a `?`
+//   from one the file holds.
 // - A byte order mark at the start is dropped.
 // - A character split between two reads of the file is carried over to the
 //   next one. A failed read is passed on as a failed read once everything
@@ -34,29 +31,25 @@
 // - utf-8: UTF-8, with or without a mark.
 // - utf-16: UTF-16 with a mark, FF FE little-endian or FE FF big-endian;
 //   without one, little-endian, as Windows writes it.
-// - auto: a mark is the file's word (EF BB BF UTF-8, FF FE UTF-16 LE, FE FF
-//   UTF-16 BE), with one exception below. Without a mark, the file is UTF-8
-//   only when its text is valid UTF-8 and not valid Big5 (where every byte
-//   from 0x80 up starts a pair that code page 950 maps); otherwise it is Big5
-//   and passes as it is.
-//   What it decides on: text below 0x80 reads the same either way. From a
+// - auto, what a run does unless told: a mark is the file's word (EF BB BF
+//   UTF-8, FF FE UTF-16 LE, FE FF UTF-16 BE), but for a stray mark below.
+//   Without one, the file is UTF-8 only when its text is valid UTF-8 and not
+//   valid Big5, as encoding_detector.h judges it; otherwise it is Big5 and
+//   passes as it is. Text below 0x80 reads the same either way. From a
 //   regular file (a source that can rewind()), nothing is served until it
-//   has decided: it reads ahead through the file itself, past any text below
-//   0x80, until the text looked at settles it or 64 KiB of characters above
-//   ASCII have been judged, or the data ends (at the end of the file, a 0x1A
-//   or a failed read), and then reads the file again from where reading
-//   began. It settles it at once when the text cannot be UTF-8 (after a
-//   UTF-8 mark: cannot be Big5); otherwise the whole of what it looked at
-//   decides. From a pipe, which cannot be read again, text below 0x80 is
-//   served as it comes, so a file whose first lines are ASCII is still
-//   listed a line at a time; from the first byte above ASCII on it waits,
-//   unless the text settles it, until 64 KiB from that byte have arrived or
-//   the data has ended, and decides on that. Either way what it decides
-//   depends on the bytes alone, not on how reads split them, so the listing
-//   and the check always find the same encoding.
-//   The exception: a UTF-8 mark followed by text that is not valid UTF-8 but
-//   is valid Big5 is a stray mark in front of a Big5 file. The file is then
-//   Big5, the mark is dropped, and stray_utf8_mark() says so.
+//   has decided: it reads ahead through the file, past any text below 0x80,
+//   until the text settles it, 64 KiB of characters above ASCII have been
+//   judged or the data ends (at the end of the file, a 0x1A or a failed
+//   read), and then reads the file again from where reading began. From a
+//   pipe, which cannot be read again, text below 0x80 is served as it comes,
+//   so a file whose first lines are ASCII is still listed a line at a time;
+//   from the first byte above ASCII on it waits, unless the text settles it,
+//   until 64 KiB from that byte have arrived or the data has ended. Either
+//   way what it decides depends on the bytes alone, not on how reads split
+//   them, so the listing and the check always find the same encoding.
+//   A UTF-8 mark followed by text that is not valid UTF-8 but is valid Big5
+//   is a stray mark in front of a Big5 file: the file is Big5, the mark is
+//   dropped, and stray_utf8_mark() says so.
 #ifndef ORGLIST_ENCODING_INPUT_ENCODING_H_
 #define ORGLIST_ENCODING_INPUT_ENCODING_H_
 
@@ -120,11 +113,9 @@ class ConvertingSource final : public ByteSource {
   // How many places there were in all, those not kept included.
   std::size_t unconvertible_count() const { return record_.count(); }
 
-  // The places before where a reader stopped: `column` bytes into line
-  // `line` of the Big5 text (counted as Unconvertible counts them). Exact
-  // when the reader has taken every byte served before the last read but a
-  // CR; a text reader (text_reader.h) that reads only when it has nothing
-  // left is such a reader. Places served after that point are left out.
+  // The places before where a reader stopped (ConversionRecord::through);
+  // exact for a text reader (text_reader.h), which reads only when it has
+  // nothing left.
   UnconvertibleRead unconvertible_through(std::int64_t line, std::int64_t column) const {
     return record_.through(line, column);
   }
