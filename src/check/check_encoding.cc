@@ -1,5 +1,7 @@
 #include "check/check_encoding.h"
 
+#include <cstring>
+
 #include "encoding/big5.h"
 #include "encoding/big5_character.h"
 #include "encoding/utf8.h"
@@ -91,9 +93,11 @@ void EncodingFindings::judge(std::int64_t line, const unsigned char* bytes, std:
 
 void EncodingFindings::find_question_mark(Level level, std::int64_t line,
                                           const unsigned char* bytes, std::size_t size) {
-  for (std::size_t i = 0; i < size; i += big5_character_length(bytes + i, size - i)) {
-    if (bytes[i] != '?') continue;
-    const auto column = static_cast<std::int64_t>(i) + 1;
+  // No Big5 trail byte is 0x3F: every one of them is a `?`.
+  const unsigned char* const end = bytes + size;
+  for (const unsigned char* at = bytes;
+       (at = static_cast<const unsigned char*>(std::memchr(at, '?', end - at))) != nullptr; ++at) {
+    const auto column = static_cast<std::int64_t>(at - bytes) + 1;
     const QuestionMarkOrigin origin = converter_ != nullptr
                                           ? converter_->origin_of_question_mark(line, column)
                                           : QuestionMarkOrigin::kFile;

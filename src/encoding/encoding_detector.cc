@@ -22,6 +22,9 @@ void EncodingDetector::look(const unsigned char* bytes, std::size_t size) {
       utf8_above_ascii_ += d.size;
     }
   }
+  // Text that cannot be UTF-8 is Big5 whatever it holds, unless a UTF-8 mark
+  // stands before it: only then does it matter whether it is valid Big5.
+  if (settled()) return;
   while (still_looking_big5() && big5_seen_ < size) {
     if (bytes[big5_seen_] < 0x80) {
       ++big5_seen_;
