@@ -44,10 +44,10 @@ inline void put(const Decoded& d, const std::uint16_t* pairs, const Text& in, st
   pos += d.size;
 }
 
-// UTF-8, the way most files come: runs of ASCII are copied as they are, and a
-// character of three bytes whose lead byte needs no more than the usual check
-// of its continuation bytes (all of Chinese, E1-EC) is decoded on the spot;
-// everything else goes through the one decoder (utf8.h). What moves on is
+// UTF-8, the way most files come: ASCII, and a character of three bytes
+// whose lead byte needs no more than the usual check of its continuation
+// bytes (all of Chinese, E1-EC), are converted on the spot; everything else
+// goes through the one decoder (utf8.h). What moves on is
 // kept in locals: a store through `out` could be to anything a reference
 // leads to.
 void from_utf8(const Text& in, const Big5Out& to, ConversionRecord& record) {
@@ -59,24 +59,41 @@ void from_utf8(const Text& in, const Big5Out& to, ConversionRecord& record) {
   std::size_t pos = in.pos;
   std::size_t at = to.at;
   while (at < capacity && pos < len) {
+    // The run of what needs nothing but the quick way: ASCII, and Chinese
+    // characters that code page 950 has, while three bytes are in view and
+    // two fit.
+    while (len - pos >= 3 && capacity - at >= 2) {
+      const unsigned char lead = block[pos];
+      if (lead < 0x80) {
+        out[at++] = lead;
+        ++pos;
+        continue;
+      }
+      const unsigned char second = block[pos + 1];
+      const unsigned char third = block[pos + 2];
+      if (lead < 0xE1 || lead > 0xEC || (second & 0xC0) != 0x80 || (third & 0xC0) != 0x80) break;
+      const std::uint16_t pair =
+          pairs[(lead & 0x0Fu) << 12 | (second & 0x3Fu) << 6 | (third & 0x3Fu)];
+      if (pair == 0) break;
+      out[at] = static_cast<unsigned char>(pair >> 8);
+      out[at + 1] = static_cast<unsigned char>(pair & 0xFF);
+      at += 2;
+      pos += 3;
+    }
+    if (at == capacity || pos == len) break;
+    // One character the other way: near the end of what is in view or of
+    // the room, or one that the quick way does not take.
     const unsigned char lead = block[pos];
     if (lead < 0x80) {
-      do {
-        out[at++] = block[pos++];
-      } while (at < capacity && pos < len && block[pos] < 0x80);
+      out[at++] = lead;
+      ++pos;
       continue;
     }
-    Decoded d{Status::kCharacter, 3, 0};
-    if (lead >= 0xE1 && lead <= 0xEC && len - pos >= 3 && (block[pos + 1] & 0xC0) == 0x80 &&
-        (block[pos + 2] & 0xC0) == 0x80) {
-      d.code = (lead & 0x0Fu) << 12 | (block[pos + 1] & 0x3Fu) << 6 | (block[pos + 2] & 0x3Fu);
-    } else {
-      d = decode_utf8(block + pos, len - pos);
-      if (d.status == Status::kShort) {
-        // The rest of it comes with the next block.
-        if (!in.data_ends) break;
-        d = short_at_end(d, false);
-      }
+    Decoded d = decode_utf8(block + pos, len - pos);
+    if (d.status == Status::kShort) {
+      // The rest of it comes with the next block.
+      if (!in.data_ends) break;
+      d = short_at_end(d, false);
     }
     put(d, pairs, in, pos, to, at, record);
   }
