@@ -58,9 +58,8 @@ std::size_t whole_characters(const unsigned char* bytes, std::size_t size, bool 
   return size;
 }
 
-void EncodingFindings::judge(std::int64_t line, const unsigned char* bytes, std::size_t size,
-                             std::int64_t column_base) {
-  if (converted()) return;
+void EncodingFindings::judge_big5(std::int64_t line, const unsigned char* bytes, std::size_t size,
+                                  std::int64_t column_base) {
   const EncodingIssue issue = find_encoding_issue(bytes, size, line == 1 && column_base == 0);
   Finding found(FindingKind::kNotBig5);
   found.line = line;

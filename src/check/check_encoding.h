@@ -52,7 +52,9 @@ class EncodingFindings {
   // another encoding is Big5 by its making: only what could not be converted
   // is wrong there, and the converter tells that.
   void judge(std::int64_t line, const unsigned char* bytes, std::size_t size,
-             std::int64_t column_base);
+             std::int64_t column_base) {
+    if (!converted()) judge_big5(line, bytes, size, column_base);
+  }
 
   // Finds the first `?` of a name of `level` that the file itself holds, not
   // one that stands for a character the reading could not convert.
@@ -60,6 +62,8 @@ class EncodingFindings {
                           std::size_t size);
 
  private:
+  void judge_big5(std::int64_t line, const unsigned char* bytes, std::size_t size,
+                  std::int64_t column_base);
   bool converted() const {
     return converter_ != nullptr && converter_->found() != FoundEncoding::kBig5;
   }
