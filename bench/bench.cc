@@ -25,6 +25,8 @@
 #include <string>
 #include <vector>
 
+#include "encoding/cp950.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -63,6 +65,29 @@ std::string big5_name(Random& random) {
     name += static_cast<char>(trail < 63 ? 0x40 + trail : 0xA1 + (trail - 63));
   }
   return name;
+}
+
+// The Big5 text in UTF-8, as a clerk's editor saves the same school today;
+// converted with the program's own code page 950.
+std::string to_utf8(const std::string& big5) {
+  std::string out;
+  const auto* text = reinterpret_cast<const unsigned char*>(big5.data());
+  for (std::size_t at = 0; at < big5.size();) {
+    const orglist::cp950::Decoded d = orglist::cp950::decode(text + at, big5.size() - at);
+    at += d.size;
+    const char32_t c = d.code;
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | c >> 6);
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | c >> 12);
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
 }
 
 // Writes the organisation file and the listing it must give.
@@ -255,9 +280,13 @@ int main(int argc, char** argv) {
   if (::mkdtemp(folder) == nullptr) return 1;
   const fs::path big = fs::path(folder) / "big";
   const fs::path small = fs::path(folder) / "small";
+  const fs::path big_utf8 = fs::path(folder) / "big-utf8";
   fs::create_directories(big);
+  fs::create_directories(big_utf8);
   fs::create_directories(small);
   generate(big, kColleges, kDepartments);
+  // The same school saved as UTF-8, as Notepad saves it today.
+  std::ofstream(big_utf8 / "zirk1.txt", std::ios::binary) << to_utf8(read_file(big / "zirk1.txt"));
   std::ofstream(small / "zirk1.txt", std::ios::binary) << "S\r\n1\r\nC\r\n";
   const std::string listing = (big / "listing.txt").string();
 
@@ -268,9 +297,13 @@ int main(int argc, char** argv) {
   const bool orglist_ok = read_file(check) == expected;
   run({baseline}, big, check.c_str());
   const bool baseline_ok = read_file(check) == expected;
-  if (!orglist_ok || !baseline_ok) {
+  run({orglist}, big_utf8, check.c_str());
+  const bool utf8_ok = read_file(check) == expected;
+  if (!orglist_ok || !baseline_ok || !utf8_ok) {
     std::fprintf(stderr, "orglist_bench: %s does not give the expected listing\n",
-                 orglist_ok ? "the baseline" : "orglist");
+                 !orglist_ok ? "orglist"
+                 : !utf8_ok  ? "orglist on the UTF-8 file"
+                             : "the baseline");
     return 1;
   }
 
@@ -279,10 +312,21 @@ int main(int argc, char** argv) {
   run({floor, listing}, big);
   run({baseline}, big);
   std::vector<double> orglist_ns, floor_ns, baseline_ns;
+  // The encoding's cost: Big5 read without deciding anything, the same school
+  // in UTF-8, and the check of each.
+  std::vector<double> raw_big5_ns, utf8_ns, check_ns, check_utf8_ns;
+  run({orglist, "-i", "big5"}, big);
+  run({orglist}, big_utf8);
+  run({orglist, "--check"}, big);
+  run({orglist, "--check"}, big_utf8);
   for (int r = 0; r < rounds; ++r) {
     orglist_ns.push_back(run({orglist}, big));
     floor_ns.push_back(run({floor, listing}, big));
     baseline_ns.push_back(run({baseline}, big));
+    raw_big5_ns.push_back(run({orglist, "-i", "big5"}, big));
+    utf8_ns.push_back(run({orglist}, big_utf8));
+    check_ns.push_back(run({orglist, "--check"}, big));
+    check_utf8_ns.push_back(run({orglist, "--check"}, big_utf8));
   }
 
   std::vector<double> startup_ns, true_ns;
@@ -304,6 +348,10 @@ int main(int argc, char** argv) {
       valgrind ? instructions({orglist}, big, scratch, saved.c_str()) : 0;
   const double floor_instructions = valgrind ? instructions({floor, listing}, big, scratch) : 0;
   const double baseline_instructions = valgrind ? instructions({baseline}, big, scratch) : 0;
+  const double utf8_instructions = valgrind ? instructions({orglist}, big_utf8, scratch) : 0;
+  const double check_instructions = valgrind ? instructions({orglist, "--check"}, big, scratch) : 0;
+  const double check_utf8_instructions =
+      valgrind ? instructions({orglist, "--check"}, big_utf8, scratch) : 0;
   fs::remove_all(folder);
 
   const double o = median(orglist_ns), f = median(floor_ns), b = median(baseline_ns);
@@ -315,6 +363,16 @@ int main(int argc, char** argv) {
   std::printf("  %-9s %9.2f ms  %6.1f ns/line\n", "baseline", b / 1e6, b / kListingLines);
   std::printf("  orglist/floor    %.3f  (target <= 1.15)\n", o / f);
   std::printf("  orglist/baseline %.3f  (target <= 0.60)\n", o / b);
+  const double raw = median(raw_big5_ns), u = median(utf8_ns);
+  const double c = median(check_ns), cu = median(check_utf8_ns);
+  std::printf("the same school saved as UTF-8, and the check of each, medians\n");
+  std::printf("  %-22s %9.2f ms\n", "orglist -i big5", raw / 1e6);
+  std::printf("  %-22s %9.2f ms\n", "orglist, UTF-8 file", u / 1e6);
+  std::printf("  %-22s %9.2f ms\n", "orglist --check", c / 1e6);
+  std::printf("  %-22s %9.2f ms\n", "orglist --check, UTF-8", cu / 1e6);
+  std::printf("  Big5 listing/-i big5   %.3f  (target <= 1.03: deciding the encoding)\n", o / raw);
+  std::printf("  UTF-8 listing/Big5     %.3f  (target <= 1.05)\n", u / o);
+  std::printf("  UTF-8 check/Big5 check %.3f  (target <= 1.05)\n", cu / c);
   std::printf("peak memory of orglist: %ld KiB on the big file, %ld KiB on a 3-line file\n",
               big_rss, small_rss);
   std::printf("  difference %ld KiB  (target <= 256, and both < 4096)\n", big_rss - small_rss);
@@ -329,6 +387,9 @@ int main(int argc, char** argv) {
         orglist_instructions / kListingLines, kInstructionsPerLineTarget,
         floor_instructions / kListingLines, baseline_instructions / kListingLines,
         orglist_instructions / baseline_instructions);
+    std::printf("  orglist on the UTF-8 file %.0f; --check %.0f, on the UTF-8 file %.0f\n",
+                utf8_instructions / kListingLines, check_instructions / kListingLines,
+                check_utf8_instructions / kListingLines);
   }
   std::printf("start-up, 3-line file, %d runs, medians: orglist %.1f us, /bin/true %.1f us\n",
               startup_runs, s / 1e3, t / 1e3);

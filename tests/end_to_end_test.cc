@@ -65,6 +65,26 @@ const std::string kTypicalListing = kSchool + kSchoolName + "\r\n" + kCollege + 
                                     kDepartment + kChinese + "\r\n" + kDepartment + kHistory +
                                     "\r\n" + kCollege + kScience + "\r\n";
 
+// The same school as Notepad saves it today, in UTF-8, and as "Unicode",
+// UTF-16 LE with a byte order mark.
+const std::string kTypicalUtf8 =
+    "國立範例大學\r\n2\r\n文學院\r\n2\r\n中文學系\r\n歷史學系\r\n理學院\r\n0\r\n";
+std::string utf16le(const std::string& utf8) {
+  std::string out = "\xFF\xFE";
+  for (std::size_t i = 0; i < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[i]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : 3;  // no more here
+    char32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : lead & 0x0F;
+    for (std::size_t k = 1; k < length; ++k) code = code << 6 | (utf8[i + k] & 0x3F);
+    out += static_cast<char>(code & 0xFF);
+    out += static_cast<char>(code >> 8);
+    i += length;
+  }
+  return out;
+}
+const std::string kTypicalSummary =
+    "zirk1.txt: no problems found: 1 school, 2 colleges, 2 departments";
+
 // Counts that call for billions of listing lines, nearly all of them empty
 // names past the end of the file: once output fails, only stopping the walk
 // ends the run in time.
@@ -420,6 +440,81 @@ const Case kCases[] = {
      .file_bytes = "\xB0\xEA\xA5\xDF\xFA\x40\x81\x40\xC8\xFE\n0\n",
      .expected_stdout = "學校名稱: 國立\uE000\uEEB8\uF848\r\n",
      .args = {"--no-pause", "--encoding=utf-8"}},
+    // Read as what it is, with no option: UTF-8 and UTF-16 list as the same
+    // school saved in Big5 does, in Big5 where the listing is redirected,
+    // from a file or from standard input.
+    {.name = "utf8_file_lists_as_big5",
+     .file_bytes = kTypicalUtf8,
+     .expected_stdout = kTypicalListing + kPrompt},
+    {.name = "utf8_file_with_a_mark_lists_as_big5",
+     .file_bytes = "\xEF\xBB\xBF" + kTypicalUtf8,
+     .expected_stdout = kTypicalListing + kPrompt},
+    {.name = "utf16_file_lists_as_big5",
+     .file_bytes = utf16le(kTypicalUtf8),
+     .expected_stdout = kTypicalListing + kPrompt},
+    {.name = "utf8_from_stdin_lists_as_big5",
+     .input = PipedInput{kTypicalUtf8},
+     .expected_stdout = kTypicalListing,
+     .args = {"--no-pause", "-"}},
+    {.name = "big5_from_stdin_lists_as_it_is",
+     .input = PipedInput{kTypicalFile},
+     .expected_stdout = kTypicalListing,
+     .args = {"--no-pause", "-"}},
+    // A school's own character (C6A1) reads as UTF-8 as well (U+01A1): the
+    // file is Big5 all the same, and lists byte for byte.
+    {.name = "big5_user_defined_character_that_is_utf8_too",
+     .file_bytes = "S\xC6\xA1\n0\n",
+     .expected_stdout = kSchool + "S\xC6\xA1\r\n" + kPrompt},
+    // Told it is Big5, the program reads it as it always did.
+    {.name = "utf8_file_read_as_big5_when_told",
+     .file_bytes = "\xE5\xAD\xB8\n0\n",
+     .expected_stdout = kSchool + "\xE5\xAD\xB8\r\n",
+     .args = {"--no-pause", "-i", "big5"}},
+    // The check reads it so too: no error of the encoding, and the summary
+    // says what the file was read as.
+    {.name = "check_utf8_file",
+     .file_bytes = kTypicalUtf8,
+     .expected_stdout = kTypicalSummary + "; read as UTF-8\r\n",
+     .args = {"--check"}},
+    {.name = "check_utf16_file",
+     .file_bytes = utf16le(kTypicalUtf8),
+     .expected_stdout = kTypicalSummary + "; read as UTF-16 LE\r\n",
+     .args = {"--check"}},
+    // 资 (and 讯, 学), simplified, is quoted by its code in a report written in Big5,
+    // and as itself in one written in UTF-8.
+    {.name = "check_simplified_character_after_the_end",
+     .file_bytes = "S\n0\n资料\n",
+     .expected_stdout = "zirk1.txt:3: warning: 1 line from here on is ignored: the numbers call for"
+                        " no more. Remove it or raise a number\r\nzirk1.txt: 0 errors, 1 warning;"
+                        " read as UTF-8\r\n",
+     .args = {"--check"}},
+    {.name = "check_simplified_character_quoted_by_its_code",
+     .file_bytes = "资讯学系\n0\n",
+     .expected_stdout = "zirk1.txt:1: error: the character U+8D44 at column 1 is not in Big5 (code"
+                        " page 950); it may be a simplified character, which Big5 does not have;"
+                        " the listing shows \"?\" in its place\r\n",
+     .expected_status = 3,
+     .args = {"--check", "--encoding=big5"},
+     .stdout_prefix = true},
+    {.name = "check_simplified_character_quoted_as_itself",
+     .file_bytes = "资讯学系\n0\n",
+     .expected_stdout = "zirk1.txt:1: error: the character \"资\" (U+8D44) at column 1 is not in"
+                        " Big5 (code page 950); it may be a simplified character, which Big5 does"
+                        " not have; the listing shows \"?\" in its place\r\n",
+     .expected_status = 3,
+     .args = {"--check", "--encoding=utf-8"},
+     .stdout_prefix = true},
+    {.name = "simplified_character_lists_as_a_question_mark",
+     .file_bytes = "资讯学系\n0\n",
+     .expected_stdout = kSchool + "???\xA8\x74\r\n",
+     .args = {"--no-pause"}},
+    // A Big5 file in which an editor already put "?" for lost characters.
+    {.name = "check_question_marks_an_editor_left",
+     .file_bytes = "S\n1\n??\xBA\xDE\xB2\x7A?\xA8\x74\n0\n",
+     .expected_stdout = "zirk1.txt:3: warning: a college name holds \"?\" at column 1, where an"
+                        " editor may have put it for a character it could not save. Write the"
+                        " character there\r\nzirk1.txt: 0 errors, 1 warning\r\n",
+     .args = {"--check"}},
     {.name = "help",
      .input = PipedInput{"\nleft\n"},
      .expected_stdout = "Usage: orglist [OPTION]... [FILE]\r\n",

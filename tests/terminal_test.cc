@@ -59,6 +59,47 @@ TEST_F(TerminalTest, ExampleSchoolShowsAsChineseBeforeTheWait) {
   EXPECT_EQ(press_enter(), 0);
 }
 
+// The example saved as UTF-8, as Notepad saves it today, and run as a
+// double-click runs it: with no option, it lists as Chinese all the same.
+TEST_F(TerminalTest, SchoolSavedAsUtf8ShowsAsChineseWithNoOption) {
+  write_file(
+      "國立山海大學\r\n3\r\n文學院\r\n3\r\n中國文學系\r\n歷史學系\r\n哲學系\r\n"
+      "理學院\r\n2\r\n數學系\r\n物理學系\r\n海洋學院\r\n1\r\n海洋生物學系\r\n");
+  start_program();
+  ASSERT_TRUE(wait_for(kPrompt)) << screen();
+  EXPECT_PRED2(ends_with, screen(),
+               "學校名稱: 國立山海大學\n"
+               "  學院名稱: 文學院\n"
+               "    學系名稱: 中國文學系\n"
+               "    學系名稱: 歷史學系\n"
+               "    學系名稱: 哲學系\n"
+               "  學院名稱: 理學院\n"
+               "    學系名稱: 數學系\n"
+               "    學系名稱: 物理學系\n"
+               "  學院名稱: 海洋學院\n"
+               "    學系名稱: 海洋生物學系\n"
+               "Press <enter> to continue ...\n");
+  EXPECT_EQ(press_enter(), 0);
+  // A simplified character shows as "?" in the listing, and as itself in
+  // the check, in either language.
+  write_file("國立资讯大學\n0\n");
+  EXPECT_NE(screen_of_run({"--no-pause"}, {}).find("學校名稱: 國立??大學\n"), std::string::npos)
+      << screen();
+  // (What comes first on a line: a console wraps it at the terminal's width.)
+  EXPECT_NE(screen_of_run({"--check"}, {})
+                .find("zirk1.txt:1: error: the character \"资\" (U+8D44) at column 5 is not in"),
+            std::string::npos)
+      << screen();
+  EXPECT_EQ(last_status_, 3);
+  // LANG speaks for a Windows program as well, on a terminal that shows UTF-8.
+  const std::vector<std::string> chinese =
+      windows_target() ? std::vector<std::string>{"LC_ALL=C.UTF-8", "LANG=zh_TW.UTF-8"}
+                       : std::vector<std::string>{"LANG=zh_TW.UTF-8"};
+  EXPECT_NE(screen_of_run({"--check"}, chinese).find("第 5 欄的字「资」（U+8D44）"),
+            std::string::npos)
+      << screen();
+}
+
 TEST_F(TerminalTest, LoneLeadByteShowsAsOneReplacementCharacter) {
   // A 49-byte name whose last byte starts a character that the line cut off.
   write_file("S\n2\n" + std::string(48, 'n') + "\xA4\n0\nC2\n0\n");

@@ -65,7 +65,7 @@ TEST(CommandLineTest, ReadsTheInputEncoding) {
     InputEncoding encoding;
     std::string file;
   } cases[] = {
-      {{}, InputEncoding::kBig5, "zirk1.txt"},
+      {{}, InputEncoding::kAuto, "zirk1.txt"},
       {{"--input-encoding=big5"}, InputEncoding::kBig5, "zirk1.txt"},
       {{"--input-encoding=CP950"}, InputEncoding::kBig5, "zirk1.txt"},
       {{"--input-encoding=utf-8"}, InputEncoding::kUtf8, "zirk1.txt"},
@@ -77,7 +77,7 @@ TEST(CommandLineTest, ReadsTheInputEncoding) {
       {{"x.txt", "-i", "auto"}, InputEncoding::kAuto, "x.txt"},
       {{"-i", "utf-8", "-i", "big5"}, InputEncoding::kBig5, "zirk1.txt"},
       // The output's encoding is another matter.
-      {{"--encoding=utf-8"}, InputEncoding::kBig5, "zirk1.txt"},
+      {{"--encoding=utf-8"}, InputEncoding::kAuto, "zirk1.txt"},
       // A value that looks like an option is still the value.
       {{"-i", "auto", "--", "-i"}, InputEncoding::kAuto, "-i"},
   };

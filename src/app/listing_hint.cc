@@ -76,7 +76,9 @@ bool fix_mends_all(const OrganisationSource& source, ByteSource& file,
 // The command that shows every finding, as the user would type it.
 std::string check_command(const Platform& platform, const OrganisationSource& source) {
   std::string command = "orglist --check";
-  if (source.input_encoding != InputEncoding::kBig5) {
+  // The check reads the file as the listing did: the option is named only
+  // where it was not left to decide.
+  if (source.input_encoding != InputEncoding::kAuto) {
     command.append(" --input-encoding=").append(name_of(source.input_encoding));
   }
   command.append(" ").append(file_argument(source.name, platform.shell_style()));

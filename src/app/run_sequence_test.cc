@@ -120,7 +120,7 @@ TEST(RunSequenceTest, ReadsTheFileInTheInputEncoding) {
     std::string file;
     std::string school;  // as listed
   } cases[] = {
-      // Big5, the default, takes every byte as it is, a mark included.
+      // Big5, when asked, takes every byte as it is, a mark included.
       {InputEncoding::kBig5, mark + "S\n0\n", mark + "S"},
       {InputEncoding::kBig5, xue + "\n0\n", xue},
       {InputEncoding::kUtf8, mark + "S\n0\n", "S"},

@@ -39,8 +39,8 @@ std::int64_t line_of_name(const LastRead& read) {
 // the first step from which on the listing no longer shows the file.
 class Checker final : public OrganisationVisitor {
  public:
-  Checker(FindingList& findings, LineFixes& fixes)
-      : findings_(findings), fixes_(fixes), lines_(findings) {}
+  Checker(FindingList& findings, LineFixes& fixes, const ConvertingSource* converter)
+      : findings_(findings), fixes_(fixes), lines_(findings, converter) {}
 
   bool on_name(const NamePlace& place, const NameBuffer& name, const LastRead& read) override {
     if (place.level == Level::kCollege) departments_.open = false;
@@ -354,39 +354,10 @@ class Checker final : public OrganisationVisitor {
 
 }  // namespace
 
-namespace {
-
-// What the reading in another encoding left as "?" where the listing reads:
-// `read`, the places before where the walk ended. What the check reads on
-// past it the listing never reads, so a "?" there shows nowhere.
-void add_conversion_findings(FindingList& findings, const ConvertingSource& converter,
-                             const UnconvertibleRead& read) {
-  if (converter.stray_utf8_mark()) {
-    Finding mark(FindingKind::kStrayUtf8Mark);
-    mark.line = 1;
-    findings.add(mark);
-  }
-  for (const Unconvertible& place : read.kept) {
-    Finding f(place.why == Unconvertible::Why::kLacking ? FindingKind::kLackingCharacter
-                                                        : FindingKind::kMalformedInput);
-    f.line = place.line;
-    f.column = place.column;
-    f.code = place.code;
-    f.bytes_size = place.size;
-    for (std::size_t i = 0; i < place.size && i < sizeof f.bytes; ++i) f.bytes[i] = place.bytes[i];
-    findings.add(f);
-  }
-  // The places past those kept are counted all the same, as errors.
-  findings.count_only(Finding(FindingKind::kMalformedInput),
-                      static_cast<std::int64_t>(read.count - read.kept.size()));
-}
-
-}  // namespace
-
 void check_organisation(OrganisationReader& reader, const ConvertingSource* converter,
                         CheckResult& result) {
   FindingList& findings = result.findings;
-  Checker checker(findings, result.fixes);
+  Checker checker(findings, result.fixes, converter);
   const bool complete = walk_organisation(reader, checker) == WalkEnd::kComplete;
   const UnconvertibleRead converted =
       converter != nullptr
@@ -399,7 +370,7 @@ void check_organisation(OrganisationReader& reader, const ConvertingSource* conv
   result.colleges_listed = checker.colleges_listed();
   result.departments_listed = checker.departments_listed();
   result.read_as = converter != nullptr ? converter->found() : FoundEncoding::kBig5;
-  result.converted = converter != nullptr;
+  result.converted = converter != nullptr && result.read_as != FoundEncoding::kBig5;
 }
 
 }  // namespace orglist

@@ -19,6 +19,7 @@ Severity severity_of(FindingKind kind) {
     case FindingKind::kLinesIgnored:
     case FindingKind::kUnreadAfterWalk:
     case FindingKind::kStrayUtf8Mark:
+    case FindingKind::kQuestionMark:
     case FindingKind::kNamesAfterEnd:
       return Severity::kWarning;
     default:

@@ -49,6 +49,7 @@ enum class FindingKind : unsigned char {
   kLackingCharacter,  // code, column: a character code page 950 lacks, read as "?"
   kMalformedInput,    // bytes[0..size), column: not the encoding read in, read as "?"
   kStrayUtf8Mark,     // a UTF-8 byte order mark before Big5 text, left out
+  kQuestionMark,      // level, column: a "?" in a name, where an editor may have lost a character
   // The counts and blank lines that put every later line off, found once the
   // whole file is read (count_diagnosis.h):
   kCountOff,   // level, count (what it says), lines (what follows), count_line

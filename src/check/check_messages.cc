@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "check/count_messages.h"
+#include "check/encoding_messages.h"
 #include "check/message_words.h"
 #include "output/open_failure_text.h"
 #include "output/shown_text.h"
@@ -13,17 +14,8 @@ namespace {
 
 using std::string_view;
 
-std::string spelled(const unsigned char* bytes, std::size_t size) {
-  std::string text;
-  for (std::size_t i = 0; i < size; ++i) {
-    char four[4];
-    spell_byte(bytes[i], four);
-    text.append(four, 4);
-  }
-  return text;
-}
-
 void write_text(TextOutput& out, const Messages& m, const Finding& f) {
+  if (write_encoding_text(out, m, f)) return;
   const Words w{m};
   switch (f.kind) {
     case FindingKind::kNameTooLong:
@@ -75,31 +67,6 @@ void write_text(TextOutput& out, const Messages& m, const Finding& f) {
           m.tr("the file could not be read here; the listing would show an empty school. Check"
                " the disk or the network drive, then try again"));
       return;
-    case FindingKind::kByteOrderMark:
-      out.write_utf8(
-          m.tr("the file starts with a UTF-8 byte order mark: it is UTF-8, not Big5 (code page"
-               " 950). Read it with --input-encoding=utf-8, or save it as Big5"));
-      return;
-    case FindingKind::kUtf8Text:
-      out.write_utf8(
-          m.tr("the line is UTF-8 text, not Big5 (code page 950), and the file likely all is."
-               " Read it with --input-encoding=utf-8, or save it as Big5"));
-      return;
-    case FindingKind::kUtf8TextAgain:
-      out.write_utf8(m.tr("the line is UTF-8 text, not Big5 (code page 950)"));
-      return;
-    case FindingKind::kNotBig5:
-      Messages::write(out, m.tr("byte %1$s at column %2$d is not Big5 (code page 950) text"),
-                      {MessageArg::text(spelled(f.bytes, 1)), f.column});
-      if (f.lone_lead) out.write_utf8(m.tr(": a first byte without its second"));
-      return;
-    case FindingKind::kUnmappedPair:
-      Messages::write(out,
-                      m.tr("bytes %1$s at column %2$d are not a character of Big5 (code page"
-                           " 950); on a terminal the listing shows them as a replacement"
-                           " character"),
-                      {MessageArg::text(spelled(f.bytes, 2)), f.column});
-      return;
     case FindingKind::kDataAfterEofByte:
       out.write_utf8(
           m.tr("a byte 0x1A ends the data here, and what follows it is never read. Remove the"
@@ -110,29 +77,11 @@ void write_text(TextOutput& out, const Messages& m, const Finding& f) {
           m.tr("the file could not be read here; what follows was not checked. Check the disk"
                " or the network drive, then try again"));
       return;
-    case FindingKind::kLackingCharacter: {
-      char code[16];
-      int n = 0;
-      for (char32_t c = f.code, digits = 0; digits < 4 || c != 0; ++digits, c >>= 4) {
-        code[n++] = "0123456789ABCDEF"[c & 15];
-      }
-      std::string name = "U+";
-      while (n > 0) name += code[--n];
+    case FindingKind::kQuestionMark:
       Messages::write(out,
-                      m.tr("the character %1$s at column %2$d is not in Big5 (code page 950);"
-                           " the listing shows \"?\" in its place"),
-                      {MessageArg::text(name), f.column});
-      return;
-    }
-    case FindingKind::kMalformedInput:
-      Messages::write(out,
-                      m.tr("bytes %1$s at column %2$d are not text of the encoding the file is"
-                           " read in; the listing shows \"?\" in their place"),
-                      {MessageArg::text(spelled(f.bytes, f.bytes_size)), f.column});
-      return;
-    case FindingKind::kStrayUtf8Mark:
-      out.write_utf8(
-          m.tr("a UTF-8 byte order mark stands before Big5 text; it was left out. Remove it"));
+                      m.tr("%1$s holds \"?\" at column %2$d, where an editor may have put it for a"
+                           " character it could not save. Write the character there"),
+                      {MessageArg::text(w.name_of(f.level)), f.column});
       return;
     default:
       write_count_text(out, m, f);

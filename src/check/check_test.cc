@@ -27,15 +27,20 @@ using testing::RecordingSink;
 using Lines = std::vector<std::string>;
 
 // The file as the platform opens it for the check: its bytes, where a read
-// fails (if anywhere), and whether it is a device.
+// fails (if anywhere), whether it is a device, and what the command line
+// says it is saved in.
 struct Served {
   Served(std::string file_bytes, std::size_t fail_at_byte = MemorySource::kNever,
-         bool is_device = false)
-      : bytes(std::move(file_bytes)), fail_at(fail_at_byte), device(is_device) {}
+         bool is_device = false, InputEncoding saved_in = InputEncoding::kAuto)
+      : bytes(std::move(file_bytes)),
+        fail_at(fail_at_byte),
+        device(is_device),
+        encoding(saved_in) {}
 
   std::string bytes;
   std::size_t fail_at;
   bool device;
+  InputEncoding encoding;
 };
 
 class ServedFile final : public ByteSource {
@@ -107,7 +112,9 @@ Report parse(const std::string& out, int status, const std::string& file_name = 
 Report check(const Served& served, Language language = Language::kEnglish) {
   ServingPlatform platform(served);
   platform.language = language;
-  const int status = run_check(platform, "zirk1.txt");
+  OrganisationSource source("zirk1.txt");
+  source.input_encoding = served.encoding;
+  const int status = run_check(platform, source);
   return parse(platform.out.all(), status);
 }
 
@@ -306,19 +313,69 @@ TEST(CheckTest, ReportsEachProblemAtItsLine) {
         " a terminal the listing shows them as a replacement character"},
        "0 errors, 3 warnings",
        kExitOk},
+      // Read as it is saved: no error for the encoding, and the summary says it.
       {"UTF-8 byte order mark",
        {"\xEF\xBB\xBFS\n0\n"},
+       {},
+       "no problems found: 1 school, 0 colleges, 0 departments; read as UTF-8 with a byte order"
+       " mark (BOM)",
+       kExitOk},
+      {"UTF-8 text",
+       {"S\n1\n\xE5\x9C\x8B\xE7\xAB\x8B\n0\n\xE5\x9C\x8B\n"},
+       {"4: warning: 1 name follows the last department, from line 5 on, and is not listed; if it"
+        " is a department, write 1 here"},
+       "0 errors, 1 warning; read as UTF-8",
+       kExitOk},
+      {"UTF-16 text",
+       {std::string("\xFF\xFES\0\n\0"
+                    "0\0\n\0",
+                    10)},
+       {},
+       "no problems found: 1 school, 0 colleges, 0 departments; read as UTF-16 LE",
+       kExitOk},
+      // Read as Big5 when told: each cause once, at its first line.
+      {"UTF-8 byte order mark read as Big5",
+       {"\xEF\xBB\xBFS\n0\n", MemorySource::kNever, false, InputEncoding::kBig5},
        {"1: error: the file starts with a UTF-8 byte order mark: it is UTF-8, not Big5 (code page"
         " 950). Read it with --input-encoding=utf-8, or save it as Big5"},
        "1 error, 0 warnings" + kNotMeant,
        kExitErrorsFound},
-      {"UTF-8 text",
-       {"S\n1\n\xE5\x9C\x8B\xE7\xAB\x8B\n0\n\xE5\x9C\x8B\n"},
+      {"UTF-8 text read as Big5",
+       {"S\n1\n\xE5\x9C\x8B\xE7\xAB\x8B\n0\n\xE5\x9C\x8B\n", MemorySource::kNever, false,
+        InputEncoding::kBig5},
        {"3: error: the line is UTF-8 text, not Big5 (code page 950), and the file likely all is."
         " Read it with --input-encoding=utf-8, or save it as Big5",
         "4: warning: 1 name follows the last department, from line 5 on, and is not listed; if it"
         " is a department, write 1 here"},
        "1 error, 1 warning" + kNotMeant,
+       kExitErrorsFound},
+      // A character that Big5 lacks, once, quoted by its code where the
+      // output is Big5; a "?" that the file holds is a warning of its own.
+      {"a simplified character in a UTF-8 file",
+       {"S\n1\n\xE8\xB5\x84\xE8\xA8\x8A\xE7\xB3\xBB\n0\n"},
+       {"3: error: the character U+8D44 at column 1 is not in Big5 (code page 950); it may be a"
+        " simplified character, which Big5 does not have; the listing shows \"?\" in its place"},
+       "1 error, 0 warnings" + kNotMeant + "; read as UTF-8",
+       kExitErrorsFound},
+      {"an emoji is no simplified character",
+       {"S\xF0\x9F\x98\x80\n0\n"},
+       {"1: error: the character U+1F600 at column 2 is not in Big5 (code page 950); the listing"
+        " shows \"?\" in its place"},
+       "1 error, 0 warnings" + kNotMeant + "; read as UTF-8",
+       kExitErrorsFound},
+      {"question marks an editor left in a Big5 file",
+       {"S\n1\n??\xBA\xDE\xB2\x7A?\xA8\x74\n0\n"},
+       {"3: warning: a college name holds \"?\" at column 1, where an editor may have put it for a"
+        " character it could not save. Write the character there"},
+       "0 errors, 1 warning",
+       kExitOk},
+      {"a question mark beside a character lost in reading",
+       {"S\n1\n\xE8\xB5\x84?\xE7\xB3\xBB\n0\n"},
+       {"3: warning: a college name holds \"?\" at column 2, where an editor may have put it for a"
+        " character it could not save. Write the character there",
+        "3: error: the character U+8D44 at column 1 is not in Big5 (code page 950); it may be a"
+        " simplified character, which Big5 does not have; the listing shows \"?\" in its place"},
+       "1 error, 1 warning" + kNotMeant + "; read as UTF-8",
        kExitErrorsFound},
       {"lines pasted as UTF-8 into a Big5 file",
        {"S\n2\n\xE5\x9C\x8B\n0\n\xA4\xA4\n1\n\xE7\xAB\x8B\n"},
@@ -532,6 +589,51 @@ TEST(CheckTest, ReportsEachProblemAtItsLine) {
     EXPECT_EQ(chinese.status, c.status);
     EXPECT_NE(chinese.summary, c.summary);
   }
+}
+
+TEST(CheckTest, ACharacterBig5LacksIsQuotedAsItselfWhereTheOutputCarriesIt) {
+  // 资料 in UTF-8: 资 is simplified, 料 is in Big5.
+  const std::string file = "\xE8\xB5\x84\xE6\x96\x99\n0\n";
+  const struct {
+    Language language;
+    bool unicode;
+    std::string finding;
+  } cases[] = {
+      {Language::kEnglish, true,
+       "1: error: the character \"\xE8\xB5\x84\" (U+8D44) at column 1 is not in Big5 (code page"
+       " 950); it may be a simplified character, which Big5 does not have; the listing shows \"?\""
+       " in its place"},
+      {Language::kEnglish, false,
+       "1: error: the character U+8D44 at column 1 is not in Big5 (code page 950); it may be a"
+       " simplified character, which Big5 does not have; the listing shows \"?\" in its place"},
+      {Language::kChinese, true,
+       "1: error: \xB2\xC4 1 \xC4\xE6\xAA\xBA\xA6\x72\xA1\x75\xE8\xB5\x84\xA1\x76"},
+      {Language::kChinese, false, "1: error: \xB2\xC4 1 \xC4\xE6\xAA\xBA\xA6\x72 U+8D44 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.finding);
+    ServingPlatform platform(Served{file});
+    platform.language = c.language;
+    platform.out.unicode = c.unicode;
+    run_check(platform, "zirk1.txt");
+    const Report report = parse(platform.out.all(), 0);
+    ASSERT_EQ(report.findings.size(), 1u);
+    EXPECT_EQ(report.findings[0].substr(0, c.finding.size()), c.finding);
+  }
+}
+
+TEST(CheckTest, AQuestionMarkIsTheFilesOnlyWhereThatIsKnown) {
+  // A "?" of the file before 60 characters that Big5 lacks is warned of;
+  // one after them, where it may stand for one of those not kept, is not.
+  std::string departments;
+  for (int i = 0; i < 30; ++i) departments += "\xE8\xB5\x84\xE8\xB5\x84\n";
+  const Report report = check({"S?\n1\nC\n31\n" + departments + "D?\n"});
+  ASSERT_FALSE(report.findings.empty());
+  EXPECT_EQ(report.findings[0],
+            "1: warning: the school name holds \"?\" at column 2, where an editor may have put it"
+            " for a character it could not save. Write the character there");
+  EXPECT_EQ(report.summary, "60 errors, 1 warning" + kNotMeant +
+                                "; 11 more not shown: mend these and check again; read as UTF-8");
 }
 
 TEST(CheckTest, ADeviceIsNotRead) {

@@ -30,6 +30,11 @@ constexpr bool is_user_defined(char32_t code) { return code >= 0xE000 && code <=
 // no such character. Characters below 0x80 are single bytes and not asked.
 std::uint16_t pair_for(char32_t code);
 
+// The same for every character of the Basic Multilingual Plane at once: the
+// pair for `code` (below 0x10000) is pairs_by_code()[code], for a converter
+// that asks for each character of a file.
+const std::uint16_t* pairs_by_code();
+
 // The character at the front of the `size` (> 0) Big5 bytes at `text`, as it
 // is shown, and how many bytes it takes (big5_character_length). A byte up to
 // 0x80 stands for itself; a pair that is not mapped, and any other byte

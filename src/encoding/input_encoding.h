@@ -7,20 +7,18 @@
 //
 // ConvertingSource is a ByteSource in front of the file's own. It converts
 // each block as it arrives and serves at most 64 KiB a read; its memory is
-// fixed (one 64 KiB block, a bounded record of what it could not convert and
-// a map of the last read served) whatever the file's size, and a read
-// allocates nothing.
+// fixed (one 64 KiB block and a bounded record of what it could not convert,
+// conversion_record.h) whatever the file's size, and a read allocates
+// nothing. What auto decides is judged by encoding_detector.h.
 //
 // - A character below 0x80 passes as itself, so CR LF, LF and 0x1A keep their
 //   meaning.
 // - A character that code page 950 lacks becomes `?` (0x3F), and so does
 //   malformed input: a byte or sequence that is not UTF-8, a UTF-16
 //   surrogate without its partner, a UTF-16 file that ends inside a unit.
-//   Each is recorded with its place in the Big5 text; nothing after a 0x1A
-//   is recorded, as the data ends there for every reader. How many of them
-//   stand before a given place can be told exactly for any place a reader
-//   that has taken all but its last read has reached (unconvertible_through),
-//   so a check can count only what the listing read.
+//   Each is recorded with its place in the Big5 text (conversion_record.h),
+//   so that a check can report what the listing read, and tell such a `?`
+//   from one the file holds.
 // - A byte order mark at the start is dropped.
 // - A character split between two reads of the file is carried over to the
 //   next one. A failed read is passed on as a failed read once everything
@@ -33,29 +31,25 @@
 // - utf-8: UTF-8, with or without a mark.
 // - utf-16: UTF-16 with a mark, FF FE little-endian or FE FF big-endian;
 //   without one, little-endian, as Windows writes it.
-// - auto: a mark is the file's word (EF BB BF UTF-8, FF FE UTF-16 LE, FE FF
-//   UTF-16 BE), with one exception below. Without a mark, the file is UTF-8
-//   only when its text is valid UTF-8 and not valid Big5 (where every byte
-//   from 0x80 up starts a pair that code page 950 maps); otherwise it is Big5
-//   and passes as it is.
-//   What it decides on: text below 0x80 reads the same either way. From a
+// - auto, what a run does unless told: a mark is the file's word (EF BB BF
+//   UTF-8, FF FE UTF-16 LE, FE FF UTF-16 BE), but for a stray mark below.
+//   Without one, the file is UTF-8 only when its text is valid UTF-8 and not
+//   valid Big5, as encoding_detector.h judges it; otherwise it is Big5 and
+//   passes as it is. Text below 0x80 reads the same either way. From a
 //   regular file (a source that can rewind()), nothing is served until it
-//   has decided: it reads ahead through the file itself, past any text below
-//   0x80, until the text looked at settles it or 64 KiB of characters above
-//   ASCII have been judged, or the data ends (at the end of the file, a 0x1A
-//   or a failed read), and then reads the file again from where reading
-//   began. It settles it at once when the text cannot be UTF-8 (after a
-//   UTF-8 mark: cannot be Big5); otherwise the whole of what it looked at
-//   decides. From a pipe, which cannot be read again, text below 0x80 is
-//   served as it comes, so a file whose first lines are ASCII is still
-//   listed a line at a time; from the first byte above ASCII on it waits,
-//   unless the text settles it, until 64 KiB from that byte have arrived or
-//   the data has ended, and decides on that. Either way what it decides
-//   depends on the bytes alone, not on how reads split them, so the listing
-//   and the check always find the same encoding.
-//   The exception: a UTF-8 mark followed by text that is not valid UTF-8 but
-//   is valid Big5 is a stray mark in front of a Big5 file. The file is then
-//   Big5, the mark is dropped, and stray_utf8_mark() says so.
+//   has decided: it reads ahead through the file, past any text below 0x80,
+//   until the text settles it, 64 KiB of characters above ASCII have been
+//   judged or the data ends (at the end of the file, a 0x1A or a failed
+//   read), and then reads the file again from where reading began. From a
+//   pipe, which cannot be read again, text below 0x80 is served as it comes,
+//   so a file whose first lines are ASCII is still listed a line at a time;
+//   from the first byte above ASCII on it waits, unless the text settles it,
+//   until 64 KiB from that byte have arrived or the data has ended. Either
+//   way what it decides depends on the bytes alone, not on how reads split
+//   them, so the listing and the check always find the same encoding.
+//   A UTF-8 mark followed by text that is not valid UTF-8 but is valid Big5
+//   is a stray mark in front of a Big5 file: the file is Big5, the mark is
+//   dropped, and stray_utf8_mark() says so.
 #ifndef ORGLIST_ENCODING_INPUT_ENCODING_H_
 #define ORGLIST_ENCODING_INPUT_ENCODING_H_
 
@@ -65,6 +59,9 @@
 #include <memory>
 #include <span>
 
+#include "encoding/big5_conversion.h"
+#include "encoding/conversion_record.h"
+#include "encoding/encoding_detector.h"
 #include "encoding/encodings.h"
 #include "io/byte_stream.h"
 
@@ -80,35 +77,10 @@ enum class FoundEncoding {
   kUtf16Be,
 };
 
-// One place where the Big5 text holds a `?` that the file did not.
-struct Unconvertible {
-  enum class Why {
-    kLacking,    // a character that code page 950 lacks
-    kMalformed,  // bytes that are not the encoding the file was read in
-  };
-  Why why;
-  long line;    // counted by LF in the Big5 text, from 1
-  long column;  // of the `?` in its line, in Big5 bytes, from 1
-  // kLacking: the character. kMalformed: a UTF-16 surrogate without its
-  // partner, or 0 when there is no unit to name.
-  char32_t code;
-  // The bytes as they stand in the file, up to 4 of them: a character
-  // (UTF-16 units in the file's order), or the malformed bytes, one UTF-8
-  // sequence as far as it went right.
-  std::array<unsigned char, 4> bytes;
-  std::uint8_t size;
-};
-
-// The places that stand before where a reader of the Big5 text stopped.
-struct UnconvertibleRead {
-  std::span<const Unconvertible> kept;  // those of them that are kept
-  std::size_t count = 0;                // how many, those not kept included
-};
-
 class ConvertingSource final : public ByteSource {
  public:
   // How many unconvertible places are kept; the rest are only counted.
-  static constexpr std::size_t kKeptUnconvertible = 50;
+  static constexpr std::size_t kKeptUnconvertible = ConversionRecord::kKept;
 
   // Reads `raw`, which stays owned by the caller, as `encoding` says.
   ConvertingSource(ByteSource& raw, InputEncoding encoding);
@@ -136,44 +108,39 @@ class ConvertingSource final : public ByteSource {
   bool stray_utf8_mark() const { return stray_utf8_mark_; }
 
   // The first kKeptUnconvertible places, in the order of the text.
-  std::span<const Unconvertible> unconvertible() const {
-    return {unconvertible_.data(),
-            unconvertible_count_ < kKeptUnconvertible ? unconvertible_count_ : kKeptUnconvertible};
-  }
+  std::span<const Unconvertible> unconvertible() const { return record_.kept(); }
 
   // How many places there were in all, those not kept included.
-  std::size_t unconvertible_count() const { return unconvertible_count_; }
+  std::size_t unconvertible_count() const { return record_.count(); }
 
-  // The places before where a reader stopped: `column` bytes into line
-  // `line` of the Big5 text (counted as Unconvertible counts them). Exact
-  // when the reader has taken every byte served before the last read but a
-  // CR; a text reader (text_reader.h) that reads only when it has nothing
-  // left is such a reader. Places served after that point are left out.
-  UnconvertibleRead unconvertible_through(std::int64_t line, std::int64_t column) const;
+  // The places before where a reader stopped (ConversionRecord::through);
+  // exact for a text reader (text_reader.h), which reads only when it has
+  // nothing left.
+  UnconvertibleRead unconvertible_through(std::int64_t line, std::int64_t column) const {
+    return record_.through(line, column);
+  }
+
+  // Where the `?` served at `column` (from 1) of line `line` came from.
+  QuestionMarkOrigin origin_of_question_mark(std::int64_t line, std::int64_t column) const {
+    return record_.origin_of_question_mark(line, column);
+  }
 
  private:
   enum class Phase { kMark, kDetect, kConvert };
   enum class Mode { kPass, kUtf8, kUtf16Le, kUtf16Be };
 
   static constexpr std::size_t kBlockBytes = 64 * 1024;
-  static constexpr std::size_t kWordBits = 64;
-  using Bits = std::array<std::uint64_t, kBlockBytes / kWordBits>;
 
   bool ended() const { return raw_end_ || raw_failed_; }
+  std::ptrdiff_t serve(const unsigned char* buffer, std::size_t size);
   void fill();
   bool take_mark();
   std::size_t detect(unsigned char* out, std::size_t capacity);
   void scan_and_rewind();
-  void look(const unsigned char* bytes, std::size_t size);
-  bool settled() const { return utf8_mark_ ? not_big5_ : not_utf8_; }
-  std::size_t judged_above_ascii() const;
+  std::size_t look_in_block(bool& data_ends);
   void conclude(std::size_t size, bool data_ends);
   void decide(Mode mode, FoundEncoding found);
-  void begin_read();
-  std::size_t convert(unsigned char* out, std::size_t capacity);
-  void put_byte(unsigned char* out, std::size_t& at, unsigned char byte);
-  void track(unsigned char byte);
-  void note(Unconvertible::Why why, char32_t code, const unsigned char* bytes, std::size_t size);
+  void convert(unsigned char* out, std::size_t& at, std::size_t capacity);
 
   std::unique_ptr<ByteSource> owned_;
   ByteSource* raw_;
@@ -191,8 +158,7 @@ class ConvertingSource final : public ByteSource {
   bool raw_failed_ = false;
 
   // The second byte of a pair that the last read had no room for.
-  unsigned char held_ = 0;
-  bool holding_ = false;
+  HeldByte held_;
 
   // Auto: whether the raw source can be read again from its start, which
   // is asked once, before it is first read.
@@ -202,36 +168,15 @@ class ConvertingSource final : public ByteSource {
   std::size_t skip_ = 0;
 
   // Auto without a mark, or after a UTF-8 mark: the bytes in view (from the
-  // block's pos_) are looked at as UTF-8 and as Big5, each up to where its
-  // next character starts, until they decide; the bytes of characters above
-  // ASCII that each found right are counted.
+  // block's pos_) are judged until they decide. From a file, judging stops
+  // at 64 KiB of characters above ASCII; from a pipe, at the end of the
+  // block.
   bool utf8_mark_ = false;
   bool looking_ = false;
-  std::size_t utf8_seen_ = 0;
-  std::size_t big5_seen_ = 0;
-  std::size_t utf8_above_ascii_ = 0;
-  std::size_t big5_above_ascii_ = 0;
-  // From a file, judging stops here; from a pipe, at the end of the block.
-  std::size_t enough_ = static_cast<std::size_t>(-1);
-  bool not_utf8_ = false;
-  bool not_big5_ = false;
+  bool eof_byte_served_ = false;  // a 0x1A, which ends the data, went out before deciding
+  EncodingDetector detector_;
 
-  // Where the next byte served stands in the Big5 text.
-  long line_ = 1;
-  long column_ = 0;
-  bool past_end_ = false;  // a 0x1A has been served
-
-  // The last read: where its first byte stood in the Big5 text, how many
-  // bytes it served, and which of them were LFs and which a `?` recorded as
-  // a place.
-  long read_line_ = 1;
-  long read_column_ = 0;
-  std::size_t served_ = 0;
-  Bits line_ends_{};
-  Bits places_{};
-
-  std::array<Unconvertible, kKeptUnconvertible> unconvertible_{};
-  std::size_t unconvertible_count_ = 0;
+  ConversionRecord record_;
 };
 
 }  // namespace orglist

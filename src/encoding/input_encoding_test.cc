@@ -565,6 +565,12 @@ TEST(ConvertingSourceTest, AutoDecides) {
       // C5 A1 is a Big5 character and also UTF-8 for U+0161.
       {"Big5 that happens to be UTF-8", "S\n\xC5\xA1\n", FoundEncoding::kBig5, false,
        "S\n\xC5\xA1\n"},
+      // C6 A1 is a school's own character, and also UTF-8 for U+01A1.
+      {"Big5 of a user-defined character that happens to be UTF-8", "S\xC6\xA1\n",
+       FoundEncoding::kBig5, false, "S\xC6\xA1\n"},
+      // As Big5, 學校 in UTF-8 is E5AD, B8E6 and A0A1, a user-defined pair.
+      {"UTF-8 that falls on user-defined pairs", utf8(U"學校\n"), FoundEncoding::kUtf8, false,
+       kXue + kXiao + "\n"},
       {"neither Big5 nor UTF-8 is Big5", "\xFF\n", FoundEncoding::kBig5, false, "\xFF\n"},
       {"ASCII only", "S\n0\n", FoundEncoding::kBig5, false, "S\n0\n"},
       {"empty", "", FoundEncoding::kBig5, false, ""},
@@ -1134,9 +1140,13 @@ TEST(InputEncodingProgramTest, ListsAFileSavedInEachEncoding) {
       {{"-i", "auto", "--no-pause"}, kUtf8Mark + utf8(U"學校\n0\n"), expected},
       {{"-i", "auto", "--no-pause"}, kBeMark + utf16be(U"學校\n0\n"), expected},
       {{"-i", "auto", "--no-pause"}, kXue + kXiao + "\n0\n", expected},
-      // Without the option a mark is part of the school's name, as it always was.
-      {{"--no-pause"}, kUtf8Mark + "S\n0\n", school + kUtf8Mark + "S\r\n"},
+      // Without the option, as auto reads it.
+      {{"--no-pause"}, utf8(U"學校\n0\n"), expected},
+      {{"--no-pause"}, kLeMark + utf16le(U"學校\n0\n"), expected},
+      {{"--no-pause"}, kUtf8Mark + "S\n0\n", school + "S\r\n"},
       {{"-i", "auto", "--no-pause"}, kUtf8Mark + "S\n0\n", school + "S\r\n"},
+      // Read as Big5 when told, a mark is part of the school's name.
+      {{"--no-pause", "-i", "big5"}, kUtf8Mark + "S\n0\n", school + kUtf8Mark + "S\r\n"},
       // 24 characters are 48 Big5 bytes: within the limit, though 72 in UTF-8.
       {{"-i", "utf-8", "--no-pause"},
        utf8(std::u32string(24, U'學') + U"\n0\n"),

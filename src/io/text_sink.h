@@ -31,6 +31,11 @@ class TextSink {
   // Whether native text is UTF-8 on this stream.
   virtual bool native_is_utf8() const { return false; }
 
+  // Whether the stream's text is Unicode (UTF-8, or a console's UTF-16), so
+  // that UTF-8 handed over as a native run shows as the characters it holds,
+  // any of them, as Big5 never could.
+  virtual bool carries_unicode() const { return false; }
+
   // Whether Big5 runs are converted on their way out, so that a lead byte
   // that ends a run must not be read with the byte after it.
   virtual bool converts_big5() const { return false; }

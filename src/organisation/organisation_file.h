@@ -19,7 +19,8 @@ struct OrganisationSource {
 
   const char* name;     // as the command line gave it, and messages show it
   bool standard_input;  // "-": standard input holds the organisation
-  InputEncoding input_encoding = InputEncoding::kBig5;
+  // What it is read as: by default, as what it turns out to be.
+  InputEncoding input_encoding = InputEncoding::kAuto;
 };
 
 }  // namespace orglist

@@ -82,6 +82,10 @@ class TextOutput {
     }
   }
 
+  // Whether UTF-8 written with write_native() shows as the characters it
+  // holds, any of them (TextSink::carries_unicode).
+  bool carries_unicode() const { return sink_.carries_unicode(); }
+
   // Hands everything gathered to the sink.
   void flush() {
     if (used_ > 0 && !failed_) {

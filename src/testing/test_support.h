@@ -79,6 +79,7 @@ class RecordingSink final : public TextSink {
 
   bool is_terminal() const override { return terminal; }
   bool native_is_utf8() const override { return native_utf8; }
+  bool carries_unicode() const override { return unicode; }
 
   bool write(const TextRun* runs, std::size_t count) override {
     if (writes.size() >= fail_from_) {
@@ -104,6 +105,7 @@ class RecordingSink final : public TextSink {
     return joined;
   }
 
+  bool unicode = false;
   std::vector<std::string> writes;
   std::vector<std::string> native;
   std::size_t failed_writes = 0;

@@ -33,6 +33,8 @@ class PosixOutput final : public TextSink {
 
   bool is_terminal() const override { return terminal_; }
   bool native_is_utf8() const override { return native_utf8_; }
+  // Native runs go out as they are, and UTF-8 is what goes out.
+  bool carries_unicode() const override { return mode_ == Mode::kUtf8; }
   bool converts_big5() const override { return mode_ == Mode::kUtf8 || mode_ == Mode::kIconv; }
 
   // Converted text goes out in one write while it fits the fixed buffer, as

@@ -45,6 +45,7 @@ class StandardStream final : public TextSink {
   bool is_terminal() const override { return console_; }
   bool native_is_utf8() const override { return true; }
   bool converts_big5() const override { return target_ != OutputTarget::kBig5; }
+  bool carries_unicode() const override { return target_ != OutputTarget::kBig5; }
 
   bool write(const TextRun* runs, std::size_t count) override;
 

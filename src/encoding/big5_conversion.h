@@ -1,0 +1,47 @@
+// Text saved as UTF-8 or UTF-16, converted to Big5 (code page 950) a block at
+// a time, for ConvertingSource (input_encoding.h): a character below 0x80 as
+// itself, a character of code page 950 as its pair, and anything else as `?`,
+// recorded as a place (conversion_record.h).
+#ifndef ORGLIST_ENCODING_BIG5_CONVERSION_H_
+#define ORGLIST_ENCODING_BIG5_CONVERSION_H_
+
+#include <cstddef>
+
+#include "encoding/conversion_record.h"
+
+namespace orglist {
+
+enum class SavedAs { kUtf8, kUtf16Le, kUtf16Be };
+
+// The text to convert: bytes [pos, len) of `bytes`; `pos` moves on past what
+// was converted. Where `data_ends`, nothing follows `len`, and a character
+// cut short there is malformed; otherwise it waits for the rest.
+struct Text {
+  const unsigned char* bytes;
+  std::size_t& pos;
+  std::size_t len;
+  bool data_ends;
+};
+
+// The second byte of a pair that had no room in what was served, to go first
+// in the next.
+struct HeldByte {
+  unsigned char byte = 0;
+  bool waiting = false;
+};
+
+// Where the Big5 goes: out[at, capacity); `at` moves on past what was put.
+struct Big5Out {
+  unsigned char* out;
+  std::size_t& at;
+  std::size_t capacity;
+  HeldByte& held;
+};
+
+// Converts whole characters until `to` is full or `in` is used up (or ends
+// in part of one). A place is noted in `record` at its offset in `to.out`.
+void convert_to_big5(SavedAs saved_as, const Text& in, const Big5Out& to, ConversionRecord& record);
+
+}  // namespace orglist
+
+#endif  // ORGLIST_ENCODING_BIG5_CONVERSION_H_
