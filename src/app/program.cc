@@ -55,7 +55,7 @@ int write_help(Platform& platform, const Messages& messages) {
 int run_program(Platform& platform, int argc, const char* const* argv) {
   platform.command_line(argc, argv);
   const CommandLine line = parse_command_line(argc, argv, platform.accepts_slash_options());
-  platform.start_output(line.encoding);
+  platform.start_output(line.encoding, line.encoding);
   const Messages messages(platform);
   switch (line.action) {
     case Action::kUsageError: {

@@ -60,7 +60,7 @@ class ServingPlatform final : public Platform {
   }
   OpenResult open_standard_input() override { return open_for_update("-"); }
   Language user_language() override { return language; }
-  void start_output(OutputEncoding) override {}
+  void start_output(OutputEncoding, OutputEncoding) override {}
   TextSink& standard_output() override { return out; }
   TextSink& standard_error() override { return err; }
   ByteSource& standard_input() override { return in_; }

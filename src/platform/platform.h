@@ -50,9 +50,9 @@ class Platform : public LanguageSettings {
   virtual ByteSource* terminal_input() { return nullptr; }
 
   // Decides, once, how text reaches standard output and standard error
-  // (output_target.h). Call before either is used; without a call, kAuto
-  // holds.
-  virtual void start_output(OutputEncoding encoding) = 0;
+  // (output_target.h), each as its own encoding says. Call before either is
+  // used; without a call, kAuto holds.
+  virtual void start_output(OutputEncoding standard_output, OutputEncoding standard_error) = 0;
 
   // Standard output and standard error, unbuffered: every write goes
   // straight to the system.

@@ -153,7 +153,10 @@ class FakePlatform final : public Platform {
     ++languages_asked;
     return language;
   }
-  void start_output(OutputEncoding encoding) override { chosen = encoding; }
+  void start_output(OutputEncoding standard_output, OutputEncoding standard_error) override {
+    chosen = standard_output;
+    chosen_for_errors = standard_error;
+  }
   TextSink& standard_output() override { return stdout_; }
   TextSink& standard_error() override { return stderr_; }
   ByteSource& standard_input() override { return stdin_; }
@@ -167,7 +170,8 @@ class FakePlatform final : public Platform {
   std::optional<MemorySource> terminal;  // what is typed at the terminal, if there is one
   Language language = Language::kEnglish;
   int languages_asked = 0;
-  OutputEncoding chosen = OutputEncoding::kAuto;
+  OutputEncoding chosen = OutputEncoding::kAuto;  // for standard output
+  OutputEncoding chosen_for_errors = OutputEncoding::kAuto;
 
  private:
   std::optional<std::string> file_;

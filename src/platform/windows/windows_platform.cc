@@ -331,9 +331,9 @@ class WindowsPlatform final : public Platform {
     });
   }
 
-  void start_output(OutputEncoding encoding) override {
-    stdout_.start(encoding);
-    stderr_.start(encoding);
+  void start_output(OutputEncoding standard_output, OutputEncoding standard_error) override {
+    stdout_.start(standard_output);
+    stderr_.start(standard_error);
   }
   TextSink& standard_output() override { return stdout_; }
   TextSink& standard_error() override { return stderr_; }
