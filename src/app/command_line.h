@@ -3,6 +3,7 @@
 #define ORGLIST_APP_COMMAND_LINE_H_
 
 #include "encoding/encodings.h"
+#include "format/formats.h"
 #include "organisation/organisation_file.h"
 
 namespace orglist {
@@ -10,6 +11,7 @@ namespace orglist {
 enum class Action {
   kList,        // list the file, then pause unless told not to
   kCheck,       // report what is wrong with the file
+  kFormat,      // write the organisation in `format`
   kHelp,        // describe the command line
   kVersion,     // name the program's version
   kUsageError,  // the command line is wrong; `problem` and `word` say how
@@ -20,6 +22,7 @@ struct CommandLine {
   OrganisationSource source;
   bool pause = true;
   OutputEncoding encoding = OutputEncoding::kAuto;
+  Format format = Format::kNone;
   const char* problem = "";  // for kUsageError, such as "unknown option"
   const char* word = "";     // the word of the command line that it is about
 };
@@ -29,7 +32,8 @@ struct CommandLine {
 // unless it comes after "--". `slash_options` also takes "/?" for help.
 // "--input-encoding=VALUE", "--input-encoding VALUE" and "-i VALUE" set
 // source.input_encoding (big5, utf-8, utf-16 or auto), for a listing and a
-// check alike.
+// check alike. "--format=VALUE" and "--format VALUE" (svg, csv or json) ask
+// for kFormat, which does not go with --check.
 CommandLine parse_command_line(int argc, const char* const* argv, bool slash_options);
 
 }  // namespace orglist

@@ -5,6 +5,7 @@
 #include "app/check_run.h"
 #include "app/command_line.h"
 #include "app/exit_status.h"
+#include "app/format_run.h"
 #include "app/run_sequence.h"
 #include "output/messages.h"
 #include "output/text_output.h"
@@ -31,6 +32,10 @@ constexpr const char* kHelp =
        "  --encoding=utf-8  write UTF-8, wherever output goes\n"
        "                    (by default a terminal or console is written in what it\n"
        "                    shows, anything else in Big5)\n"
+       "  --format=svg|csv|json\n"
+       "                    write FILE to standard output as an organisation chart\n"
+       "                    (SVG), a spreadsheet (CSV, a row per department) or JSON,\n"
+       "                    in UTF-8 wherever output goes; no prompt, no wait\n"
        "  -h, --help        show this help and end\n"
        "  -V, --version     show the version and end\n"
        "  --                end the options, so that FILE may start with -\n"
@@ -40,6 +45,7 @@ constexpr const char* kHelp =
        "  1   FILE could not be opened\n"
        "  2   writing to standard output failed\n"
        "  3   with --check, errors were found\n"
+       "  4   with --format=svg, more names than a chart holds (10000)\n"
        "  64  the command line is wrong\n"
        "When several apply, the lowest number other than 0 wins.\n");
 
@@ -55,7 +61,9 @@ int write_help(Platform& platform, const Messages& messages) {
 int run_program(Platform& platform, int argc, const char* const* argv) {
   platform.command_line(argc, argv);
   const CommandLine line = parse_command_line(argc, argv, platform.accepts_slash_options());
-  platform.start_output(line.encoding, line.encoding);
+  // A format's output is its own UTF-8, passed as it is wherever it goes.
+  platform.start_output(line.action == Action::kFormat ? OutputEncoding::kBig5 : line.encoding,
+                        line.encoding);
   const Messages messages(platform);
   switch (line.action) {
     case Action::kUsageError: {
@@ -79,6 +87,8 @@ int run_program(Platform& platform, int argc, const char* const* argv) {
     }
     case Action::kCheck:
       return run_check(platform, line.source);
+    case Action::kFormat:
+      return run_format(platform, line.source, line.format);
     case Action::kList:
       break;
   }
