@@ -21,27 +21,37 @@ void write_field(FormatOutput& out, std::string_view text) {
   out.put('"');
 }
 
-// One field holding `name`. A comma and a quote are ASCII, and no second
-// byte of a Big5 pair is either, so the name's bytes tell whether it needs
-// quotes.
-void write_name(FormatOutput& out, const NameBuffer& name) {
-  const std::string_view bytes = name_bytes(name);
-  const bool quoted = bytes.find_first_of(",\"") != std::string_view::npos;
-  if (quoted) out.put('"');
-  for_each_character(bytes, [&out](char32_t code) {
-    if (code == '"') {
-      out.write("\"\"");
-    } else if (is_control_character(code)) {
-      char spelled[4];
-      spell_byte(static_cast<unsigned char>(code), spelled);
-      out.write({spelled, sizeof spelled});
-    } else {
-      char utf8[3];
-      out.write({utf8, encode_utf8(code, utf8)});
-    }
-  });
-  if (quoted) out.put('"');
-}
+// A field holding a name, as UTF-8: at most 49 bytes of the file, each
+// written as at most 4 bytes (a control character spelled out), and quotes.
+class NameField {
+ public:
+  // A comma and a quote are ASCII, and no second byte of a Big5 pair is
+  // either, so the name's bytes tell whether it needs quotes.
+  void set(const NameBuffer& name) {
+    const std::string_view bytes = name_bytes(name);
+    const bool quoted = bytes.find_first_of(",\"") != std::string_view::npos;
+    size_ = 0;
+    if (quoted) text_[size_++] = '"';
+    for_each_character(bytes, [this](char32_t code) {
+      if (code == '"') {
+        text_[size_++] = '"';
+        text_[size_++] = '"';
+      } else if (is_control_character(code)) {
+        spell_byte(static_cast<unsigned char>(code), text_ + size_);
+        size_ += 4;
+      } else {
+        size_ += encode_utf8(code, text_ + size_);
+      }
+    });
+    if (quoted) text_[size_++] = '"';
+  }
+
+  std::string_view text() const { return {text_, size_}; }
+
+ private:
+  std::size_t size_ = 0;
+  char text_[4 * kMaxNameBytes + 2];
+};
 
 class CsvWriter final : public OrganisationVisitor {
  public:
@@ -50,16 +60,17 @@ class CsvWriter final : public OrganisationVisitor {
   bool on_name(const NamePlace& place, const NameBuffer& name, const LastRead&) override {
     switch (place.level) {
       case Level::kSchool:
-        school_ = name;
+        school_.set(name);
         break;
       case Level::kCollege:
         if (college_open_ && departments_ == 0) write_row(nullptr);
-        college_ = name;
+        college_.set(name);
         college_open_ = true;
         departments_ = 0;
         break;
       case Level::kDepartment:
-        write_row(&name);
+        department_.set(name);
+        write_row(&department_);
         ++departments_;
         break;
     }
@@ -68,24 +79,26 @@ class CsvWriter final : public OrganisationVisitor {
 
   // The row of the last college, or of the school, that had nothing under it.
   void finish() {
-    if (!college_open_) college_[0] = '\0';
     if (departments_ == 0) write_row(nullptr);
   }
 
  private:
-  // A row of the school, the college and `department` (none: empty).
-  void write_row(const NameBuffer* department) {
-    write_name(out_, school_);
+  // A row of the school, the college (empty before the first) and
+  // `department` (none: empty). The school's and the college's fields are
+  // made once, not for every row.
+  void write_row(const NameField* department) {
+    out_.write(school_.text());
     out_.put(',');
-    write_name(out_, college_);
+    out_.write(college_.text());
     out_.put(',');
-    if (department != nullptr) write_name(out_, *department);
+    if (department != nullptr) out_.write(department->text());
     out_.write("\r\n");
   }
 
   FormatOutput& out_;
-  NameBuffer school_{};
-  NameBuffer college_{};
+  NameField school_;
+  NameField college_;
+  NameField department_;
   bool college_open_ = false;
   std::int64_t departments_ = 0;
 };
