@@ -102,7 +102,7 @@ class TextOutput {
       put_in_pieces(data, size, kind);
     }
   }
-  [[gnu::always_inline]] void mark_run(TextKind kind) {
+  void mark_run(TextKind kind) {
     if (runs_ > 0 && joins_last_run(kind)) {
       run_[runs_ - 1].end = used_;
     } else {
