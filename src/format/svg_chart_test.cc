@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -36,6 +35,14 @@ struct Drawing {
   std::vector<Segment> lines;
 };
 
+// The value of the attribute `name` in `tag`, "" without one.
+std::string attribute(const std::string& tag, const std::string& name) {
+  const std::size_t at = tag.find(" " + name + "=\"");
+  if (at == std::string::npos) return "";
+  const std::size_t from = at + name.size() + 3;
+  return tag.substr(from, tag.find('"', from) - from);
+}
+
 // The chart of `file`, and what it draws, read back from the SVG.
 Drawing draw(const std::string& file) {
   MemorySource source(file);
@@ -45,26 +52,27 @@ Drawing draw(const std::string& file) {
   Drawing drawing;
   drawing.result = write_svg(reader, out);
   out.flush();
-  drawing.svg = sink.all();
-  std::smatch m;
-  if (std::regex_search(drawing.svg, m, std::regex(R"re(viewBox="0 0 (\d+) (\d+)")re"))) {
-    drawing.width = std::stoi(m[1]);
-    drawing.height = std::stoi(m[2]);
-  }
-  const std::regex box(
-      R"re(<g class="(\w+)"><rect x="(\d+)" y="(\d+)" width="(\d+)" height="(\d+)"([^>]*)/><text[^>]*>([^<]*)</text></g>)re");
-  const std::sregex_iterator end;
-  for (std::sregex_iterator i(drawing.svg.begin(), drawing.svg.end(), box); i != end; ++i) {
-    const std::smatch& b = *i;
-    drawing.boxes.push_back({b[1], std::stoi(b[2]), std::stoi(b[3]), std::stoi(b[4]),
-                             std::stoi(b[5]), b[6].str().find("dasharray") != std::string::npos,
-                             b[7]});
+  const std::string& svg = drawing.svg = sink.all();
+  int left = 0, top = 0;
+  std::istringstream(attribute(svg.substr(0, svg.find('>', svg.find("<svg"))), "viewBox")) >>
+      left >> top >> drawing.width >> drawing.height;
+  // Each box is <g class="LEVEL"><rect .../><text ...>NAME</text></g>.
+  for (std::size_t at = svg.find("<g class=\""); at != std::string::npos;
+       at = svg.find("<g class=\"", at + 1)) {
+    const std::size_t rect = svg.find("<rect", at);
+    const std::string tag = svg.substr(rect, svg.find('>', rect) - rect);
+    const std::size_t text = svg.find('>', svg.find("<text", rect)) + 1;
+    drawing.boxes.push_back(
+        {attribute(svg.substr(at, rect - at), "class"), std::stoi(attribute(tag, "x")),
+         std::stoi(attribute(tag, "y")), std::stoi(attribute(tag, "width")),
+         std::stoi(attribute(tag, "height")), tag.find("stroke-dasharray") != std::string::npos,
+         svg.substr(text, svg.find("</text>", text) - text)});
   }
   // Each line is "M x y H x2" or "M x y V y2".
-  for (std::size_t at = drawing.svg.find("<path d=\""); at != std::string::npos;
-       at = drawing.svg.find("<path d=\"", at + 1)) {
+  for (std::size_t at = svg.find("<path d=\""); at != std::string::npos;
+       at = svg.find("<path d=\"", at + 1)) {
     const std::size_t from = at + 9;
-    std::istringstream d(drawing.svg.substr(from, drawing.svg.find('"', from) - from));
+    std::istringstream d(svg.substr(from, svg.find('"', from) - from));
     char move, direction;
     int x, y, to;
     while (d >> move >> x >> y >> direction >> to) {
