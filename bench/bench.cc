@@ -118,10 +118,11 @@ double now_ns() {
 
 // Runs `argv` in `dir`, standard input from /dev/null and standard output to
 // `out` (/dev/null unless given) and standard error to `err` if given;
-// returns the nanoseconds from start to end. The program is spawned, not
+// returns the nanoseconds from start to end. Any exit status but `expected`
+// ends the benchmark. The program is spawned, not
 // forked, so that the size of this process adds nothing to each run.
 double run(const std::vector<std::string>& argv, const fs::path& dir, const char* out = "/dev/null",
-           const char* err = nullptr) {
+           const char* err = nullptr, int expected = 0) {
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -140,7 +141,7 @@ double run(const std::vector<std::string>& argv, const fs::path& dir, const char
   if (spawned == 0) ::waitpid(pid, &status, 0);
   const double elapsed = now_ns() - start;
   ::posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (spawned != 0 || !WIFEXITED(status) || WEXITSTATUS(status) != expected) {
     std::fprintf(stderr, "orglist_bench: %s failed (status %d)\n", argv[0].c_str(), status);
     std::exit(1);
   }
@@ -160,13 +161,19 @@ std::string read_file(const fs::path& path) {
   return bytes.str();
 }
 
-// The peak resident memory of the program, in KiB: the median of 9 runs, as
-// the shared libraries' pages that a run touches vary with where they land.
-long peak_memory_kib(const std::string& program, const fs::path& dir, const fs::path& scratch) {
+// The peak resident memory of the program run as `argv`, in KiB: the median
+// of 9 runs, as the shared libraries' pages that a run touches vary with
+// where they land.
+long peak_memory_kib(std::vector<std::string> argv, const fs::path& dir, const fs::path& scratch,
+                     int expected = 0) {
+  argv.insert(argv.begin(), ORGLIST_PEAK_MEMORY_PROGRAM);
   std::vector<double> kib;
   for (int i = 0; i < 9; ++i) {
-    run({ORGLIST_PEAK_MEMORY_PROGRAM, program}, dir, "/dev/null", scratch.c_str());
-    kib.push_back(std::atof(read_file(scratch).c_str()));
+    run(argv, dir, "/dev/null", scratch.c_str(), expected);
+    // The last line: the program's own message, if any, comes first.
+    const std::string said = read_file(scratch);
+    const std::size_t last = said.find_last_of('\n', said.size() - 2);
+    kib.push_back(std::atof(said.c_str() + (last == std::string::npos ? 0 : last + 1)));
   }
   return static_cast<long>(median(kib));
 }
@@ -257,6 +264,50 @@ void compare_on_realistic_school(const fs::path& folder, int rounds) {
               median(true_ns) / 1e6, median(true_ns) / fastest_other);
 }
 
+// Times the formats and measures their memory: CSV and JSON on the big
+// school, which they write as they read, against the 3-line file; the chart
+// on the realistic school, and on the big school, which it refuses (status
+// 4) once it has read more names than it holds.
+void measure_formats(const fs::path& folder, int rounds) {
+  const fs::path big = folder / "big";
+  const fs::path small = folder / "small";
+  const fs::path realistic = folder / "realistic";
+  const fs::path scratch = folder / "scratch.txt";
+  const std::string orglist = ORGLIST_PROGRAM;
+  std::printf("formats, %d rounds, medians; peak memory, the median of 9 runs\n", rounds);
+  for (const char* format : {"--format=csv", "--format=json"}) {
+    // Every department is a row of the CSV and a line of the JSON.
+    run({orglist, format}, big, scratch.c_str());
+    const std::string written = read_file(scratch);
+    const long lines = std::count(written.begin(), written.end(), '\n');
+    if (lines < kColleges * kDepartments) {
+      std::fprintf(stderr, "orglist_bench: %s wrote %ld lines\n", format, lines);
+      std::exit(1);
+    }
+    std::vector<double> ns;
+    for (int r = 0; r < rounds; ++r) ns.push_back(run({orglist, format}, big));
+    const double m = median(ns);
+    const long big_rss = peak_memory_kib({orglist, format}, big, scratch);
+    const long small_rss = peak_memory_kib({orglist, format}, small, scratch);
+    std::printf(
+        "  %-14s big school %8.2f ms  %6.1f ns/name  %9.1f MB/s;"
+        " peak %ld KiB, 3-line file %ld KiB, difference %ld KiB (target <= 256)\n",
+        format, m / 1e6, m / kListingLines, written.size() / (m / 1e9) / 1e6, big_rss, small_rss,
+        big_rss - small_rss);
+  }
+  std::vector<double> chart_ns, refused_ns;
+  for (int r = 0; r < rounds; ++r) {
+    chart_ns.push_back(run({orglist, "--format=svg"}, realistic));
+    refused_ns.push_back(run({orglist, "--format=svg"}, big, "/dev/null", "/dev/null", 4));
+  }
+  const long names = 1 + kRealisticColleges + kRealisticColleges * kRealisticDepartments;
+  std::printf(
+      "  --format=svg   realistic school (%ld names) %.2f ms, peak %ld KiB;"
+      " big school refused (status 4) after %.2f ms, peak %ld KiB\n",
+      names, median(chart_ns) / 1e6, peak_memory_kib({orglist, "--format=svg"}, realistic, scratch),
+      median(refused_ns) / 1e6, peak_memory_kib({orglist, "--format=svg"}, big, scratch, 4));
+}
+
 int parse_flag(int argc, char** argv, const char* flag, int fallback) {
   for (int i = 1; i + 1 < argc; ++i) {
     if (std::strcmp(argv[i], flag) == 0) return std::max(1, std::atoi(argv[i + 1]));
@@ -336,10 +387,11 @@ int main(int argc, char** argv) {
   }
 
   compare_on_realistic_school(folder, realistic_rounds);
+  measure_formats(folder, rounds);
 
   const fs::path scratch = fs::path(folder) / "scratch.txt";
-  const long big_rss = peak_memory_kib(orglist, big, scratch);
-  const long small_rss = peak_memory_kib(orglist, small, scratch);
+  const long big_rss = peak_memory_kib({orglist}, big, scratch);
+  const long small_rss = peak_memory_kib({orglist}, small, scratch);
   // The listing saved to a file: Big5 written as it is, the common case
   // where output does not go to a terminal.
   const bool valgrind = have_valgrind();

@@ -84,6 +84,11 @@ std::string utf16le(const std::string& utf8) {
 }
 const std::string kTypicalSummary =
     "zirk1.txt: no problems found: 1 school, 2 colleges, 2 departments";
+// kTypicalFile as --format=json writes it.
+const std::string kTypicalJson =
+    "{\n  \"school\": \"國立範例大學\",\n  \"colleges\": [\n    {\n      \"name\": \"文學院\",\n"
+    "      \"departments\": [\n        \"中文學系\",\n        \"歷史學系\"\n      ]\n    },\n"
+    "    {\n      \"name\": \"理學院\",\n      \"departments\": []\n    }\n  ]\n}\n";
 
 // Counts that call for billions of listing lines, nearly all of them empty
 // names past the end of the file: once output fails, only stopping the walk
@@ -621,6 +626,74 @@ const Case kCases[] = {
      .input = SeekableInput{std::string(49, 'k') + "xyz\nnext\n"},
      .expected_stdout = kSchool + "S\r\n" + kPrompt,
      .stdin_left = "xyz\nnext\n"},
+    // --format: UTF-8 on standard output, whatever it is, no prompt, no
+    // wait; a failure is said on standard error, never in the data.
+    {.name = "format_json",
+     .file_bytes = kTypicalFile,
+     .input = PipedInput{"\nleft\n"},
+     .expected_stdout = kTypicalJson,
+     .stdin_left = "\nleft\n",
+     .args = {"--format=json"}},
+    {.name = "format_csv",
+     .file_bytes = kTypicalFile,
+     .input = PipedInput{"\nleft\n"},
+     .expected_stdout = "\xEF\xBB\xBFSchool,College,Department\r\n"
+                        "國立範例大學,文學院,中文學系\r\n國立範例大學,文學院,歷史學系\r\n"
+                        "國立範例大學,理學院,\r\n",
+     .stdin_left = "\nleft\n",
+     .args = {"--format", "csv"}},
+    {.name = "format_svg",
+     .file_bytes = kTypicalFile,
+     .expected_stdout = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=",
+     .args = {"--format=svg"},
+     .stdout_prefix = true},
+    {.name = "format_json_read_as_utf8",
+     .file_bytes = "\xEF\xBB\xBF國立範例大學\r\n2\r\n文學院\r\n2\r\n中文學系\r\n歷史學系\r\n"
+                   "理學院\r\n0\r\n",
+     .expected_stdout = kTypicalJson,
+     .args = {"--format=json", "-i", "utf-8"}},
+    {.name = "format_svg_too_large",
+     .file_bytes = big_file(9999),
+     .input = PipedInput{"\nleft\n"},
+     .expected_status = 4,
+     .stdin_left = "\nleft\n",
+     .expected_stderr = "orglist: zirk1.txt: more than 10000 names, too many for a chart; nothing"
+                        " was written. --format=csv and --format=json take any number\n",
+     .args = {"--format=svg"}},
+    {.name = "format_cannot_open",
+     .file = File::kMissing,
+     .input = PipedInput{"\nleft\n"},
+     .expected_status = 1,
+     .stdin_left = "\nleft\n",
+     .expected_stderr =
+         "orglist: cannot open zirk1.txt: no such file; check the name and the folder\n",
+     .args = {"--format=csv"}},
+    {.name = "format_with_stdout_onto_the_file",
+     .file_bytes = kTypicalFile,
+     .output = Output::kAppendToTheFile,
+     .expected_status = 1,
+     .expected_stderr = "orglist: cannot open zirk1.txt: standard output goes into this very file; "
+                        "send the output to another file\n",
+     .args = {"--format=json"}},
+    {.name = "format_json_stdout_full_with_billions_of_lines",
+     .file_bytes = kBillionsOfLines,
+     .output = Output::kDevFull,
+     .expected_status = 2,
+     .posix_only = true,
+     .args = {"--format=json"},
+     .max_run_time = 10s},
+    {.name = "format_csv_broken_pipe",
+     .file_bytes = kBillionsOfLines,
+     .output = Output::kBrokenPipe,
+     .expected_status = 2,
+     .args = {"--format=csv"},
+     .max_run_time = 10s},
+    {.name = "format_with_check",
+     .file_bytes = kTypicalFile,
+     .expected_status = 64,
+     .expected_stderr =
+         "orglist: an option that does not go with --format: '--check'; see 'orglist --help'\n",
+     .args = {"--check", "--format=json"}},
 };
 
 // The help's first line in Chinese, in UTF-8 and in Big5.

@@ -113,8 +113,10 @@ mkdir "$work/files" && touch "$work/files/zirk1.txt"
 [ "$(complete_words orglist --ch)" = --check ] || fail "orglist --ch completes to '$(complete_words orglist --ch)'"
 [ "$(complete_words orglist --fi)" = --fix ] || fail "orglist --fi completes to '$(complete_words orglist --fi)'"
 [ "$(complete_words orglist --encoding = u)" = utf-8 ] || fail "orglist --encoding=u does not complete to utf-8"
+[ "$(complete_words orglist --format = j)" = json ] || fail "orglist --format=j does not complete to json"
+[ "$(complete_words orglist --format c)" = csv ] || fail "orglist --format c does not complete to csv"
 [ "$(complete_words orglist -- files/z)" = files/zirk1.txt ] || fail "orglist -- files/z does not complete the file name"
-pass "bash completion: --ch to --check, --fi to --fix, --encoding=u to utf-8, file names"
+pass "bash completion: --ch to --check, --fi to --fix, --encoding=u to utf-8, --format=j to json, file names"
 
 # What the installed program lists, for the Windows program to match.
 printf '\n' | orglist examples/zirk1.txt >"$work/native-listing"

@@ -10,6 +10,7 @@ namespace {
 
 constexpr const char* kUnknownInputEncoding =
     N_("an unknown input encoding (big5, utf-8, utf-16 or auto)");
+constexpr const char* kUnknownFormat = N_("an unknown format (svg, csv or json)");
 
 CommandLine usage_error(const char* problem, const char* word) {
   CommandLine line;
@@ -69,6 +70,11 @@ CommandLine parse_command_line(int argc, const char* const* argv, bool slash_opt
       if (!input_encoding_named(argv[++i], line.source.input_encoding)) {
         return usage_error(kUnknownInputEncoding, argv[i]);
       }
+    } else if (word.substr(0, 9) == "--format=") {
+      if (!format_named(word.substr(9), line.format)) return usage_error(kUnknownFormat, argv[i]);
+    } else if (word == "--format") {
+      if (i + 1 == argc) return usage_error(N_("an option without its value"), argv[i]);
+      if (!format_named(argv[++i], line.format)) return usage_error(kUnknownFormat, argv[i]);
     } else {
       return usage_error(N_("an unknown option"), argv[i]);
     }
@@ -77,6 +83,10 @@ CommandLine parse_command_line(int argc, const char* const* argv, bool slash_opt
     line.action = Action::kHelp;
   } else if (version) {
     line.action = Action::kVersion;
+  } else if (check && line.format != Format::kNone) {
+    return usage_error(N_("an option that does not go with --format"), "--check");
+  } else if (fix != nullptr && line.format != Format::kNone) {
+    return usage_error(N_("an option that does not go with --format"), fix);
   } else if (fix != nullptr && check) {
     return usage_error(N_("an option that does not go with --check"), fix);
   } else if (fix != nullptr && line.source.standard_input) {
@@ -85,6 +95,8 @@ CommandLine parse_command_line(int argc, const char* const* argv, bool slash_opt
     line.action = Action::kFix;
   } else if (check) {
     line.action = Action::kCheck;
+  } else if (line.format != Format::kNone) {
+    line.action = Action::kFormat;
   }
   return line;
 }

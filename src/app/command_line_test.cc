@@ -117,12 +117,44 @@ TEST(CommandLineTest, NamesWhatIsWrong) {
       {{"--fix", "--check"}, "--fix"},
       {{"--check", "x.txt", "--fix"}, "--fix"},
       {{"--fix", "-"}, "-"},
+      {{"--format=pdf"}, "--format=pdf"},
+      {{"--format=", "x.txt"}, "--format="},
+      {{"--format", "html"}, "html"},
+      {{"--format"}, "--format"},
+      {{"--format=json", "--check"}, "--check"},
+      {{"--check", "--format", "csv"}, "--check"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.word);
     const CommandLine line = parse(c.words);
     EXPECT_EQ(line.action, Action::kUsageError);
     EXPECT_EQ(std::string(line.word), c.word);
+  }
+}
+
+TEST(CommandLineTest, ReadsTheFormat) {
+  const struct {
+    std::vector<const char*> words;
+    Action action;
+    Format format;
+    std::string file;
+  } cases[] = {
+      {{"--format=svg"}, Action::kFormat, Format::kSvg, "zirk1.txt"},
+      {{"--format=CSV", "x.txt"}, Action::kFormat, Format::kCsv, "x.txt"},
+      {{"x.txt", "--format", "json"}, Action::kFormat, Format::kJson, "x.txt"},
+      {{"--format=svg", "--format=json", "-"}, Action::kFormat, Format::kJson, "-"},
+      {{"--format=json", "--no-pause", "-i", "utf-8"}, Action::kFormat, Format::kJson, "zirk1.txt"},
+      {{"--format=json", "--help"}, Action::kHelp, Format::kJson, "zirk1.txt"},
+      {{"--", "--format=json"}, Action::kList, Format::kNone, "--format=json"},
+  };
+  for (const auto& c : cases) {
+    std::string trace;
+    for (const char* w : c.words) trace += std::string(w) + " ";
+    SCOPED_TRACE(trace);
+    const CommandLine line = parse(c.words);
+    EXPECT_EQ(line.action, c.action);
+    EXPECT_EQ(line.format, c.format);
+    EXPECT_EQ(std::string(line.source.name), c.file);
   }
 }
 

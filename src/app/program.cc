@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "app/exit_status.h"
 #include "app/fix_run.h"
+#include "app/format_run.h"
 #include "app/run_sequence.h"
 #include "output/messages.h"
 #include "output/text_output.h"
@@ -39,6 +40,10 @@ constexpr const char* kHelp =
        "                    (by default a terminal or console gets what it shows;\n"
        "                    elsewhere the listing is Big5 and messages follow the\n"
        "                    locale)\n"
+       "  --format=svg|csv|json\n"
+       "                    write FILE to standard output as an organisation chart\n"
+       "                    (SVG), a spreadsheet (CSV, a row per department) or JSON,\n"
+       "                    in UTF-8 wherever output goes; no prompt, no wait\n"
        "  -h, --help        show this help and end\n"
        "  -V, --version     show the version and end\n"
        "  --                end the options, so that FILE may start with -\n"
@@ -50,6 +55,7 @@ constexpr const char* kHelp =
        "      and is as it was\n"
        "  2   writing to standard output failed\n"
        "  3   with --check, errors were found; with --fix, errors remain\n"
+       "  4   with --format=svg, more names than a chart holds (10000)\n"
        "  64  the command line is wrong\n"
        "When several apply, the lowest number other than 0 wins.\n");
 
@@ -65,10 +71,12 @@ int write_help(Platform& platform, const Messages& messages) {
 int run_program(Platform& platform, int argc, const char* const* argv) {
   platform.command_line(argc, argv);
   const CommandLine line = parse_command_line(argc, argv, platform.accepts_slash_options());
-  // Only a listing's standard output carries Big5 that callers rely on;
-  // everything else the program writes is a message to a person.
-  platform.start_output(
-      line.encoding, line.action == Action::kList ? StreamText::kListing : StreamText::kMessages);
+  // Only a listing's standard output carries Big5 that callers rely on, and
+  // a format's its own UTF-8, passed as it is wherever it goes; everything
+  // else the program writes is a message to a person.
+  platform.start_output(line.encoding, line.action == Action::kList     ? StreamText::kListing
+                                       : line.action == Action::kFormat ? StreamText::kData
+                                                                        : StreamText::kMessages);
   const Messages messages(platform);
   switch (line.action) {
     case Action::kUsageError: {
@@ -94,6 +102,8 @@ int run_program(Platform& platform, int argc, const char* const* argv) {
       return run_check(platform, line.source);
     case Action::kFix:
       return run_fix(platform, line.source);
+    case Action::kFormat:
+      return run_format(platform, line.source, line.format);
     case Action::kList:
       break;
   }

@@ -30,6 +30,7 @@ enum class OutputEncoding {
 enum class StreamText {
   kListing,
   kMessages,
+  kData,  // a format's own UTF-8: its bytes as they are, wherever they go
 };
 
 // What a stream's text becomes.
@@ -46,6 +47,7 @@ enum class OutputTarget {
 // Away from a terminal or console, the listing stays Big5, as it always was,
 // and messages follow the locale, as every other program's text does there.
 constexpr OutputTarget output_target(OutputEncoding asked, bool is_terminal, StreamText text) {
+  if (text == StreamText::kData) return OutputTarget::kBig5;
   switch (asked) {
     case OutputEncoding::kBig5:
       return OutputTarget::kBig5;

@@ -46,7 +46,10 @@ class Listing final : public OrganisationVisitor {
 
 }  // namespace
 
-void print_listing(OrganisationReader& reader, TextOutput& out) {
+// Everything a listing line calls is inlined here, wherever the optimiser
+// would put it for the program as a whole: the cost of a line must not move
+// with code added elsewhere.
+[[gnu::flatten]] void print_listing(OrganisationReader& reader, TextOutput& out) {
   Listing listing(out);
   walk_organisation(reader, listing);
 }

@@ -1,0 +1,42 @@
+// The file formats --format writes the organisation in: what the walk reads,
+// as UTF-8, for other programs (a chart, a spreadsheet, a data file).
+#ifndef ORGLIST_FORMAT_FORMATS_H_
+#define ORGLIST_FORMAT_FORMATS_H_
+
+#include <string_view>
+
+namespace orglist {
+
+enum class Format {
+  kNone,  // no --format: the listing
+  kSvg,   // an organisation chart (svg_chart.h)
+  kCsv,   // one row per department (csv_format.h)
+  kJson,  // the school, its colleges and their departments (json_format.h)
+};
+
+// The format `name` stands for (svg, csv or json, in any case of letters);
+// false for a name that is none.
+constexpr bool format_named(std::string_view name, Format& format) {
+  constexpr struct {
+    std::string_view name;
+    Format format;
+  } kNames[] = {{"svg", Format::kSvg}, {"csv", Format::kCsv}, {"json", Format::kJson}};
+  for (const auto& entry : kNames) {
+    if (name.size() != entry.name.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+      const char c =
+          name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
+      same = same && c == entry.name[i];
+    }
+    if (same) {
+      format = entry.format;
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace orglist
+
+#endif  // ORGLIST_FORMAT_FORMATS_H_
