@@ -221,7 +221,13 @@ TEST(CheckTest, ReportsEachProblemAtItsLine) {
       {"full-width digit",
        {"S\n\xA2\xB1\n"},
        {"2: error: the number of colleges is due, but the line holds \"\xA2\xB1\" (full-width); the"
-        " listing would list no college. Write it in digits 0-9"},
+        " listing would list no college. Write it in half-width digits: 2"},
+       "1 error, 0 warnings" + kNotMeant,
+       kExitErrorsFound},
+      {"full-width digits after a full-width space",
+       {"S\n\xA1\x40\xA2\xB0\xA2\xAF\n"},
+       {"2: error: the number of colleges is due, but the line holds \"\xA1\x40\xA2\xB0\xA2\xAF\""
+        " (full-width); the listing would list no college. Write it in half-width digits: 10"},
        "1 error, 0 warnings" + kNotMeant,
        kExitErrorsFound},
       {"department count without a number, after one that was read",

@@ -1,9 +1,28 @@
 #include "check/count_messages.h"
 
+#include <string>
+
 #include "check/message_words.h"
 
 namespace orglist {
 namespace {
+
+// The number that full-width digits (Big5 A2AF to A2B8), after any blanks,
+// stand for, in the digits 0-9: what a Chinese input method typed for a
+// count. Empty where the excerpt does not start so.
+std::string half_width_digits(const Excerpt& excerpt) {
+  const unsigned char* text = excerpt.bytes;
+  std::size_t at = 0;
+  while (at < excerpt.size && (text[at] == ' ' || text[at] == '\t')) ++at;
+  while (at + 1 < excerpt.size && text[at] == 0xA1 && text[at + 1] == 0x40) at += 2;
+  std::string digits;
+  while (at + 1 < excerpt.size && text[at] == 0xA2 && text[at + 1] >= 0xAF &&
+         text[at + 1] <= 0xB8) {
+    digits += static_cast<char>('0' + (text[at + 1] - 0xAF));
+    at += 2;
+  }
+  return digits;
+}
 
 // The empty names that the listing writes from the first one a short file
 // leaves empty: the other names of its level only, or more after them.
@@ -115,6 +134,12 @@ bool write_count_text(TextOutput& out, const Messages& m, const Finding& f) {
                       {text(w.plural(f.level))});
       write_quoted(out, m, f.excerpt);
       if (f.full_width) out.write_utf8(m.tr(" (full-width)"));
+      if (const std::string digits = half_width_digits(f.excerpt); !digits.empty()) {
+        // TRANSLATORS: %2$s is the number meant, in the digits 0-9.
+        Messages::write(out, m.tr("; %1$s. Write it in half-width digits: %2$s"),
+                        {text(w.failed_count_effect(f.level, f.count)), text(digits.c_str())});
+        return true;
+      }
       Messages::write(out, m.tr("; %s. Write it in digits 0-9"),
                       {text(w.failed_count_effect(f.level, f.count))});
       return true;
