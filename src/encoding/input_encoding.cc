@@ -210,17 +210,23 @@ std::size_t ConvertingSource::detect(unsigned char* out, std::size_t capacity) {
 // ends; decides; and goes back to read it again from the start. Only the
 // bytes not judged yet, part of one character, are kept from block to block.
 void ConvertingSource::scan_and_rewind() {
+  // A file of ASCII is not read through to its end for the text above it: a
+  // line of a gigabyte would be read twice. Past this, the text is Big5,
+  // which reads ASCII as it is.
+  constexpr std::uint64_t kMaxLookAhead = std::uint64_t{16} << 20;
+  std::uint64_t looked = 0;
   std::size_t size = 0;
   bool data_ends = false;
   for (;;) {
     size = look_in_block(data_ends);
     if (detector_.settled() || data_ends || raw_failed_ ||
-        detector_.judged_above_ascii() >= kBlockBytes) {
+        detector_.judged_above_ascii() >= kBlockBytes || looked >= kMaxLookAhead) {
       break;
     }
     const std::size_t judged = detector_.done_with(size);
     detector_.drop(judged);
     pos_ += judged;
+    looked += judged;
     fill();
   }
   conclude(size, data_ends);
