@@ -40,7 +40,7 @@ TEST(ConversionRecordTest, PlacesStandWhereTheirLinesAndColumnsAre) {
   const auto places = record.kept();
   EXPECT_EQ(places[0].line, 41);
   EXPECT_EQ(places[0].column, 6);  // after "abc" and "de"
-  EXPECT_EQ(places[1].line, 84);  // the CR LF ends line 83
+  EXPECT_EQ(places[1].line, 84);   // the CR LF ends line 83
   EXPECT_EQ(places[1].column, 9);
   EXPECT_EQ(record.origin_of_question_mark(41, 6), QuestionMarkOrigin::kConversion);
   EXPECT_EQ(record.origin_of_question_mark(41, 7), QuestionMarkOrigin::kFile);
