@@ -218,6 +218,18 @@ class TerminalFixTest : public TerminalTest {
     return finish();
   }
 
+  // Types `keys` and Enter at the pause, where they take up the fix: the
+  // report of the fix follows, ending in `report_end`, then the prompt again,
+  // and the run waits there for Enter once more. The run's exit status.
+  int answer_fix(const std::string& keys, const std::string& report_end) {
+    EXPECT_TRUE(waits_for_typing()) << "the run did not wait at the pause";
+    if (windows_target()) wait_for_console();
+    type(keys + "\r");
+    EXPECT_TRUE(wait_for(report_end + kPrompt)) << screen();
+    EXPECT_TRUE(waits_for_typing()) << "the run did not wait after the fix";
+    return press_enter();
+  }
+
   std::vector<std::string> chinese() const {
     return windows_target() ? std::vector<std::string>{"LC_ALL=C.UTF-8", "LANG=zh_TW.UTF-8"}
                             : std::vector<std::string>{"LANG=zh_TW.UTF-8"};
@@ -260,23 +272,55 @@ TEST_F(TerminalFixTest, FindingsAndTheOfferComeAfterTheListingBeforeThePrompt) {
   }
 }
 
-TEST_F(TerminalFixTest, FAtThePauseFixesTheFileAndSaysWhatItChanged) {
-  write_file(kMiscounted);
-  start_program();
-  ASSERT_TRUE(wait_for("Enter alone leaves it as it is\n" + kPrompt)) << screen();
-  EXPECT_EQ(answer("F"), 0);
-  EXPECT_PRED2(ends_with, screen(),
-               kPrompt +
-                   "F\n"
-                   "zirk1.txt: line 4: 3 -> 4\n"
-                   "zirk1.txt: fixed with 1 change; the file as it was is kept as "
-                   "zirk1.txt.orig\n"
-                   "zirk1.txt: no problems found: 1 school, 2 colleges, 4 departments\n");
-  EXPECT_EQ(file_bytes("zirk1.txt"), kFixed);
-  EXPECT_EQ(file_bytes("zirk1.txt.orig"), kMiscounted);
+TEST_F(TerminalFixTest, FAtThePauseFixesTheFileSaysWhatItChangedAndWaitsAgain) {
+  // F, and F typed full-width as a Chinese input method types it.
+  for (const std::string keys : {"F", "\xEF\xBC\xA6"}) {
+    SCOPED_TRACE(keys);
+    fs::remove(dir_ / "zirk1.txt.orig");
+    write_file(kMiscounted);
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+    raw_.clear();
+    start_program();
+    ASSERT_TRUE(wait_for("Enter alone leaves it as it is\n" + kPrompt)) << screen();
+    const std::string report =
+        "zirk1.txt: line 4: 3 -> 4\n"
+        "zirk1.txt: fixed with 1 change; the file as it was is kept as zirk1.txt.orig\n"
+        "zirk1.txt: no problems found: 1 school, 2 colleges, 4 departments\n";
+    EXPECT_EQ(answer_fix(keys, report), 0);
+    EXPECT_PRED2(ends_with, screen(), kPrompt + keys + "\n" + report + kPrompt + "\n");
+    EXPECT_EQ(file_bytes("zirk1.txt"), kFixed);
+    EXPECT_EQ(file_bytes("zirk1.txt.orig"), kMiscounted);
+  }
   EXPECT_NE(screen_of_run({"--check"}, {}).find("zirk1.txt: no problems found"), std::string::npos)
       << screen();
   EXPECT_EQ(last_status_, 0);
+}
+
+// A character that Big5 lacks stays for a person to mend; F is offered for
+// the rest all the same, says what stays, and leaves it reported.
+TEST_F(TerminalFixTest, FIsOfferedBesideACharacterThatStaysToBeMendedByHand) {
+  // UTF-8: a count of 1 over two departments, and 学 (simplified) in the
+  // second college's name.
+  const std::string file = "山海大學\r\n2\r\n文學院\r\n1\r\n中文系\r\n歷史系\r\n理学院\r\n0\r\n";
+  const std::string fixed = "山海大學\r\n2\r\n文學院\r\n2\r\n中文系\r\n歷史系\r\n理学院\r\n0\r\n";
+  write_file(file);
+  start_program();
+  ASSERT_TRUE(wait_for("Enter alone leaves it as it is\n" + kPrompt)) << screen();
+  EXPECT_NE(screen().find("orglist: F mends the rest; the 1 error on line 7 stays to be mended by "
+                          "hand\norglist: type F and Enter"),
+            std::string::npos)
+      << screen();
+  // The character is among the mistakes shown after the listing, and after the fix.
+  EXPECT_NE(screen().find("zirk1.txt:7: error: "), std::string::npos) << screen();
+  EXPECT_EQ(answer_fix("f",
+                       "zirk1.txt: 1 error, 0 warnings; the listing would not show what the "
+                       "file means; read as UTF-8\n"),
+            3);
+  const std::string after_fix = screen().substr(screen().find("zirk1.txt: line 4: 1 -> 2\n"));
+  EXPECT_NE(after_fix.find("zirk1.txt:7: error: "), std::string::npos) << screen();
+  EXPECT_EQ(file_bytes("zirk1.txt"), fixed);
+  EXPECT_EQ(file_bytes("zirk1.txt.orig"), file);
 }
 
 TEST_F(TerminalFixTest, AnyOtherLineAtThePauseChangesNothing) {
@@ -330,7 +374,7 @@ TEST_F(TerminalFixTest, AFileGivenByItsWholePathIsShownAndFixedTheSame) {
                           path + ":4: error: line 4 says 3 departments"),
             std::string::npos)
       << screen();
-  EXPECT_EQ(answer("f"), 0);
+  EXPECT_EQ(answer_fix("f", "no problems found: 1 school, 2 colleges, 4 departments\n"), 0);
   // Lines wider than a console, which may break them.
   EXPECT_NE(screen().find(path + ": line 4: 3 -> 4\n" + path +
                           ": fixed with 1 change; the file as it was is kept as "),

@@ -4,11 +4,13 @@
 #include <utility>
 
 #include "app/exit_status.h"
-#include "app/organisation_input.h"
+#include "app/file_check.h"
 #include "check/check.h"
 #include "check/check_messages.h"
+#include "encoding/encoding_names.h"
 #include "encoding/input_encoding.h"
 #include "output/messages.h"
+#include "output/shell_word.h"
 #include "output/text_output.h"
 
 namespace orglist {
@@ -38,11 +40,21 @@ int run_check(Platform& platform, const OrganisationSource& source) {
                       platform.shell_style());
     return kExitCannotOpen;
   }
-  OrganisationInput input(*file, source.input_encoding);
-  CheckResult result;
-  check_organisation(input.reader(), input.converter(), result);
-  write_check_report(out, messages, file_name, result);
-  return check_exit_status(result.findings.summary(), out.failed());
+  const auto result = std::make_unique<CheckResult>();
+  check_file(*file, source.input_encoding, *result);
+  write_check_report(out, messages, file_name, *result);
+  return check_exit_status(result->findings.summary(), out.failed());
+}
+
+std::string check_command(const Platform& platform, const OrganisationSource& source) {
+  std::string command = "orglist --check";
+  // The check reads the file as the listing did: the option is named only
+  // where it was not left to decide.
+  if (source.input_encoding != InputEncoding::kAuto) {
+    command.append(" --input-encoding=").append(name_of(source.input_encoding));
+  }
+  command.append(" ").append(file_argument(source.name, platform.shell_style()));
+  return command;
 }
 
 }  // namespace orglist

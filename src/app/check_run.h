@@ -3,6 +3,8 @@
 #ifndef ORGLIST_APP_CHECK_RUN_H_
 #define ORGLIST_APP_CHECK_RUN_H_
 
+#include <string>
+
 #include "check/check_findings.h"
 #include "organisation/organisation_file.h"
 #include "platform/platform.h"
@@ -19,6 +21,10 @@ int check_exit_status(const CheckSummary& summary, bool output_failed);
 // device (a terminal, /dev/zero), whose data may never end, is refused as a
 // file that is not a regular one, and nothing is read from it.
 int run_check(Platform& platform, const OrganisationSource& source);
+
+// The command that runs the check of `source`, read as it was asked to be
+// read, as the user would type it to the platform's shell.
+std::string check_command(const Platform& platform, const OrganisationSource& source);
 
 }  // namespace orglist
 

@@ -5,6 +5,7 @@
 
 #include "app/check_run.h"
 #include "app/exit_status.h"
+#include "app/file_check.h"
 #include "app/organisation_input.h"
 #include "check/check_messages.h"
 #include "fix/fix_messages.h"
@@ -67,10 +68,7 @@ int fix_open_file(Platform& platform, const OrganisationSource& source,
                          ReplaceResult::failed(ReplaceFailure::kContentUnreadable));
     return out.failed() ? kExitWriteFailed : kExitCannotOpen;
   }
-  {
-    OrganisationInput input(*file, source.input_encoding);
-    check_organisation(input.reader(), input.converter(), *before);
-  }
+  check_file(*file, source.input_encoding, *before);
   const FixPlan plan = file->rewind() ? plan_fix(*file, source.input_encoding, *before, *after)
                                       : FixPlan::kUnreadable;
   if (plan != FixPlan::kFixable || !file->rewind()) {

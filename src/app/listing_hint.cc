@@ -2,7 +2,10 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "app/check_run.h"
+#include "app/file_check.h"
 #include "app/fix_run.h"
 #include "app/organisation_input.h"
 #include "check/check.h"
@@ -22,7 +25,13 @@ namespace {
 // as failed past the limit, and says so.
 class Bounded final : public ByteSource {
  public:
-  Bounded(ByteSource& raw, std::int64_t limit) : raw_(raw), left_(limit) {}
+  Bounded(ByteSource& raw, std::int64_t limit) : raw_(raw), limit_(limit), left_(limit) {}
+
+  bool rewind() override {
+    if (exceeded_ || !raw_.rewind()) return false;
+    left_ = limit_;
+    return true;
+  }
 
   std::ptrdiff_t read(unsigned char* buffer, std::size_t capacity) override {
     if (left_ == 0) {
@@ -44,6 +53,7 @@ class Bounded final : public ByteSource {
 
  private:
   ByteSource& raw_;
+  const std::int64_t limit_;
   std::int64_t left_;
   bool exceeded_ = false;
 };
@@ -58,31 +68,57 @@ bool check_listed(const OrganisationSource& source, ByteSource& file,
   }
   Bounded bounded(file, kHintCheckLimitBytes);
   // Read as the listing read it: converted afresh from the start.
-  OrganisationInput input(bounded, source.input_encoding);
-  check_organisation(input.reader(), input.converter(), result);
+  check_file(bounded, source.input_encoding, result);
   return !bounded.exceeded() && file.stamp() == at_open;
 }
 
-// Whether the fix of `file`, checked into `before`, would leave no error.
-bool fix_mends_all(const OrganisationSource& source, ByteSource& file,
-                   const std::optional<FileStamp>& at_open, const CheckResult& before) {
+// Whether the fix of `file`, checked into `before`, would mend everything
+// but errors in lines' characters, which stay for a person: those go to
+// `after`, the check of the fixed file.
+bool fix_mends_structure(const OrganisationSource& source, ByteSource& file,
+                         const std::optional<FileStamp>& at_open, const CheckResult& before,
+                         CheckResult& after) {
   if (!file.rewind()) return false;
   Bounded bounded(file, kHintCheckLimitBytes);
-  const auto after = std::make_unique<CheckResult>();
-  return plan_fix(bounded, source.input_encoding, before, *after) == FixPlan::kFixable &&
-         after->findings.summary().errors == 0 && !bounded.exceeded() && file.stamp() == at_open;
+  if (plan_fix(bounded, source.input_encoding, before, after) != FixPlan::kFixable ||
+      bounded.exceeded() || file.stamp() != at_open) {
+    return false;
+  }
+  // Every error left is shown, and is one of a line's characters.
+  const CheckSummary& left = after.findings.summary();
+  std::int64_t by_hand = 0;
+  for (const Finding& f : after.findings) {
+    if (severity_of(f.kind) != Severity::kError) continue;
+    if (!is_in_characters(f.kind)) return false;
+    ++by_hand;
+  }
+  return by_hand == left.errors;
 }
 
-// The command that shows every finding, as the user would type it.
-std::string check_command(const Platform& platform, const OrganisationSource& source) {
-  std::string command = "orglist --check";
-  // The check reads the file as the listing did: the option is named only
-  // where it was not left to decide.
-  if (source.input_encoding != InputEncoding::kAuto) {
-    command.append(" --input-encoding=").append(name_of(source.input_encoding));
+// The lines of the errors that `after`, the check of the fixed file, still
+// finds, as "9, 14 and 20": the first few, then "...".
+std::string lines_left(const Messages& messages, const CheckResult& after) {
+  constexpr int kMostLines = 5;
+  std::int64_t lines[kMostLines] = {};
+  int size = 0;
+  bool more = false;
+  for (const Finding& f : after.findings) {
+    if (severity_of(f.kind) != Severity::kError || (size > 0 && lines[size - 1] == f.line)) {
+      continue;
+    }
+    if (size == kMostLines) {
+      more = true;
+      break;
+    }
+    lines[size++] = f.line;
   }
-  command.append(" ").append(file_argument(source.name, platform.shell_style()));
-  return command;
+  std::string text;
+  for (int i = 0; i < size; ++i) {
+    if (i > 0) text += i + 1 == size && !more ? messages.tr(" and ") : messages.tr(", ");
+    text += std::to_string(lines[i]);
+  }
+  if (more) text += messages.tr(", ...");
+  return text;
 }
 
 }  // namespace
@@ -133,7 +169,21 @@ bool write_mistakes_hint(Platform& platform, const OrganisationSource& source, B
                     {more, MessageArg::native(check_command(platform, source))});
   }
   err.flush();
-  if (!may_offer || !fix_mends_all(source, file, at_open, *result)) return false;
+  if (!may_offer) return false;
+  const auto after = std::make_unique<CheckResult>();
+  if (!fix_mends_structure(source, file, at_open, *result, *after)) return false;
+  if (const std::int64_t by_hand = after->findings.summary().errors; by_hand > 0) {
+    // TRANSLATORS: %1$d errors in the characters of the lines %2$s (such
+    // as "9 and 14") stay after the fix that F makes.
+    Messages::write(
+        err,
+        messages.tr_plural("orglist: F mends the rest; the %1$d error on line %2$s stays"
+                           " to be mended by hand\n",
+                           "orglist: F mends the rest; the %1$d errors on lines %2$s"
+                           " stay to be mended by hand\n",
+                           static_cast<std::uint64_t>(by_hand)),
+        {by_hand, MessageArg::text(lines_left(messages, *after).c_str())});
+  }
   // TRANSLATORS: %s is the file's name. Only F (or f) and Enter make the
   // changes; the prompt follows on the next line.
   Messages::write(err,
@@ -145,7 +195,15 @@ bool write_mistakes_hint(Platform& platform, const OrganisationSource& source, B
 }
 
 bool takes_fix_offer(const EnteredLine& line) {
-  return line.size == 1 && (line.bytes[0] == 'F' || line.bytes[0] == 'f');
+  const std::string_view typed(reinterpret_cast<const char*>(line.bytes), line.size);
+  // F or f, or either typed full-width, as a Chinese input method types it:
+  // in UTF-8, or in Big5 where the terminal or console is Big5.
+  static constexpr std::string_view kTakes[] = {
+      "F", "f", "\xEF\xBC\xA6", "\xEF\xBD\x86", "\xA2\xD4", "\xA2\xEE"};
+  for (const std::string_view takes : kTakes) {
+    if (typed == takes) return true;
+  }
+  return false;
 }
 
 }  // namespace orglist

@@ -38,7 +38,8 @@ inline constexpr int kFindingsAfterListing = 5;
 // and what to write, then how many more there are and the command that shows
 // them all, quoted for the platform's shell. With `may_offer` (a person at a
 // terminal answers the pause, which will read the line typed) and a fix that
-// leaves no error, one more line offers it: the return says so. The check
+// leaves no error but in lines' characters, one more line offers it, after
+// one that names the lines left to mend by hand, if any: the return says so. The check
 // reads `file` again from its start through the same open file, never the
 // name again, read as the listing read it; nothing else may be reading `file`
 // meanwhile. It checks only a regular file (not standard input) of at most
@@ -48,7 +49,8 @@ inline constexpr int kFindingsAfterListing = 5;
 bool write_mistakes_hint(Platform& platform, const OrganisationSource& source, ByteSource& file,
                          const std::optional<FileStamp>& at_open, bool may_offer);
 
-// Whether the line typed at the pause takes up the offer: F or f alone.
+// Whether the line typed at the pause takes up the offer: F or f alone,
+// either width.
 bool takes_fix_offer(const EnteredLine& line);
 
 }  // namespace orglist

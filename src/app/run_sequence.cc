@@ -97,6 +97,10 @@ int run_organisation_listing(Platform& platform, const ListingOptions& options) 
   int fixed = kExitOk;
   if (fix_offered && takes_fix_offer(entered)) {
     fixed = fix_after_listing(platform, options.source, std::move(file), *at_open, out);
+    // What the fix did and left stays in sight until it is read: a console
+    // window opened for this run closes when the run ends.
+    out.write(kPrompt);
+    wait_for_enter(out, *keyboard);
   }
   out.flush();
   if (!opened.ok()) return kExitCannotOpen;

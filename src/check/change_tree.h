@@ -27,6 +27,8 @@ struct Change {
     kWriteCount,   // the department count at `line` says `says`; it should say `follow`
     kRemoveBlank,  // the blank line at `line` stands where a name of `level` is due
     kUnreadable,   // a count of `level` is due at `line`, which holds no number in range
+    kWideDigits,   // the count of `level` at `line` says `says` in full-width digits, as it
+                   // should; it is to be written in 0-9, which changes nothing it calls for
     // Lines read otherwise than the walk read them:
     kEmptyName,   // the blank line at `line` is an empty name of `level`, which the walk never read
     kOtherLevel,  // the walk read the blank line at `line` as an empty name; it is one of `level`
@@ -42,14 +44,16 @@ struct Change {
   Kind kind = Kind::kWriteCount;
   Level level = Level::kDepartment;
   bool out_of_range = false;  // kUnreadable: a number out of range
-  bool full_width = false;    // kUnreadable: full-width digits or spaces
-  bool walk_told = false;     // kUnreadable: the walk stopped there, and told why
+  // kUnreadable: full-width digits or spaces; kWriteCount: the count is
+  // typed in full-width digits.
+  bool full_width = false;
+  bool walk_told = false;  // kUnreadable, kWideDigits: the walk stopped there, and told why
   std::int64_t line = 0;
   Count says = 0;
-  // kWriteCount: what the count should say; kUnreadable: the department
-  // count the listing would keep there.
+  // kWriteCount: what the count should say; kUnreadable, kWideDigits: the
+  // department count the listing would keep there.
   std::int64_t follow = 0;
-  Excerpt excerpt;  // kUnreadable: what the line holds
+  Excerpt excerpt;  // kUnreadable, kWideDigits: what the line holds
 };
 
 class ChangeTree {

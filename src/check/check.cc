@@ -235,7 +235,10 @@ class Checker final : public OrganisationVisitor {
       case FindingKind::kCountMissing: {
         NotedLine unread;
         unread.number = pending_.line;
-        unread.shape = LineShape::kName;
+        // A name to the diagnosis, unless its digits are full-width.
+        unread.shape = shape_of(sample, rest.sampled, unread.value, unread.in_range,
+                                &unread.text_apart, &unread.full_width);
+        if (!unread.full_width) unread.shape = LineShape::kName;
         unread.walked = Walked::kCountUnread;
         unread.text = sample;
         unread.text_size = rest.sampled;
@@ -296,8 +299,8 @@ class Checker final : public OrganisationVisitor {
     noted.text = bytes_of(name);
     noted.text_size = std::strlen(name.data());
     noted.text_cut = read.stop == ReadStop::kTooLong;
-    noted.shape =
-        shape_of(noted.text, noted.text_size, noted.value, noted.in_range, &noted.text_apart);
+    noted.shape = shape_of(noted.text, noted.text_size, noted.value, noted.in_range,
+                           &noted.text_apart, &noted.full_width);
     // Blanks, then more than the name holds: not blank.
     if (noted.text_cut && noted.shape == LineShape::kBlank) noted.shape = LineShape::kName;
     noted.walked = Walked::kName;
@@ -311,7 +314,8 @@ class Checker final : public OrganisationVisitor {
     noted.text = sample;
     noted.text_size = line.sampled;
     noted.text_cut = line.length > static_cast<std::int64_t>(line.sampled);
-    noted.shape = shape_of(sample, line.sampled, noted.value, noted.in_range, &noted.text_apart);
+    noted.shape = shape_of(sample, line.sampled, noted.value, noted.in_range, &noted.text_apart,
+                           &noted.full_width);
     // Spaces past the sample, and then text.
     if (noted.shape == LineShape::kBlank && !line.blank) noted.shape = LineShape::kName;
     record_.note(noted);

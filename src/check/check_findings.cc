@@ -54,6 +54,31 @@ bool is_structural(FindingKind kind) {
   }
 }
 
+bool is_in_characters(FindingKind kind) {
+  switch (kind) {
+    case FindingKind::kNameTooLong:
+    case FindingKind::kNulInName:
+    case FindingKind::kNotBig5:
+    case FindingKind::kUnmappedPair:
+    case FindingKind::kLackingCharacter:
+    case FindingKind::kMalformedInput:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_judged_on_explanation(FindingKind kind) {
+  switch (kind) {
+    case FindingKind::kLeadingBlanks:
+    case FindingKind::kTrailingBlanks:
+    case FindingKind::kQuestionMark:
+      return true;
+    default:
+      return is_in_characters(kind);
+  }
+}
+
 std::size_t FindingList::unpinned() const {
   std::size_t count = 0;
   for (std::size_t i = 0; i < kept_; ++i) count += is_structural(kept_findings_[i].kind) ? 0 : 1;

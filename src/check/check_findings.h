@@ -66,6 +66,17 @@ Severity severity_of(FindingKind kind);
 // The walk ends at the first of them, so a file holds only a few.
 bool is_structural(FindingKind kind);
 
+// Whether `kind` is an error in a line's own characters (a character the
+// encoding lacks or that is no text, a NUL, a name too long), which no count
+// or blank line mends: a person mends it by hand, and the structure of the
+// file reads as meant all the same.
+bool is_in_characters(FindingKind kind);
+
+// Whether `kind` is found in a line's own text, in the role the line has
+// (a name of a level): once the counts that put the file off are known, it
+// is judged on the file as they explain it (app/file_check.h).
+bool is_judged_on_explanation(FindingKind kind);
+
 // A few bytes of a line that a message quotes: whole characters only.
 struct Excerpt {
   static constexpr std::size_t kMaxBytes = 40;

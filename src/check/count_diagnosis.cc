@@ -245,10 +245,15 @@ const CountExplanation* CountRecord::explain() {
   }
   size_ = 0;
   if (!found) return nullptr;
-  // Counts changed, more than the counts left as written, explain nothing;
-  // the college count is left as written only where it is not changed.
+  // Counts changed, more than the counts left as written, explain nothing
+  // (the college count is left as written only where it is not changed):
+  // a file cut short is told as that, not as counts to lower. But the names
+  // of two colleges or more tell a school of their own, and a clerk may have
+  // got every count of a small one wrong: a change a college is believed.
   const std::int64_t counts_changed = best.score.changes - best.blank_lines_removed;
-  if (counts_changed > best.kept_counts - (best.changes_college_count() ? 1 : 0)) {
+  const bool told_by_names = best.colleges >= 2 && counts_changed <= best.colleges;
+  if (!told_by_names &&
+      counts_changed > best.kept_counts - (best.changes_college_count() ? 1 : 0)) {
     tree_->release(best.change);
     return nullptr;
   }
@@ -261,7 +266,8 @@ const CountExplanation* CountRecord::explain() {
   while (length > 0) explanation_->add(tree_->change(chain[--length]));
   tree_->release(best.change);
   if (best.changes_college_count()) {
-    explanation_->add_college_count(best.colleges_line, best.colleges_said, best.colleges);
+    explanation_->add_college_count(best.colleges_line, best.colleges_said, best.colleges,
+                                    best.colleges_full_width);
   }
   if (best.expect == Expect::kEnded && best.first_left != 0) {
     const bool names_only =

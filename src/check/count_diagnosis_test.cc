@@ -10,9 +10,9 @@
 namespace orglist {
 namespace {
 
-LineShape shape(const std::string& line, Count& value, bool& in_range) {
-  return shape_of(reinterpret_cast<const unsigned char*>(line.data()), line.size(), value,
-                  in_range);
+LineShape shape(const std::string& line, Count& value, bool& in_range, bool* full_width) {
+  return shape_of(reinterpret_cast<const unsigned char*>(line.data()), line.size(), value, in_range,
+                  nullptr, full_width);
 }
 
 TEST(CountDiagnosisTest, TellsNumbersNamesAndBlankLinesApart) {
@@ -21,6 +21,7 @@ TEST(CountDiagnosisTest, TellsNumbersNamesAndBlankLinesApart) {
     LineShape shape;
     Count value;
     bool in_range;
+    bool full_width = false;
   } cases[] = {
       {"", LineShape::kBlank, 0, true},
       {" \t\r", LineShape::kBlank, 0, true},
@@ -36,12 +37,35 @@ TEST(CountDiagnosisTest, TellsNumbersNamesAndBlankLinesApart) {
       {"C12", LineShape::kName, 0, true},
       {"-x", LineShape::kName, 0, true},
       {"\xA4\xA4", LineShape::kName, 0, true},
+      // Typed with a Chinese input method on, in Big5: ３, 　１２ (an
+      // ideographic space first), －４, 1２ (the widths mixed), ３ 個學系,
+      // ３個 (text right after it), and ９ digits past the range.
+      {"\xA2\xB2", LineShape::kNumber, 3, true, true},
+      {"\xA1\x40\xA2\xB0\xA2\xB1 \xA1\x40", LineShape::kNumber, 12, true, true},
+      {"\xA1\xD0\xA2\xB3", LineShape::kNumber, -4, true, true},
+      {"1\xA2\xB1", LineShape::kNumberThenText, 1, true, false},
+      {"\xA2\xB0"
+       "1",
+       LineShape::kNumber, 11, true, true},
+      {"\xA2\xB2 \xAD\xD3\xBE\xC7\xA8\x74", LineShape::kNumberThenText, 3, true, true},
+      {"\xA2\xB2\xAD\xD3", LineShape::kNumberThenText, 3, true, true},
+      {"\xA2\xB8\xA2\xB8\xA2\xB8\xA2\xB8\xA2\xB8\xA2\xB8\xA2\xB8\xA2\xB8\xA2\xB8\xA2\xB8",
+       LineShape::kNumber, 0, false, true},
+      {"\xA1\x40", LineShape::kName, 0, true},
+      {"\xA1\xD0", LineShape::kName, 0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     Count value = 0;
     bool in_range = true;
-    EXPECT_EQ(shape(c.line, value, in_range), c.shape);
+    bool full_width = !c.full_width;
+    EXPECT_EQ(shape(c.line, value, in_range, &full_width), c.shape);
+    EXPECT_EQ(full_width, c.full_width);
+    // The listing's reader takes no full-width digit: without being asked
+    // for them, they make a name.
+    if (c.full_width) {
+      EXPECT_EQ(shape(c.line, value, in_range, nullptr), LineShape::kName);
+    }
     if (!is_number(c.shape)) continue;
     EXPECT_EQ(value, c.value);
     EXPECT_EQ(in_range, c.in_range);
@@ -77,8 +101,8 @@ std::string kind_name(FindingKind kind) {
 }
 
 // The file as shapes, from its first line on: "n3" a count of 3, "n5G" a
-// number with text after it, "n3 x" one with blanks between, "a" a name, ""
-// a blank line.
+// number with text after it, "n3 x" one with blanks between, "w3" a count of
+// 3 in full-width digits, "a" a name, "" a blank line.
 Explained explain(const std::vector<std::string>& shapes) {
   CountRecord record;
   std::int64_t number = 0;
@@ -87,9 +111,10 @@ Explained explain(const std::vector<std::string>& shapes) {
     line.number = ++number;
     if (s.empty()) {
       line.shape = LineShape::kBlank;
-    } else if (s[0] == 'n') {
+    } else if (s[0] == 'n' || s[0] == 'w') {
       std::size_t digits = 0;
       line.value = std::stoi(s.substr(1), &digits);
+      line.full_width = s[0] == 'w';
       line.shape = digits + 1 == s.size() ? LineShape::kNumber : LineShape::kNumberThenText;
       line.text_apart = digits + 1 < s.size() && s[digits + 1] == ' ';
     } else {
@@ -105,10 +130,18 @@ Explained explain(const std::vector<std::string>& shapes) {
   LineFixes fixes;
   explanation->apply(findings, fixes);
   for (const LineFix& fix : fixes.fixes()) {
-    explained.fixes.push_back(fix.kind == LineFix::Kind::kWriteCount
-                                  ? "count " + std::to_string(fix.line) + " " +
-                                        std::to_string(fix.count)
-                                  : "remove " + std::to_string(fix.line));
+    const std::string line = std::to_string(fix.line);
+    switch (fix.kind) {
+      case LineFix::Kind::kWriteCount:
+        explained.fixes.push_back("count " + line + " " + std::to_string(fix.count));
+        break;
+      case LineFix::Kind::kRewriteCount:
+        explained.fixes.push_back("digits " + line + " " + std::to_string(fix.count));
+        break;
+      case LineFix::Kind::kRemoveBlankLine:
+        explained.fixes.push_back("remove " + line);
+        break;
+    }
   }
   findings.sort_by_line();
   for (const Finding& f : findings) {
@@ -136,6 +169,27 @@ TEST(CountDiagnosisTest, FindsEveryCountThatPutsTheRestOff) {
        {"a", "n2", "a", "n3", "a", "a", "a", "n0"},
        true,
        {"count 4 2"},
+       {}},
+      {"a count in full-width digits, as meant: written in 0-9, at no cost",
+       {"a", "n2", "a", "w2", "a", "a", "a", "n0"},
+       true,
+       {"digits 4 2"},
+       {}},
+      {"full-width digits beside a department added, a blank line before a college and a"
+       " college count in full-width digits",
+       {"a", "w3", "a", "w2", "a", "a", "a", "", "a", "n1", "a", "a", "a", "w1", "a"},
+       true,
+       {"digits 2 3", "digits 4 3", "remove 8", "count 10 2", "digits 14 1"},
+       {}},
+      {"a full-width count that is off: written anew, in 0-9",
+       {"a", "n2", "a", "w1", "a", "a", "a", "n0"},
+       true,
+       {"digits 4 2"},
+       {}},
+      {"a full-width college count that is off: written anew, in 0-9",
+       {"a", "w3", "a", "n1", "a", "a", "n0"},
+       true,
+       {"digits 2 2"},
        {}},
       {"names after the last college's departments: notes, maybe",
        {"a", "n1", "a", "n1", "a", "a", "a"},

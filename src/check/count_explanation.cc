@@ -17,7 +17,8 @@ Finding at_line(FindingKind kind, std::int64_t line, Level level) {
 void CountExplanation::add(const Change& change) {
   switch (change.kind) {
     case Change::Kind::kWriteCount: {
-      add_fix({LineFix::Kind::kWriteCount, change.line, change.follow});
+      add_fix({change.full_width ? LineFix::Kind::kRewriteCount : LineFix::Kind::kWriteCount,
+               change.line, change.follow});
       Finding off = at_line(FindingKind::kCountOff, change.line, Level::kDepartment);
       off.count = change.says;
       off.lines = change.follow;
@@ -45,6 +46,20 @@ void CountExplanation::add(const Change& change) {
       add_finding(unread);
       return;
     }
+    case Change::Kind::kWideDigits: {
+      add_fix({LineFix::Kind::kRewriteCount, change.line, change.says});
+      if (change.walk_told) {
+        ++errors_;
+        amend(change.line, Amend::What::kKeepCountFinding, change.level);
+        return;
+      }
+      Finding wide = at_line(FindingKind::kCountMissing, change.line, change.level);
+      wide.count = change.follow;
+      wide.excerpt = change.excerpt;
+      wide.full_width = true;
+      add_finding(wide);
+      return;
+    }
     case Change::Kind::kEmptyName:
       add_finding(at_line(FindingKind::kEmptyName, change.line, change.level));
       return;
@@ -60,8 +75,32 @@ void CountExplanation::add(const Change& change) {
   }
 }
 
-void CountExplanation::add_college_count(std::int64_t line, Count says, std::int64_t follow) {
-  add_fix({LineFix::Kind::kWriteCount, line, follow});
+void CountExplanation::add_college_count(std::int64_t line, Count says, std::int64_t follow,
+                                         bool full_width) {
+  if (full_width) {
+    // Its digits were taken as they stand, before the colleges were known:
+    // the count off is told in their place, and written anew once.
+    findings_.forget_if([&](const Finding& f) {
+      const bool wide = f.line == line && f.kind == FindingKind::kCountMissing;
+      if (wide) --errors_;
+      return wide;
+    });
+    for (std::size_t i = 0; i < amends_size_; ++i) {
+      if (amends_[i].line == line && amends_[i].what == Amend::What::kKeepCountFinding) {
+        amends_[i] = amends_[--amends_size_];
+        --errors_;
+        break;
+      }
+    }
+    for (std::size_t i = 0; i < fixes_size_; ++i) {
+      if (fixes_[i].line == line) {
+        std::copy(fixes_ + i + 1, fixes_ + fixes_size_, fixes_ + i);
+        --fixes_size_;
+        break;
+      }
+    }
+  }
+  add_fix({full_width ? LineFix::Kind::kRewriteCount : LineFix::Kind::kWriteCount, line, follow});
   Finding off = at_line(FindingKind::kCountOff, line, Level::kCollege);
   off.count = says;
   off.lines = follow;

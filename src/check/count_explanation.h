@@ -27,7 +27,8 @@ class CountExplanation {
   void add(const Change& change);
 
   // The college count at `line` says `says`; `follow` colleges follow.
-  void add_college_count(std::int64_t line, Count says, std::int64_t follow);
+  // `full_width`: it is typed in full-width digits.
+  void add_college_count(std::int64_t line, Count says, std::int64_t follow, bool full_width);
 
   // Lines after the end, from `first` on, `span` of them up to the last that
   // is not blank, and `to_end` up to the end of the file. `names_only`: names

@@ -25,6 +25,7 @@ bool end_free_count(Reading& reading, ChangeTree& tree) {
     write.line = reading.count_line;
     write.says = reading.count_says;
     write.follow = reading.names;
+    write.full_width = reading.count_full_width;
     if (!tree.extend(reading.change, write)) {
       tree.release(reading.change);
       return false;
@@ -44,11 +45,11 @@ class Ways {
       : line_(line), heaviest_(heaviest), tree_(tree), sink_(sink) {
     // What a count without a number here would quote, worked out once for
     // all the readings.
-    if (blank() || is_number(line_.shape)) {
+    if (blank() || (is_number(line_.shape) && !line_.full_width)) {
       may_be_count_ = is_number(line_.shape);
       return;
     }
-    may_be_count_ = may_be_count(line_.text, line_.text_size, line_.text_cut);
+    may_be_count_ = line_.full_width || may_be_count(line_.text, line_.text_size, line_.text_cut);
     if (!may_be_count_ || line_.text == nullptr) return;
     // Quoted as the walk quotes it: from past the blanks the count may start with.
     std::size_t from = 0;
@@ -164,7 +165,9 @@ class Ways {
       ++r.kept_counts;
       r.colleges_said = line_.value;
       r.colleges_line = line_.number;
+      r.colleges_full_width = line_.full_width;
       r.expect = Expect::kCollegeName;
+      if (!write_in_digits(r, level, 0)) return;
       return give(r);
     }
     // Another number, as many as the names before the next college. A
@@ -176,6 +179,7 @@ class Ways {
     start_free_count(other, false);
     give(other);
     // As written.
+    if (!write_in_digits(r, level, r.count_value)) return;
     ++r.kept_counts;
     r.count_line = line_.number;
     r.count_says = line_.value;
@@ -191,10 +195,28 @@ class Ways {
     give(r);
   }
 
+  // A count read as written in full-width digits: its value stands, and it
+  // is to be written in 0-9. `kept`: the department count the listing keeps
+  // from before, which it goes on with. False where `r` is let go.
+  bool write_in_digits(Reading& r, Level level, std::int64_t kept) {
+    if (!line_.full_width) return true;
+    Change change;
+    change.kind = Change::Kind::kWideDigits;
+    change.level = level;
+    change.line = line_.number;
+    change.says = line_.value;
+    change.walk_told = line_.walked == Walked::kCountUnread;
+    change.follow = level == Level::kDepartment ? kept : 0;
+    change.excerpt = excerpt_;
+    change.full_width = true;
+    return record(r, change);
+  }
+
   void start_free_count(Reading& r, bool unreadable) {
     r.count_line = line_.number;
     r.count_says = line_.value;
     r.count_unreadable = unreadable;
+    r.count_full_width = !unreadable && line_.full_width;
     r.names = 0;
     r.expect = Expect::kDepartmentsFree;
   }

@@ -45,11 +45,13 @@ struct Reading {
   std::int64_t colleges = 0;  // read to their end
   Count colleges_said = 0;
   std::int64_t colleges_line = 0;
+  bool colleges_full_width = false;  // the college count is typed in full-width digits
   // The department count of the college being read, or of the last one.
   std::int64_t count_line = 0;
   Count count_says = 0;
   std::int64_t count_value = 0;  // how many departments it calls for, once read or changed
   bool count_unreadable = false;
+  bool count_full_width = false;
   std::int64_t names = 0;  // kDepartmentsFree: the departments so far
   // The last line that the last count changed called for, as written.
   std::int64_t called_for_until = 0;

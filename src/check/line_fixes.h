@@ -1,6 +1,7 @@
 // The changes to the organisation file that the check is certain of: the
-// count lines to write anew and the blank lines to remove, which together
-// make every count meet the names under it. They are the data that --fix
+// count lines to write anew (those typed in full-width digits in 0-9) and
+// the blank lines to remove, which together make every count meet the names
+// under it. They are the data that --fix
 // applies; the findings tell the same changes to a person.
 #ifndef ORGLIST_CHECK_LINE_FIXES_H_
 #define ORGLIST_CHECK_LINE_FIXES_H_
@@ -15,7 +16,12 @@ struct LineFix {
   enum class Kind : unsigned char {
     kWriteCount,       // line `line` is a count that should say `count`
     kRemoveBlankLine,  // line `line` is a blank line that should go
+    // Line `line` is a count typed in full-width digits (count_syntax.h); it
+    // should say `count`, in 0-9, and nothing else before its line end.
+    kRewriteCount,
   };
+
+  bool writes_count() const { return kind != Kind::kRemoveBlankLine; }
 
   Kind kind = Kind::kWriteCount;
   std::int64_t line = 0;

@@ -5,13 +5,23 @@
 namespace orglist {
 
 LineShape shape_of(const unsigned char* bytes, std::size_t size, Count& value, bool& in_range,
-                   bool* apart) {
+                   bool* apart, bool* full_width) {
+  if (full_width != nullptr) *full_width = false;
   if (is_blank(bytes, size)) return LineShape::kBlank;
   std::size_t i = 0;
   while (i < size && is_blank_byte(bytes[i])) ++i;
   const bool negative = i < size && bytes[i] == '-';
   if (i < size && (bytes[i] == '-' || bytes[i] == '+')) ++i;
-  if (i == size || !is_decimal_digit(bytes[i])) return LineShape::kName;
+  if (i == size || !is_decimal_digit(bytes[i])) {
+    // Digits typed full-width are the number they show, to the check.
+    WideCount wide;
+    if (full_width == nullptr || !read_wide_count(bytes, size, wide)) return LineShape::kName;
+    *full_width = true;
+    in_range = wide.in_range;
+    value = wide.value;
+    if (apart != nullptr) *apart = wide.apart;
+    return wide.text_after ? LineShape::kNumberThenText : LineShape::kNumber;
+  }
   // The digits may go on for gigabytes.
   CountDigits digits;
   for (; i < size && is_decimal_digit(bytes[i]); ++i) digits.add(bytes[i]);

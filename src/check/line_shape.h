@@ -27,9 +27,11 @@ inline bool is_number(LineShape shape) {
 // How a line reads to the walk where a count is due: blank, a number (alone
 // or before text), or a name. `value` and `in_range` tell the number, when it
 // is one; `apart`, where given, whether blanks stand between the number and
-// the text after it.
+// the text after it. Where `full_width` is given, a number typed in
+// full-width digits (count_syntax.h), which the reader does not take, is a
+// number too, and `full_width` says so.
 LineShape shape_of(const unsigned char* bytes, std::size_t size, Count& value, bool& in_range,
-                   bool* apart = nullptr);
+                   bool* apart = nullptr, bool* full_width = nullptr);
 
 // Whether a line that holds no number may be a count written wrongly: a few
 // bytes, with no Chinese character but full-width digits, spaces and signs
@@ -57,6 +59,7 @@ struct NotedLine {
   // a count with a comment ("3 個學系"); a name that starts with digits has
   // none ("5G通訊學程").
   bool text_apart = false;
+  bool full_width = false;  // a number typed in full-width digits, which the walk cannot read
   Walked walked = Walked::kNot;
   Level walked_level = Level::kSchool;
   // The first bytes of the line, for a message to quote should the line be

@@ -50,6 +50,10 @@ void write_changes(TextOutput& out, const Messages& m, std::string_view file_nam
     write_file_name(out, file_name);
     if (all[i].kind == LineFix::Kind::kRemoveBlankLine) {
       Messages::write(out, m.tr("line %d: the blank line was removed"), {all[i].line});
+    } else if (all[i].kind == LineFix::Kind::kRewriteCount) {
+      // TRANSLATORS: a count typed in full-width digits, now in 0-9.
+      Messages::write(out, m.tr("line %1$d: the full-width number now reads %2$d"),
+                      {all[i].line, all[i].count});
     } else {
       bool cut = false;
       std::string old(made.old_count(i, cut));

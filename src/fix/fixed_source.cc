@@ -19,6 +19,15 @@ bool is_blank_in_line(std::uint32_t value) {
 
 bool is_digit(std::uint32_t value) { return value >= '0' && value <= '9'; }
 
+// Whether a unit may be part of a count typed in full-width digits: the
+// check read the line so, and its full-width forms are no ASCII in any
+// encoding this reads. An ASCII letter, a control byte or a 0x1A is not.
+bool may_stand_in_wide_count(std::uint32_t value) {
+  if (value == kNoCharacter) return false;
+  return value >= 0x80 || is_digit(value) || value == '+' || value == '-' ||
+         is_blank_in_line(value);
+}
+
 bool in_line_order(const LineFixes& fixes) {
   if (!fixes.complete()) return false;
   std::int64_t last = 0;
@@ -37,6 +46,7 @@ FixedSource::FixedSource(ByteSource& raw, FoundEncoding encoding, const LineFixe
       unit_size_(encoding == FoundEncoding::kUtf16Le || encoding == FoundEncoding::kUtf16Be ? 2
                                                                                             : 1),
       big_endian_(encoding == FoundEncoding::kUtf16Be),
+      big5_(encoding == FoundEncoding::kBig5),
       ordered_(in_line_order(fixes)) {
   reset();
 }
@@ -119,9 +129,23 @@ bool FixedSource::next_unit(Unit& unit) {
 void FixedSource::at_line_start() {
   const auto fixes = fixes_.fixes();
   if (next_ == fixes.size() || fixes[next_].line != line_) return;
-  state_ =
-      fixes[next_].kind == LineFix::Kind::kWriteCount ? State::kBeforeNumber : State::kInBlankLine;
   blank_line_empty_ = true;
+  switch (fixes[next_].kind) {
+    case LineFix::Kind::kWriteCount:
+      state_ = State::kBeforeNumber;
+      return;
+    case LineFix::Kind::kRemoveBlankLine:
+      state_ = State::kInBlankLine;
+      return;
+    case LineFix::Kind::kRewriteCount:
+      // The line's text is the new count; its line end stays.
+      emit_new_count();
+      held_cr_ = false;
+      rewritten_any_ = false;
+      in_pair_ = false;
+      state_ = State::kRewriting;
+      return;
+  }
 }
 
 void FixedSource::step(const Unit& unit) {
@@ -161,6 +185,28 @@ void FixedSource::step(const Unit& unit) {
       state_ = State::kPass;
       // What ends the number is the rest of the line, as it stands.
       return step(unit);
+    case State::kRewriting:
+      if (unit.value == text_mode::kLf) {
+        if (!rewritten_any_) return mismatch();
+        if (held_cr_) emit(cr_);
+        emit(unit);
+        ++next_;
+        ++line_;
+        state_ = State::kPass;
+        at_line_start();
+      } else if (unit.value == text_mode::kCr) {
+        // A line end, should an LF follow; else a byte of the line.
+        held_cr_ = true;
+        cr_ = unit;
+      } else if (may_stand_in_wide_count(unit.value) || in_pair_) {
+        held_cr_ = false;
+        rewritten_any_ = rewritten_any_ || !is_blank_in_line(unit.value);
+        // A Big5 pair's second byte may be ASCII: it is taken with the first.
+        in_pair_ = big5_ && !in_pair_ && unit.value >= 0x81 && unit.value <= 0xFE;
+      } else {
+        mismatch();
+      }
+      return;
     case State::kInBlankLine:
       if (unit.value == text_mode::kLf) {
         ++next_;
@@ -189,6 +235,11 @@ void FixedSource::finish() {
     case State::kInBlankLine:
       // A blank last line without a line end; an empty one is no line.
       if (blank_line_empty_) return mismatch();
+      ++next_;
+      break;
+    case State::kRewriting:
+      // The last line, without a line end.
+      if (!rewritten_any_) return mismatch();
       ++next_;
       break;
     case State::kBeforeNumber:

@@ -1,7 +1,8 @@
 // The organisation file with the changes the check is certain of made to it
 // (check/line_fixes.h), as the bytes that replace it: a ByteSource in front
-// of the file's own, which changes a count's sign and digits and leaves out
-// a blank line with its line end, and passes every other byte as it stands.
+// of the file's own, which changes a count's sign and digits, writes a count
+// typed in full-width digits anew in 0-9, and leaves out a blank line with
+// its line end, and passes every other byte as it stands.
 //
 // The lines the check names are lines of the text it read: counted by LF,
 // in the file's own encoding, where a CR LF is one line end and a lone CR an
@@ -74,6 +75,7 @@ class FixedSource final : public ByteSource {
     kAfterSign,     // the number's sign taken, its digits due
     kInDigits,      // taking the number's digits
     kInBlankLine,   // leaving out a blank line
+    kRewriting,     // leaving out a count typed in full-width digits, its new one made
     kPastData,      // after a 0x1A: nothing more is text
     kDone,
     kMismatch,
@@ -109,11 +111,16 @@ class FixedSource final : public ByteSource {
   const LineFixes& fixes_;
   const int unit_size_;
   const bool big_endian_;
+  const bool big5_;
   State state_ = State::kPass;
   bool ordered_ = true;  // the fixes stand in increasing line order
   std::int64_t line_ = 1;
   std::size_t next_ = 0;  // the next fix to make
   bool blank_line_empty_ = true;
+  bool held_cr_ = false;  // kRewriting: a CR, kept should it start the line end
+  Unit cr_;
+  bool rewritten_any_ = false;  // kRewriting: more than blanks left out
+  bool in_pair_ = false;        // kRewriting: the last byte began a Big5 pair
 
   unsigned char in_[kInBytes];
   std::size_t in_pos_ = 0;

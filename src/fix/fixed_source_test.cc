@@ -117,6 +117,9 @@ LineFix count_at(std::int64_t line, std::int64_t count) {
   return {LineFix::Kind::kWriteCount, line, count};
 }
 LineFix blank_at(std::int64_t line) { return {LineFix::Kind::kRemoveBlankLine, line, 0}; }
+LineFix digits_at(std::int64_t line, std::int64_t count) {
+  return {LineFix::Kind::kRewriteCount, line, count};
+}
 
 // The line ends a file may have: the same on every line, or each its own.
 const std::vector<std::pair<const char*, std::vector<std::string>>> kLineEnds = {
@@ -172,6 +175,10 @@ TEST(FixedSourceTest, MakesEachChangeAndKeepsEveryOtherByte) {
        {school, u"2", arts, u"1", u"", u"  \t", u"中文系", u"理學院", u"1", u"數學系"},
        fixes_of({blank_at(5), blank_at(6), count_at(9, 0)}),
        {{0, u""}, {1, u""}, {2, u""}, {3, u""}, {6, u""}, {7, u""}, {8, u"0"}, {9, u""}}},
+      {"counts typed in full-width digits, one of them off, written in 0-9",
+       {school, u"\u3000２", arts, u"３", u"中文系", u"歷史系", u"理學院", u"－１０\u3000"},
+       fixes_of({digits_at(2, 2), digits_at(4, 2), digits_at(8, 0)}),
+       {{0, u""}, {1, u"2"}, {2, u""}, {3, u"2"}, {4, u""}, {5, u""}, {6, u""}, {7, u"0"}}},
   };
   for (const auto& c : cases) {
     for (const auto& [ends_name, ends] : kLineEnds) {
@@ -227,6 +234,9 @@ TEST(FixedSourceTest, AChangeTheBytesDoNotBearOutFailsTheRead) {
       {"a line after the data has ended", "S\n1\nC\x1A\n0\n", fixes_of({count_at(4, 1)})},
       {"two changes on one line", "S\n1\nC\n0\n", fixes_of({count_at(4, 1), blank_at(4)})},
       {"changes out of line order", "S\n1\nC\n0\n", fixes_of({count_at(4, 1), count_at(2, 1)})},
+      {"full-width digits on a line of a name", "S\n1\nC\xA2\xB0\n", fixes_of({digits_at(3, 1)})},
+      {"full-width digits over a blank line", "S\n1\nC\n \n", fixes_of({digits_at(4, 0)})},
+      {"full-width digits over a 0x1A", "S\n1\nC\n\xA2\xB0\x1A\n", fixes_of({digits_at(4, 0)})},
       {"UTF-16 read as bytes", std::string("S\0\n\0001\0\n\0", 8), fixes_of({count_at(2, 2)})},
   };
   for (const auto& c : cases) {

@@ -48,6 +48,77 @@ class CountDigits {
   bool any_ = false;
 };
 
+// The full-width forms, in Big5 (code page 950), that a Chinese input method
+// types in a count: the ideographic space, the plus and minus signs and the
+// digits 0-9. The reader takes none of them; the check reads a count so
+// typed as the number it shows, and --fix writes it again in 0-9.
+namespace wide {
+constexpr unsigned char kSpace[2] = {0xA1, 0x40};
+constexpr unsigned char kPlus[2] = {0xA1, 0xCF};
+constexpr unsigned char kMinus[2] = {0xA1, 0xD0};
+constexpr unsigned char kDigitLead = 0xA2;
+constexpr unsigned char kDigitZero = 0xAF;  // trail byte of ０; ９ is 0xB8
+
+constexpr bool is(const unsigned char* at, std::size_t left, const unsigned char (&form)[2]) {
+  return left >= 2 && at[0] == form[0] && at[1] == form[1];
+}
+// The digit at `at`, full-width, or -1.
+constexpr int digit(const unsigned char* at, std::size_t left) {
+  return left >= 2 && at[0] == kDigitLead && at[1] >= kDigitZero && at[1] <= kDigitZero + 9
+             ? at[1] - kDigitZero
+             : -1;
+}
+}  // namespace wide
+
+// A count line typed with a Chinese input method on, in Big5: blanks or
+// ideographic spaces, a sign (either width), then digits of which at least
+// one is full-width and the rest 0-9.
+struct WideCount {
+  Count value = 0;
+  bool in_range = true;
+  bool text_after = false;  // the digits are followed by text other than blanks
+  bool apart = false;       // blanks stand between the digits and that text
+};
+
+// Whether the `size` bytes at `bytes` start as such a count, told in `count`.
+inline bool read_wide_count(const unsigned char* bytes, std::size_t size, WideCount& count) {
+  const auto blank_at = [&](std::size_t i) {
+    if (is_blank_byte(bytes[i])) return std::size_t{1};
+    return wide::is(bytes + i, size - i, wide::kSpace) ? std::size_t{2} : std::size_t{0};
+  };
+  std::size_t i = 0;
+  for (std::size_t n; i < size && (n = blank_at(i)) != 0;) i += n;
+  bool negative = false;
+  if (i < size && (bytes[i] == '+' || bytes[i] == '-')) {
+    negative = bytes[i++] == '-';
+  } else if (wide::is(bytes + i, size - i, wide::kPlus) ||
+             wide::is(bytes + i, size - i, wide::kMinus)) {
+    negative = bytes[i + 1] == wide::kMinus[1];
+    i += 2;
+  }
+  CountDigits digits;
+  bool any_wide = false;
+  for (;;) {
+    if (i < size && is_decimal_digit(bytes[i])) {
+      digits.add(bytes[i++]);
+    } else if (const int d = i < size ? wide::digit(bytes + i, size - i) : -1; d >= 0) {
+      digits.add('0' + d);
+      any_wide = true;
+      i += 2;
+    } else {
+      break;
+    }
+  }
+  if (!any_wide) return false;
+  count.in_range = digits.in_range(negative);
+  count.value = count.in_range ? digits.value(negative) : 0;
+  const std::size_t digits_end = i;
+  for (std::size_t n; i < size && (n = blank_at(i)) != 0;) i += n;
+  count.text_after = i < size;
+  count.apart = count.text_after && i > digits_end;
+  return true;
+}
+
 }  // namespace orglist
 
 #endif  // ORGLIST_ORGANISATION_COUNT_SYNTAX_H_

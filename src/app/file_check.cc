@@ -1,0 +1,48 @@
+#include "app/file_check.h"
+
+#include <memory>
+
+#include "app/organisation_input.h"
+#include "fix/fixed_source.h"
+
+namespace orglist {
+namespace {
+
+// The line of the file as it is that stands at `line` of the file as mended,
+// once the blank lines that `fixes` removes are back.
+std::int64_t line_before_fixes(std::int64_t line, const LineFixes& fixes) {
+  for (const LineFix& fix : fixes.fixes()) {
+    if (fix.kind != LineFix::Kind::kRemoveBlankLine) continue;
+    if (fix.line > line) break;
+    ++line;
+  }
+  return line;
+}
+
+void check_once(ByteSource& file, InputEncoding encoding, CheckResult& result) {
+  OrganisationInput input(file, encoding);
+  check_organisation(input.reader(), input.converter(), result);
+}
+
+}  // namespace
+
+void check_file(ByteSource& file, InputEncoding encoding, CheckResult& result) {
+  check_once(file, encoding, result);
+  if (result.fixes.fixes().empty() || !result.fixes.complete() ||
+      result.findings.not_shown() != 0 || !file.rewind()) {
+    return;
+  }
+  const auto mended = std::make_unique<CheckResult>();
+  const auto fixed = std::make_unique<FixedSource>(file, result.read_as, result.fixes);
+  check_once(*fixed, encoding, *mended);
+  if (!fixed->all_made() || mended->findings.not_shown() != 0) return;
+  result.findings.forget_if([](const Finding& f) { return is_judged_on_explanation(f.kind); });
+  for (Finding f : mended->findings) {
+    if (!is_judged_on_explanation(f.kind)) continue;
+    f.line = line_before_fixes(f.line, result.fixes);
+    result.findings.add(f);
+  }
+  result.findings.sort_by_line();
+}
+
+}  // namespace orglist
