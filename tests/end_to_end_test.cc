@@ -652,6 +652,15 @@ const Case kCases[] = {
                    "理學院\r\n0\r\n",
      .expected_stdout = kTypicalJson,
      .args = {"--format=json", "-i", "utf-8"}},
+    // A file with mistakes: written as the listing reads it, which may not be
+    // what it means, and said so; the output is whole, so the run succeeds.
+    {.name = "format_of_a_file_with_mistakes",
+     .file_bytes = "S\n2\nC\n1\nD1\nD2\nC2\n0\n",
+     .expected_stdout = "{\n  \"school\": \"S\",\n",
+     .expected_stderr = "orglist: warning: zirk1.txt has 1 mistake, and the output shows it as the "
+                        "listing reads it; see it with: orglist --check zirk1.txt\n",
+     .args = {"--format=json"},
+     .stdout_prefix = true},
     {.name = "format_svg_too_large",
      .file_bytes = big_file(9999),
      .input = PipedInput{"\nleft\n"},

@@ -232,6 +232,16 @@ TEST_F(FixEndToEndTest, LeavesTheFileAsItWasAndSaysWhy) {
        "zirk1.txt: no count or blank line that --fix could change explains the errors; the file "
        "was not changed. Mend them by hand\r\n",
        false},
+      // A count written as a Chinese numeral (三) beside a count off: the
+      // numeral is no name to read the file around, and no change mends it,
+      // so nothing is changed at all.
+      {"a count without a number beside a count that is off",
+       kSchool + "\r\n3\r\n" + kArts + "\r\n3\r\n" + kChinese + "\r\n" + kHistory + "\r\n" +
+           kScience + "\r\n\xA4\x54\r\n" + kChinese + "\r\nE\r\n1\r\nM\r\n",
+       0644, -1, false, 3,
+       "zirk1.txt: no count or blank line that --fix could change explains the errors; the file "
+       "was not changed. Mend them by hand\r\n",
+       false},
       {"a read-only file", kMiscounted, 0444, -1, false, 1,
        "zirk1.txt: error: cannot open it: the file is read-only, and --fix changes only a file "
        "that may be written\r\n",

@@ -216,15 +216,16 @@ def big_school(path, colleges=500, departments=400):
 
 
 def peak_kib(args, path, status=0):
-    """The peak resident memory of a run, the median of three."""
+    """The peak resident memory of a run, the median of seven: one run's peak
+    varies by a hundred KiB or more with where the system puts its pages."""
     peaks = []
-    for _ in range(3):
+    for _ in range(7):
         with open(os.devnull, "wb") as null:
             done = subprocess.run([PEAK_MEMORY, PROGRAM, *args, path], stdin=subprocess.DEVNULL,
                                   stdout=null, stderr=subprocess.PIPE, env=ENGLISH, check=False)
         assert done.returncode == status, (args, done.returncode, done.stderr)
         peaks.append(int(done.stderr.decode().split()[-1]))
-    return sorted(peaks)[1]
+    return sorted(peaks)[3]
 
 
 @unittest.skipUnless(PEAK_MEMORY, "ORGLIST_PEAK_MEMORY is not set")

@@ -246,6 +246,9 @@ class Checker final : public OrganisationVisitor {
         record_.note(unread);
         pending_.excerpt.take(sample, rest.sampled, goes_on);
         pending_.full_width = is_full_width_digit_or_space(sample, rest.sampled);
+        // Told so only where no change explains the file; one that does
+        // takes this finding back.
+        pending_.reads_as_name = !unread.full_width && !may_be_count(sample, rest.sampled, goes_on);
         add(pending_);
         return;
       }

@@ -29,7 +29,7 @@ enum class FindingKind : unsigned char {
   kSchoolUnreadable,   // reading failed before the school name
   kNamesOwed,          // level, count (called for), listed, lines (the listing writes empty)
   kNamesUnreadable,    // the same as kNamesOwed, and count_line
-  kCountMissing,       // level, count (kept), excerpt, full_width
+  kCountMissing,       // level, count (kept), excerpt, full_width, reads_as_name
   kCountOutOfRange,    // level, count (kept)
   kCountUnreadable,    // level, count (kept)
   kCountAtEnd,         // level, count (kept)
@@ -110,6 +110,7 @@ struct Finding {
   char32_t code = 0;
   bool lone_lead = false;
   bool full_width = false;
+  bool reads_as_name = false;  // kCountMissing: the line holds what can be no count
   Excerpt excerpt;
 };
 

@@ -230,6 +230,17 @@ TEST(CheckTest, ReportsEachProblemAtItsLine) {
         " (full-width); the listing would list no college. Write it in half-width digits: 10"},
        "1 error, 0 warnings" + kNotMeant,
        kExitErrorsFound},
+      {"a name where a count is due, and no count before it that explains it: no number is"
+       " to be written over the name",
+       // 學校, 1, 文學院, 理學院 in Big5.
+       {"\xBE\xC7\xAE\xD5\n1\n\xA4\xE5\xBE\xC7\xB0\x7C\n\xB2\x7A\xBE\xC7\xB0\x7C\n"},
+       {"4: error: the number of departments is due, but the line holds "
+        "\"\xB2\x7A\xBE\xC7\xB0\x7C\","
+        " a name. The file goes wrong here or above it in a way that no count written anew and no"
+        " blank line removed explains: a count may be missing, or several mistakes stand"
+        " together. Mend it by hand"},
+       "1 error, 0 warnings" + kNotMeant,
+       kExitErrorsFound},
       {"department count without a number, after one that was read",
        {"S\n2\nC1\n2\nD1\nD2\nC2\nx\n"},
        {"8: error: the number of departments is due, but the line holds \"x\"; the listing would"

@@ -134,6 +134,15 @@ bool write_count_text(TextOutput& out, const Messages& m, const Finding& f) {
                       {text(w.plural(f.level))});
       write_quoted(out, m, f.excerpt);
       if (f.full_width) out.write_utf8(m.tr(" (full-width)"));
+      if (f.reads_as_name) {
+        // No number is to be written over a name: the mistake is here or
+        // above, and the diagnosis found no change that explains it.
+        out.write_utf8(
+            m.tr(", a name. The file goes wrong here or above it in a way that no count written"
+                 " anew and no blank line removed explains: a count may be missing, or several"
+                 " mistakes stand together. Mend it by hand"));
+        return true;
+      }
       if (const std::string digits = half_width_digits(f.excerpt); !digits.empty()) {
         // TRANSLATORS: %2$s is the number meant, in the digits 0-9.
         Messages::write(out, m.tr("; %1$s. Write it in half-width digits: %2$s"),

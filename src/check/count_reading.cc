@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "check/check_encoding.h"
+#include "encoding/big5.h"
 
 namespace orglist {
 namespace {
@@ -51,6 +52,19 @@ class Ways {
     }
     may_be_count_ = line_.full_width || may_be_count(line_.text, line_.text_size, line_.text_cut);
     if (!may_be_count_ || line_.text == nullptr) return;
+    // A Chinese numeral or a full-width sign, without a letter ("三",
+    // "十二", "－"), is a count written wrongly rather than a name: read as
+    // a name, it weighs as a number does.
+    bool letters = false;
+    bool numerals = false;
+    for (std::size_t i = 0; i < line_.text_size;) {
+      const unsigned char c = line_.text[i];
+      letters = letters || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+      const std::size_t length = big5_character_length(line_.text + i, line_.text_size - i);
+      numerals = numerals || length == 2;
+      i += length;
+    }
+    count_word_ = numerals && !letters;
     // Quoted as the walk quotes it: from past the blanks the count may start with.
     std::size_t from = 0;
     while (from < line_.text_size && is_blank_byte(line_.text[from])) ++from;
@@ -130,7 +144,7 @@ class Ways {
   }
   // The line, not blank, as a name, or after the end.
   bool name(Reading& r, Level level) {
-    if (count_like()) ++r.score.numbers_as_names;
+    if (count_like() || count_word_) ++r.score.numbers_as_names;
     if (line_.walked != Walked::kCount) return true;
     return record(r, Change::Kind::kCountAsName, level);
   }
@@ -322,6 +336,7 @@ class Ways {
   ChangeTree& tree_;
   ReadingSink& sink_;
   bool may_be_count_ = false;
+  bool count_word_ = false;
   Excerpt excerpt_;
   bool full_width_ = false;
 };
