@@ -442,6 +442,8 @@ int main(int argc, char** argv) {
     std::printf("  orglist on the UTF-8 file %.0f; --check %.0f, on the UTF-8 file %.0f\n",
                 utf8_instructions / kListingLines, check_instructions / kListingLines,
                 check_utf8_instructions / kListingLines);
+    std::printf("  --check/listing %.2f  (target <= 3)\n",
+                check_instructions / orglist_instructions);
   }
   std::printf("start-up, 3-line file, %d runs, medians: orglist %.1f us, /bin/true %.1f us\n",
               startup_runs, s / 1e3, t / 1e3);

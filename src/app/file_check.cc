@@ -19,15 +19,24 @@ std::int64_t line_before_fixes(std::int64_t line, const LineFixes& fixes) {
   return line;
 }
 
-void check_once(ByteSource& file, InputEncoding encoding, CheckResult& result) {
+void check_once(ByteSource& file, InputEncoding encoding, CheckResult& result,
+                bool diagnose = true) {
   OrganisationInput input(file, encoding);
-  check_organisation(input.reader(), input.converter(), result);
+  check_organisation(input.reader(), input.converter(), result, diagnose);
 }
 
 }  // namespace
 
 void check_file(ByteSource& file, InputEncoding encoding, CheckResult& result) {
-  check_once(file, encoding, result);
+  // A file that can be read again is first read without the count
+  // diagnosis, which a file whose counts all agree does not need.
+  const bool again = file.is_regular_file();
+  check_once(file, encoding, result, !again);
+  if (result.needs_diagnosis) {
+    if (!file.rewind()) return;
+    result = CheckResult{};
+    check_once(file, encoding, result);
+  }
   if (result.fixes.fixes().empty() || !result.fixes.complete() ||
       result.findings.not_shown() != 0 || !file.rewind()) {
     return;

@@ -3,7 +3,8 @@
 // second, of the file with them mended, judges every line in the role that
 // explanation gives it. A `?` or a character the encoding lacks is so found
 // on every line, past a count that is off as well as before it, and a name
-// is told as the level it is.
+// is told as the level it is. A file whose counts all agree is read once,
+// without looking for counts that are off.
 #ifndef ORGLIST_APP_FILE_CHECK_H_
 #define ORGLIST_APP_FILE_CHECK_H_
 

@@ -49,6 +49,7 @@ class Bounded final : public ByteSource {
     return n;
   }
 
+  bool is_regular_file() const override { return raw_.is_regular_file(); }
   bool exceeded() const { return exceeded_; }
 
  private:

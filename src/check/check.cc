@@ -39,8 +39,8 @@ std::int64_t line_of_name(const LastRead& read) {
 // the first step from which on the listing no longer shows the file.
 class Checker final : public OrganisationVisitor {
  public:
-  Checker(FindingList& findings, LineFixes& fixes, const ConvertingSource* converter)
-      : findings_(findings), fixes_(fixes), lines_(findings, converter) {}
+  Checker(FindingList& findings, LineFixes& fixes, const ConvertingSource* converter, bool diagnose)
+      : findings_(findings), fixes_(fixes), lines_(findings, converter), diagnose_(diagnose) {}
 
   bool on_name(const NamePlace& place, const NameBuffer& name, const LastRead& read) override {
     if (place.level == Level::kCollege) departments_.open = false;
@@ -67,7 +67,7 @@ class Checker final : public OrganisationVisitor {
         unread.shape = LineShape::kNumber;
         unread.in_range = false;
         unread.walked = Walked::kCountUnread;
-        record_.note(unread);
+        note(unread);
       }
       find_why_count_unread(level, count, read);
       return false;
@@ -95,7 +95,7 @@ class Checker final : public OrganisationVisitor {
     counted.text_apart = !bare && is_blank_byte(static_cast<unsigned char>(rest[0]));
     counted.value = count.count;
     counted.walked = Walked::kCount;
-    record_.note(counted);
+    note(counted);
     if (read.stop == ReadStop::kTooLong) {
       await(make(FindingKind::kTooMuchAfterCount, line, level), Awaits::kRestOfLine);
       return false;
@@ -142,6 +142,7 @@ class Checker final : public OrganisationVisitor {
   }
 
   std::int64_t colleges_listed() const { return colleges_listed_; }
+  bool number_among_names() const { return number_among_names_; }
   std::int64_t departments_listed() const { return departments_listed_; }
 
  private:
@@ -163,6 +164,10 @@ class Checker final : public OrganisationVisitor {
   };
 
   void add(const Finding& finding) { findings_.add(finding); }
+
+  void note(const NotedLine& line) {
+    if (diagnose_) record_.note(line);
+  }
 
   void await(const Finding& finding, Awaits what) {
     pending_ = finding;
@@ -243,7 +248,7 @@ class Checker final : public OrganisationVisitor {
         unread.text = sample;
         unread.text_size = rest.sampled;
         unread.text_cut = goes_on;
-        record_.note(unread);
+        note(unread);
         pending_.excerpt.take(sample, rest.sampled, goes_on);
         pending_.full_width = is_full_width_digit_or_space(sample, rest.sampled);
         // Told so only where no change explains the file; one that does
@@ -297,6 +302,23 @@ class Checker final : public OrganisationVisitor {
   // The shape of a name line, for the record of counts; a number where a name
   // is due is what a count off by some lines leaves.
   void note_name(std::int64_t line, Level level, const NameBuffer& name, const LastRead& read) {
+    if (!diagnose_) {
+      // Only whether a name may be a count: then the diagnosis may read
+      // the file otherwise than the walk.
+      const auto* text = bytes_of(name);
+      std::size_t i = 0;
+      while (is_blank_byte(text[i])) ++i;
+      const std::size_t left = std::strlen(name.data()) - i;
+      if (is_decimal_digit(text[i]) || text[i] == '+' || text[i] == '-' ||
+          wide::is(text + i, left, wide::kSpace) || wide::is(text + i, left, wide::kPlus) ||
+          wide::is(text + i, left, wide::kMinus) || wide::digit(text + i, left) >= 0) {
+        NotedLine noted;
+        const LineShape shape = shape_of(text, std::strlen(name.data()), noted.value,
+                                         noted.in_range, nullptr, &noted.full_width);
+        number_among_names_ = number_among_names_ || is_number(shape);
+      }
+      return;
+    }
     NotedLine noted;
     noted.number = line;
     noted.text = bytes_of(name);
@@ -308,10 +330,11 @@ class Checker final : public OrganisationVisitor {
     if (noted.text_cut && noted.shape == LineShape::kBlank) noted.shape = LineShape::kName;
     noted.walked = Walked::kName;
     noted.walked_level = level;
-    record_.note(noted);
+    note(noted);
   }
 
   void note_left(const LineScanner::Line& line, const unsigned char* sample) {
+    if (!diagnose_) return;
     NotedLine noted;
     noted.number = line.number;
     noted.text = sample;
@@ -321,13 +344,14 @@ class Checker final : public OrganisationVisitor {
                            &noted.full_width);
     // Spaces past the sample, and then text.
     if (noted.shape == LineShape::kBlank && !line.blank) noted.shape = LineShape::kName;
-    record_.note(noted);
+    note(noted);
   }
 
   // Tells every count (and blank line) that puts later lines off, each in
   // place of what the walk stumbled on after it, where changes to them
   // explain the whole file; and gives the changes as data.
   void find_count_off() {
+    if (!diagnose_) return;
     const CountExplanation* explanation = record_.explain();
     if (explanation != nullptr) explanation->apply(findings_, fixes_);
   }
@@ -356,15 +380,17 @@ class Checker final : public OrganisationVisitor {
   Awaits awaits_ = Awaits::kNothing;
   NameBuffer cut_name_{};
   bool read_failure_reported_ = false;
+  const bool diagnose_;
+  bool number_among_names_ = false;
   CountRecord record_;
 };
 
 }  // namespace
 
 void check_organisation(OrganisationReader& reader, const ConvertingSource* converter,
-                        CheckResult& result) {
+                        CheckResult& result, bool diagnose) {
   FindingList& findings = result.findings;
-  Checker checker(findings, result.fixes, converter);
+  Checker checker(findings, result.fixes, converter, diagnose);
   const bool complete = walk_organisation(reader, checker) == WalkEnd::kComplete;
   const UnconvertibleRead converted =
       converter != nullptr
@@ -378,6 +404,23 @@ void check_organisation(OrganisationReader& reader, const ConvertingSource* conv
   result.departments_listed = checker.departments_listed();
   result.read_as = converter != nullptr ? converter->found() : FoundEncoding::kBig5;
   result.converted = converter != nullptr && result.read_as != FoundEncoding::kBig5;
+  // What only the walk's own reading of the lines tells stands as found; a
+  // count off shows in something else.
+  const auto walk_alone_tells = [](const Finding& f) {
+    switch (f.kind) {
+      case FindingKind::kByteOrderMark:
+      case FindingKind::kUtf8Text:
+      case FindingKind::kUtf8TextAgain:
+      case FindingKind::kStrayUtf8Mark:
+        return true;
+      default:
+        return is_judged_on_explanation(f.kind) && f.kind != FindingKind::kNameTooLong;
+    }
+  };
+  result.needs_diagnosis =
+      !diagnose && (!complete || checker.number_among_names() ||
+                    findings.any_kept([&](const Finding& f) { return !walk_alone_tells(f); }) ||
+                    findings.not_shown() > 0);
 }
 
 }  // namespace orglist

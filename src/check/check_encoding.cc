@@ -32,7 +32,18 @@ EncodingIssue find_encoding_issue(const unsigned char* bytes, std::size_t size,
   }
   bool unmapped_found = false;
   std::size_t unmapped_at = 0;
+  const bool* const characters_only = leads_of_characters_only();
   for (std::size_t i = 0; i < size;) {
+    // ASCII and the common pairs, which need no look-up, pass at once.
+    const unsigned char lead = bytes[i];
+    if (lead < 0x80) {
+      ++i;
+      continue;
+    }
+    if (characters_only[lead] && i + 1 < size && is_big5_trail(bytes[i + 1])) {
+      i += 2;
+      continue;
+    }
     const Big5Character c = big5_character(bytes + i, size - i);
     if (c.kind == Big5Kind::kUnmapped && !unmapped_found) {
       unmapped_found = true;

@@ -40,8 +40,12 @@ void LineFindings::find_blanks_around(Level level, std::int64_t line, const unsi
     findings_.add(make(FindingKind::kLeadingBlanks, line, level));
     return;
   }
-  std::size_t last = 0;  // where the last character starts
-  for (std::size_t i = 0; i < size; i += big5_character_length(text + i, size - i)) last = i;
+  // No trail byte is a space or a TAB; a full-width space at the end is one
+  // only where its first byte starts a character.
+  std::size_t last = size - 1;
+  if (size >= 2 && text[size - 2] == 0xA1 && text[size - 1] == 0x40) {
+    for (std::size_t i = 0; i < size; i += big5_character_length(text + i, size - i)) last = i;
+  }
   if (text[last] == ' ' || text[last] == '\t' || is_full_width_space(last)) {
     findings_.add(make(FindingKind::kTrailingBlanks, line, level));
   }

@@ -16,4 +16,22 @@ Big5Character big5_character(const unsigned char* bytes, std::size_t size) {
   return {cp950::is_user_defined(code) ? Big5Kind::kUserDefined : Big5Kind::kCharacter, 2};
 }
 
+const bool* leads_of_characters_only() {
+  static const auto* const table = [] {
+    static bool leads[256] = {};
+    for (int lead = 0x81; lead <= 0xFE; ++lead) {
+      bool all = true;
+      for (int trail = 0x40; trail <= 0xFE && all; ++trail) {
+        const unsigned char pair[2] = {static_cast<unsigned char>(lead),
+                                       static_cast<unsigned char>(trail)};
+        if (!is_big5_trail(pair[1])) continue;
+        all = big5_character(pair, 2).kind == Big5Kind::kCharacter;
+      }
+      leads[lead] = all;
+    }
+    return leads;
+  }();
+  return table;
+}
+
 }  // namespace orglist

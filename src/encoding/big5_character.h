@@ -26,6 +26,11 @@ struct Big5Character {
 // The character at the front of the `size` (> 0) bytes at `bytes`.
 Big5Character big5_character(const unsigned char* bytes, std::size_t size);
 
+// By lead byte, whether every pair it leads, with any trail byte, is of kind
+// kCharacter: most of Big5's Chinese characters stand under such leads, and
+// a pair of one is told by the shape of its trail byte alone.
+const bool* leads_of_characters_only();
+
 // What a Big5 file may hold: every character code page 950 maps, a school's
 // own user-defined characters included.
 constexpr bool is_valid_big5(Big5Kind kind) {
