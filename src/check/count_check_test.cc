@@ -31,11 +31,13 @@ struct Checked {
   bool fixes_complete = true;
 };
 
-Checked check_lines(const Lines& lines, Language language = Language::kEnglish) {
+Checked check_lines(const Lines& lines, Language language = Language::kEnglish,
+                    bool diagnose = true, bool* needs_diagnosis = nullptr) {
   MemorySource source(HandEditedSchool::file(lines));
   OrganisationReader reader(&source);
   const auto result = std::make_unique<CheckResult>();
-  check_organisation(reader, nullptr, *result);
+  check_organisation(reader, nullptr, *result, diagnose);
+  if (needs_diagnosis != nullptr) *needs_diagnosis = result->needs_diagnosis;
   RecordingSink sink;
   TextOutput out(sink);
   write_check_report(out, Messages(language), "zirk1.txt", *result);
@@ -355,6 +357,60 @@ TEST(CountCheckTest, RandomHandEditsAreUndoneByNoMoreChangesThanWereMade) {
     as_made += fix_texts(checked.fixes) == fix_texts(expected.fixes) ? 1 : 0;
   }
   EXPECT_GT(as_made, static_cast<int>(kFiles * 9 / 10));
+}
+
+TEST(CountCheckTest, WhereTheWalkFindsNothingACountOffExplainsTheDiagnosisAddsNothing) {
+  // Schools as clerks leave them but for their counts: names that start
+  // with digits or are numbers, in either width, numerals, a "?", blanks
+  // around names, a name too long, a blank line, notes after the end, a
+  // count with a comment. Where the check without the diagnosis says it
+  // needs none, the check with it finds exactly the same.
+  const std::string odd_names[] = {
+      "5G\xB3\x71\xB0\x54", "3", "\xA2\xB2", "\xA4\x54", "\xA4\xA4?",        " D",         "D ",
+      std::string(50, 'n'), "",  "-1",       "+",        "\xA1\x40\xA2\xB0", "12 \xAD\xD3"};
+  int needed = 0;
+  int not_needed = 0;
+  for (unsigned seed = 0; seed < 400; ++seed) {
+    std::mt19937 random(seed);
+    const auto pick = [&](int low, int high) {
+      return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    Lines file = {"S"};
+    const int colleges = pick(1, 4);
+    file.push_back(std::to_string(colleges));
+    // A letter and a number ("C2"), built so as not to trip a false
+    // warning of the compiler's about std::string's operator+.
+    const auto named = [](char letter, int number) {
+      std::string name(1, letter);
+      name += std::to_string(number);
+      return name;
+    };
+    for (int c = 0; c < colleges; ++c) {
+      file.push_back(named('C', c));
+      const int departments = pick(0, 3);
+      std::string count = std::to_string(departments);
+      if (pick(0, 5) == 0) count += " \xAD\xD3";
+      file.push_back(count);
+      for (int d = 0; d < departments; ++d) file.push_back(named('D', d));
+    }
+    if (pick(0, 3) == 0) file.push_back("\xB3\xC6\xB5\xF9");
+    for (int odd = pick(0, 2); odd > 0; --odd) {
+      const std::size_t at = static_cast<std::size_t>(pick(0, static_cast<int>(file.size()) - 1));
+      file[at] = odd_names[pick(0, static_cast<int>(std::size(odd_names)) - 1)];
+    }
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    bool needs = true;
+    const Checked without = check_lines(file, Language::kEnglish, false, &needs);
+    (needs ? needed : not_needed) += 1;
+    if (needs) continue;
+    const Checked with = check_lines(file);
+    EXPECT_EQ(without.findings, with.findings);
+    EXPECT_EQ(without.summary, with.summary);
+    EXPECT_TRUE(with.fixes.empty());
+  }
+  // Both ways are taken often.
+  EXPECT_GT(needed, 40);
+  EXPECT_GT(not_needed, 40);
 }
 
 }  // namespace
