@@ -141,6 +141,12 @@ def file_bytes(rng, lines):
     return data[:-1] if data and rng.random() < 0.1 else data
 
 
+def guarded(name):
+    """A name as a CSV cell holds it: spelled out, after a ' where a
+    spreadsheet would take it for a formula."""
+    return ("'" if name[:1] in ("=", "+", "-", "@", "\t", "\r") else "") + spelled(name)
+
+
 class FormatsMatchTheWalk(unittest.TestCase):
     def check_file(self, path, args=()):
         args = list(args)
@@ -155,7 +161,7 @@ class FormatsMatchTheWalk(unittest.TestCase):
         self.assertNotIn("\n", text.replace("\r\n", ""), "every line ends in CR LF")
         rows = list(csv.reader(io.StringIO(text, newline="")))
         self.assertEqual(rows[0], ["School", "College", "Department"])
-        self.assertEqual(rows[1:], [[spelled(f) for f in row] for row in rows_of(walk)])
+        self.assertEqual(rows[1:], [[guarded(f) for f in row] for row in rows_of(walk)])
 
         data = run(["--format=svg", *args], path)
         root = ElementTree.fromstring(data)

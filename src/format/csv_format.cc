@@ -22,7 +22,8 @@ void write_field(FormatOutput& out, std::string_view text) {
 }
 
 // A field holding a name, as UTF-8: at most 49 bytes of the file, each
-// written as at most 4 bytes (a control character spelled out), and quotes.
+// written as at most 4 bytes (a control character spelled out), quotes and
+// the guard of a cell a spreadsheet would take for a formula.
 class NameField {
  public:
   // A comma and a quote are ASCII, and no second byte of a Big5 pair is
@@ -32,6 +33,11 @@ class NameField {
     const bool quoted = bytes.find_first_of(",\"") != std::string_view::npos;
     size_ = 0;
     if (quoted) text_[size_++] = '"';
+    // A spreadsheet takes a cell that starts so for a formula, which may
+    // compute, link or run: a leading ' keeps it text, and is not shown.
+    if (!bytes.empty() && std::string_view("=+-@\t\r").find(bytes[0]) != std::string_view::npos) {
+      text_[size_++] = '\'';
+    }
     for_each_character(bytes, [this](char32_t code) {
       if (code == '"') {
         text_[size_++] = '"';
@@ -50,7 +56,7 @@ class NameField {
 
  private:
   std::size_t size_ = 0;
-  char text_[4 * kMaxNameBytes + 2];
+  char text_[4 * kMaxNameBytes + 3];
 };
 
 class CsvWriter final : public OrganisationVisitor {

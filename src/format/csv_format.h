@@ -6,7 +6,9 @@
 // has one row with an empty department, and a school without colleges one
 // row with the college empty too. A control character, which a spreadsheet
 // cannot show and a terminal would act on, is written as \xHH, as the
-// listing shows it on a terminal (shown_text.h).
+// listing shows it on a terminal (shown_text.h). A name that starts with =,
+// +, -, @, a TAB or a CR, which a spreadsheet takes for a formula, is
+// written after a ' that keeps it text.
 #ifndef ORGLIST_FORMAT_CSV_FORMAT_H_
 #define ORGLIST_FORMAT_CSV_FORMAT_H_
 

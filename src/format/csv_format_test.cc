@@ -42,6 +42,11 @@ TEST(CsvFormatTest, WritesOneRowPerDepartment) {
       // A control character is spelled out and needs no quotes; a TAB stays.
       {"control characters", "S\x1B]0;x\x07\n1\nC\r\r\n1\nD\tE\n",
        "S\\x1B]0;x\\x07,C\\x0D,D\tE\r\n"},
+      // A cell a spreadsheet would compute, link or run from is kept text.
+      {"names that start as formulas", "=1+1\n3\n+cmd|' /c calc'!A1\n1\n-2\n@SUM(A1)\n0\n\tx\n0\n",
+       "'=1+1,'+cmd|' /c calc'!A1,'-2\r\n'=1+1,'@SUM(A1),\r\n'=1+1,'\tx,\r\n"},
+      {"a formula's sign inside a name, or quoted", "S\n1\na=b\n1\n=\"x\",1\n",
+       "S,a=b,\"'=\"\"x\"\",1\"\r\n"},
       // 許 and 功 end in a backslash: neither is quoted or cut.
       {"Big5 as UTF-8", "\xB3\x5C\n1\n\xA5\x5C\xFA\x40\n1\n\xFF\n", "許,功\uE000,\uFFFD\r\n"},
   };
