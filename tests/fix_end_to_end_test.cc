@@ -196,6 +196,18 @@ TEST_F(FixEndToEndTest, WritesTheIntendedBytesAndKeepsTheFileAsItWas) {
   }
 }
 
+// The report cannot be written, but the file is fixed: standard error says so.
+TEST_F(FixEndToEndTest, AFixWithStandardOutputClosedIsSaidOnStandardError) {
+  if (windows_target()) GTEST_SKIP() << "a closed handle is a POSIX shell's";
+  make("zirk1.txt", kMiscounted);
+  const Result result = run({"--fix"}, {.stdout_closed = true});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(bytes_of("zirk1.txt"), kFixed);
+  EXPECT_EQ(result.err,
+            "orglist: zirk1.txt: fixed with 1 change; the file as it was is kept as "
+            "zirk1.txt.orig\norglist: what was changed could not be written to standard output\n");
+}
+
 TEST_F(FixEndToEndTest, AnEarlierBackupIsNeverOverwritten) {
   make("zirk1.txt", kMiscounted);
   make("zirk1.txt.orig", "first");

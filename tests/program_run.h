@@ -70,6 +70,7 @@ struct Start {
   std::string input{};    // standard input
   long size_limit = -1;   // the file size limit in bytes, if one is set
   bool as_other = false;  // as the user nobody (needs root)
+  bool stdout_closed = false;
 };
 
 // Runs `words` in the folder `dir`, as `start` says; `aside` is a folder of
@@ -90,7 +91,11 @@ inline Result run_in(const std::filesystem::path& dir, const std::filesystem::pa
     const int in = ::open((aside / "in").c_str(), O_RDONLY);
     if (in < 0) ::_exit(125);
     ::dup2(in, 0);
-    ::dup2(out[1], 1);
+    if (start.stdout_closed) {
+      ::close(1);
+    } else {
+      ::dup2(out[1], 1);
+    }
     ::dup2(err[1], 2);
     for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES"}) ::unsetenv(name);
     ::setenv("LANG", "C", 1);

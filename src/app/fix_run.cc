@@ -87,6 +87,16 @@ int fix_open_file(Platform& platform, const OrganisationSource& source,
   write_changes(out, messages, name, before->fixes, *fixed);
   write_fixed(out, messages, name, before->fixes.fixes().size(), replaced.backup);
   write_check_report(out, messages, name, *after);
+  if (out.failed()) {
+    // The file changed all the same: never without a word.
+    TextOutput err(platform.standard_error(), LineEnd::kLf);
+    err.write_utf8("orglist: ");
+    write_fixed(err, messages, name, before->fixes.fixes().size(), replaced.backup);
+    err.write_utf8(
+        messages.tr("orglist: what was changed could not be written to standard output"));
+    err.end_line();
+    err.flush();
+  }
   return check_exit_status(after->findings.summary(), out.failed());
 }
 
