@@ -100,6 +100,7 @@ enum class File {
   kMissing,
   kDirectory,
   kDanglingLink,
+  kLinkLoop,              // a symbolic link to a second one that leads back to it
   kReadOnly,              // holds file_bytes, mode 0444
   kNotWritable,           // holds file_bytes, mode 0644, run as another user (needs root)
   kOnReadOnlyFilesystem,  // holds file_bytes, mode 0644, folder mounted read-only (needs root)
@@ -829,10 +830,15 @@ const CannotOpen kCannotOpenReasons[] = {
      .reason = "no such file; check the name and the folder"},
     {.name = "directory",
      .file = File::kDirectory,
-     .reason = "a folder or a device, not a file; name the organisation file itself"},
+     .reason = "a folder, a device or a pipe, not a file; name the organisation file itself"},
     {.name = "dangling_link",
      .file = File::kDanglingLink,
      .reason = "no such file; check the name and the folder",
+     .posix_only = true},
+    {.name = "link_loop",
+     .file = File::kLinkLoop,
+     .reason = "symbolic links lead round to themselves here; name the file itself, or mend the "
+               "links",
      .posix_only = true},
     {.name = "read_only_file",
      .file = File::kReadOnly,
@@ -1261,6 +1267,10 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
         break;
       case File::kDanglingLink:
         fs::create_symlink(dir_ / "nowhere.txt", file_);
+        break;
+      case File::kLinkLoop:
+        fs::create_symlink(dir_ / "back.txt", file_);
+        fs::create_symlink(file_, dir_ / "back.txt");
         break;
       case File::kRegular:
       case File::kReadOnly:

@@ -86,6 +86,21 @@ class FixEndToEndTest : public ::testing::Test {
     std::error_code ignored;
     fs::remove_all(dir_, ignored);
     fs::remove_all(aside_, ignored);
+    if (!reachable_.empty()) fs::remove_all(reachable_, ignored);
+  }
+
+  // A copy of the program in a folder of its own that every user may enter:
+  // another user may not reach the checkout the program was built in.
+  std::string reachable_program() {
+    if (reachable_.empty()) {
+      char folder[] = "/tmp/orglist-fix-program-XXXXXX";
+      if (::mkdtemp(folder) == nullptr) return program_.string();
+      reachable_ = folder;
+      ::chmod(folder, 0755);
+      fs::copy_file(program_, reachable_ / program_.filename());
+      ::chmod((reachable_ / program_.filename()).c_str(), 0755);
+    }
+    return (reachable_ / program_.filename()).string();
   }
 
   // Makes `name` in the folder, with an mtime in the past, so that a write
@@ -111,7 +126,7 @@ class FixEndToEndTest : public ::testing::Test {
   // Runs the program with `args` in the folder, as `start` says.
   Result run(const std::vector<std::string>& args, const Start& start = {}) {
     std::vector<std::string> words = launcher_words();
-    words.push_back(program_.string());
+    words.push_back(start.as_other ? reachable_program() : program_.string());
     words.insert(words.end(), args.begin(), args.end());
     return run_in(dir_, aside_, words, start);
   }
@@ -119,6 +134,7 @@ class FixEndToEndTest : public ::testing::Test {
   fs::path program_;
   fs::path dir_;
   fs::path aside_;  // the run's standard input, outside its folder
+  fs::path reachable_;
   fs::path mounted_;
 };
 
@@ -297,7 +313,7 @@ TEST_F(FixEndToEndTest, OnlyANamedRegularFileIsFixed) {
   result = run({"--fix", "folder"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out,
-            "folder: error: cannot open it: a folder or a device, not a file; name the "
+            "folder: error: cannot open it: a folder, a device or a pipe, not a file; name the "
             "organisation file itself\r\n");
   result = run({"--fix"});
   EXPECT_EQ(result.status, 1);
@@ -308,7 +324,15 @@ TEST_F(FixEndToEndTest, OnlyANamedRegularFileIsFixed) {
   result = run({"--fix", "/dev/null"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out,
-            "/dev/null: error: cannot open it: a folder or a device, not a file; name the "
+            "/dev/null: error: cannot open it: a folder, a device or a pipe, not a file; name the "
+            "organisation file itself\r\n");
+  // A FIFO that no one writes to is refused at once, not waited on; the run
+  // would otherwise never end.
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0644), 0);
+  result = run({"--fix", "fifo"});
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out,
+            "fifo: error: cannot open it: a folder, a device or a pipe, not a file; name the "
             "organisation file itself\r\n");
 }
 

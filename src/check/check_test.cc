@@ -62,10 +62,10 @@ class ServedFile final : public ByteSource {
 class ServingPlatform final : public Platform {
  public:
   explicit ServingPlatform(Served served) : served_(std::move(served)) {}
-  OpenResult open_for_update(const char*) override {
+  OpenResult open_for_update(const char*, OpenFor) override {
     return OpenResult::opened(std::make_unique<ServedFile>(served_, reads));
   }
-  OpenResult open_standard_input() override { return open_for_update("-"); }
+  OpenResult open_standard_input() override { return open_for_update("-", OpenFor::kReading); }
   Language user_language() override { return language; }
   void start_output(OutputEncoding, StreamText) override {}
   TextSink& standard_output() override { return out; }
@@ -591,7 +591,8 @@ TEST(CheckTest, ReportsEachProblemAtItsLine) {
       {"a device is refused unread",
        {"S\n0\n", MemorySource::kNever, true},
        {},
-       "error: cannot open it: a folder or a device, not a file; name the organisation file itself",
+       "error: cannot open it: a folder, a device or a pipe, not a file; name the organisation "
+       "file itself",
        kExitCannotOpen},
   };
   for (const auto& c : cases) {

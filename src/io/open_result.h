@@ -12,6 +12,7 @@ namespace orglist {
 enum class OpenFailure {
   kNone,
   kMissing,             // no such file, or a link that leads nowhere
+  kLinkLoop,            // symbolic links that lead round to themselves
   kNotRegularFile,      // a directory, or something that cannot be read as a file
   kReadOnly,            // marked read-only: no write permission bit, or the read-only attribute
   kPermissionDenied,    // this user may not open it for reading and writing

@@ -12,8 +12,14 @@ void write_open_failure(TextOutput& out, const Messages& m, OpenFailure why,
     case OpenFailure::kMissing:
       out.write_utf8(m.tr("no such file; check the name and the folder"));
       return;
+    case OpenFailure::kLinkLoop:
+      out.write_utf8(
+          m.tr("symbolic links lead round to themselves here; name the file itself, or mend"
+               " the links"));
+      return;
     case OpenFailure::kNotRegularFile:
-      out.write_utf8(m.tr("a folder or a device, not a file; name the organisation file itself"));
+      out.write_utf8(
+          m.tr("a folder, a device or a pipe, not a file; name the organisation file itself"));
       return;
     case OpenFailure::kReadOnly:
       if (style == ShellStyle::kWindowsCmd) {

@@ -19,6 +19,12 @@
 
 namespace orglist {
 
+// What a file is opened for.
+enum class OpenFor : unsigned char {
+  kReading,    // to list, check or write in a format: a FIFO waits for its writer
+  kReplacing,  // to be fixed: only a regular file can be replaced
+};
+
 class Platform : public LanguageSettings {
  public:
   virtual ~Platform() = default;
@@ -39,8 +45,10 @@ class Platform : public LanguageSettings {
   // that is marked read-only even where the process could override that.
   // Also fails when standard output is this very file. Every check is made on
   // the object opened, never on the name again. When standard error is this
-  // very file, whatever the outcome, nothing more is written to it.
-  virtual OpenResult open_for_update(const char* name) = 0;
+  // very file, whatever the outcome, nothing more is written to it. For
+  // OpenFor::kReplacing, anything but a regular file (a FIFO, a socket, a
+  // device) fails at once, before anything could wait on it.
+  virtual OpenResult open_for_update(const char* name, OpenFor purpose) = 0;
 
   // Standard input as the organisation file, read from where it stands and
   // never closed. Fails as open_for_update does when standard output is the
@@ -88,8 +96,9 @@ class Platform : public LanguageSettings {
   }
 
   // The organisation as `source` names it, from a file or standard input.
-  OpenResult open_organisation(const OrganisationSource& source) {
-    return source.standard_input ? open_standard_input() : open_for_update(source.name);
+  OpenResult open_organisation(const OrganisationSource& source,
+                               OpenFor purpose = OpenFor::kReading) {
+    return source.standard_input ? open_standard_input() : open_for_update(source.name, purpose);
   }
 
   // True where options may also be written with a slash, as in /?.

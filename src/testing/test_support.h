@@ -150,7 +150,7 @@ class FakePlatform final : public Platform {
                OpenFailure why = OpenFailure::kMissing)
       : file_(std::move(file)), why_(why), stdout_(fail_writes_from), stdin_(std::move(input), 1) {}
 
-  OpenResult open_for_update(const char* name) override {
+  OpenResult open_for_update(const char* name, OpenFor) override {
     opened_name = name;
     if (!file_) return OpenResult::failed(why_);
     return OpenResult::opened(std::make_unique<CountedFile>(*file_, closes, regular_file));

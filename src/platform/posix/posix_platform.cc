@@ -143,8 +143,9 @@ OpenResult failure_from_errno(int error) {
   switch (error) {
     case ENOENT:
     case ENOTDIR:
-    case ELOOP:
       return OpenResult::failed(OpenFailure::kMissing);
+    case ELOOP:
+      return OpenResult::failed(OpenFailure::kLinkLoop);
     case EISDIR:
     case ENXIO:
     case ENODEV:
@@ -221,7 +222,7 @@ int reopen_for_update(const FdGuard& probe, const char* name, const struct stat&
 // to; neither may ever reach the file. Standard error is silenced as soon as
 // it is known to be the file, before anything could be said there about
 // standard output.
-OpenResult open_checked(const char* name, PosixOutput& standard_error) {
+OpenResult open_checked(const char* name, OpenFor purpose, PosixOutput& standard_error) {
   // The first open only reads and never waits: neither on a FIFO without a
   // writer nor on a device. Every decision below comes from what it opened.
   int first = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -239,6 +240,10 @@ OpenResult open_checked(const char* name, PosixOutput& standard_error) {
   // Before any wait: a FIFO that standard output writes to would wait on us.
   if (is_same_object_as_fd(STDOUT_FILENO, st)) {
     return OpenResult::failed(OpenFailure::kIsStandardOutput);
+  }
+  // Only a regular file can be replaced: nothing else is waited on or read.
+  if (purpose == OpenFor::kReplacing && !S_ISREG(st.st_mode)) {
+    return OpenResult::failed(OpenFailure::kNotRegularFile);
   }
   if (S_ISFIFO(st.st_mode)) return take_fifo(probe, name, st);
 
@@ -263,7 +268,9 @@ class PosixPlatform final : public Platform {
     stdin_closed_ = occupy_closed_standard_streams();
   }
 
-  OpenResult open_for_update(const char* name) override { return open_checked(name, stderr_); }
+  OpenResult open_for_update(const char* name, OpenFor purpose) override {
+    return open_checked(name, purpose, stderr_);
+  }
 
   ReplaceResult replace_content(const char* name, std::unique_ptr<ByteSource> file,
                                 const FileStamp& expected, ByteSource& content) override {

@@ -137,6 +137,8 @@ OpenResult failure_from_error(DWORD error, const wchar_t* name) {
     case ERROR_PATH_NOT_FOUND:
     case ERROR_INVALID_NAME:
       return OpenResult::failed(OpenFailure::kMissing);
+    case ERROR_CANT_RESOLVE_FILENAME:  // symbolic links round to themselves
+      return OpenResult::failed(OpenFailure::kLinkLoop);
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
       return OpenResult::failed(OpenFailure::kHeldWithoutSharing);
@@ -188,7 +190,9 @@ class WindowsPlatform final : public Platform {
     argv = words_.get();
   }
 
-  OpenResult open_for_update(const char* name) override {
+  // A name on Windows opens no FIFO that would wait: a pipe, a console or a
+  // device is refused by its type below, whatever the purpose.
+  OpenResult open_for_update(const char* name, OpenFor) override {
     const WideName wide_name(name);
     if (wide_name.get() == nullptr) return OpenResult::failed(OpenFailure::kMissing);
     // Others may read and write the file while it is open, but not delete or
