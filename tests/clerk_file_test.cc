@@ -168,7 +168,9 @@ School make_school(std::mt19937& random, bool utf8) {
       if (d != listed - 1 || !mistaken) continue;
       if (m == Mistake::kQuestionMark) {
         // A character of the name, lost: its first.
-        line->before = line->after = "?" + name.substr(3);
+        std::string lost(1, '?');
+        lost.append(name, 3, std::string::npos);
+        line->before = line->after = lost;
         line->warning = true;
       } else if (m == Mistake::kSimplified) {
         for (const auto& [traditional, simplified] : kSimplifiedForms) {

@@ -7,12 +7,16 @@
 // mean for the other end-to-end cases.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -126,7 +130,7 @@ class FixEndToEndTest : public ::testing::Test {
   // Runs the program with `args` in the folder, as `start` says.
   Result run(const std::vector<std::string>& args, const Start& start = {}) {
     std::vector<std::string> words = launcher_words();
-    words.push_back(start.as_other ? reachable_program() : program_.string());
+    words.push_back(start.as_other || start.uid >= 0 ? reachable_program() : program_.string());
     words.insert(words.end(), args.begin(), args.end());
     return run_in(dir_, aside_, words, start);
   }
@@ -403,6 +407,188 @@ TEST_F(FixEndToEndTest, PermissionsAndOwnerAreKept) {
       EXPECT_EQ(st.st_gid, 65534u);
     }
     EXPECT_EQ(bytes_of("zirk1.txt"), kFixed);
+  }
+}
+
+// An access ACL as the kernel keeps it (system.posix_acl_access): the owner
+// may read and write, the owning group nothing, user 1000 read and write.
+std::string acl_letting_user_1000_write() {
+  std::string acl = {2, 0, 0, 0};  // version 2, little-endian
+  const auto entry = [&acl](unsigned tag, unsigned perm, unsigned id) {
+    for (const unsigned value : {tag, perm}) {
+      acl += static_cast<char>(value & 0xFF);
+      acl += static_cast<char>(value >> 8);
+    }
+    for (int shift = 0; shift < 32; shift += 8) acl += static_cast<char>((id >> shift) & 0xFF);
+  };
+  constexpr unsigned kUndefined = 0xFFFFFFFF;
+  entry(0x01, 6, kUndefined);  // the owner
+  entry(0x02, 6, 1000);        // user 1000
+  entry(0x04, 0, kUndefined);  // the owning group
+  entry(0x10, 6, kUndefined);  // the mask
+  entry(0x20, 0, kUndefined);  // others
+  return acl;
+}
+
+std::string attribute(const fs::path& path, const char* name) {
+  char value[256];
+  const ssize_t size = ::getxattr(path.c_str(), name, value, sizeof value);
+  return size < 0 ? std::string("<none>") : std::string(value, static_cast<std::size_t>(size));
+}
+
+TEST_F(FixEndToEndTest, TheAccessListAndExtendedAttributesAreKept) {
+  if (windows_target()) GTEST_SKIP() << "POSIX attributes";
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to set an access list for another user";
+  make("zirk1.txt", kMiscounted, 0660);
+  const fs::path file = dir_ / "zirk1.txt";
+  const std::string acl = acl_letting_user_1000_write();
+  if (::setxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0 ||
+      ::setxattr(file.c_str(), "user.school", "112", 3, 0) != 0) {
+    GTEST_SKIP() << "no access lists or user attributes here: " << std::strerror(errno);
+  }
+  const Result fixed = run({"--fix"});
+  EXPECT_EQ(fixed.status, 0) << fixed.out;
+  EXPECT_EQ(bytes_of("zirk1.txt"), kFixed);
+  EXPECT_EQ(attribute(file, "system.posix_acl_access"), acl);
+  EXPECT_EQ(attribute(file, "user.school"), "112");
+  // Then user 1000, whom the list lets write, fixes it again: the owner
+  // cannot be kept, and the owner would be shut out.
+  make("zirk1.txt", kMiscounted, 0660);
+  ASSERT_EQ(::chown(file.c_str(), 1002, 1002), 0);
+  ASSERT_EQ(::setxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0), 0);
+  ASSERT_EQ(::chmod(dir_.c_str(), 0777), 0);
+  const Snapshot before = snapshot(file);
+  const Result refused = run({"--fix"}, {.uid = 1000, .gid = 1000});
+  EXPECT_EQ(refused.status, 1) << refused.out;
+  EXPECT_TRUE(refused.out.ends_with(
+      "zirk1.txt: error: cannot fix it: the new file would belong to this user, and the file's "
+      "owner, who may write it only as its owner, could no longer write it; ask the owner to fix "
+      "it; the file was left as it was\r\n"))
+      << refused.out;
+  EXPECT_EQ(snapshot(file), before);
+}
+
+// A group's shared file, fixed by another member of the group: the owner
+// cannot be kept, so its set-ID bits go, and the report says whose it is now.
+TEST_F(FixEndToEndTest, WhereTheOwnerCannotBeKeptSetIdIsClearedAndSaid) {
+  if (windows_target()) GTEST_SKIP() << "POSIX owners";
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+  make("zirk1.txt", kMiscounted, 06775);
+  const fs::path file = dir_ / "zirk1.txt";
+  ASSERT_EQ(::chown(file.c_str(), 1000, 2000), 0);
+  ASSERT_EQ(::chmod(file.c_str(), 06775), 0);  // chown clears them
+  ASSERT_EQ(::chown(dir_.c_str(), 0, 2000), 0);
+  ASSERT_EQ(::chmod(dir_.c_str(), 0775), 0);
+  const Result fixed = run({"--fix"}, {.uid = 1001, .gid = 2000});
+  EXPECT_EQ(fixed.status, 0) << fixed.out;
+  EXPECT_NE(fixed.out.find("zirk1.txt: its owner was user 1000; the fixed file belongs to user "
+                           "1001, who made it, and set-user-ID and set-group-ID are cleared\r\n"),
+            std::string::npos)
+      << fixed.out;
+  struct stat st;
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 1001u);
+  EXPECT_EQ(st.st_gid, 2000u);
+  EXPECT_EQ(st.st_mode & 07777, 0775u);
+  EXPECT_EQ(bytes_of("zirk1.txt"), kFixed);
+  // What is kept as it was is set-ID only where it is still the owner's.
+  ASSERT_EQ(::stat((dir_ / "zirk1.txt.orig").c_str(), &st), 0);
+  EXPECT_TRUE(st.st_uid == 1000u || (st.st_mode & 06000) == 0) << std::oct << st.st_mode;
+}
+
+TEST_F(FixEndToEndTest, AStickyFolderThatForbidsTheReplaceIsToldBeforeAnythingIsMade) {
+  if (windows_target()) GTEST_SKIP() << "POSIX folders";
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as other users";
+  make("zirk1.txt", kMiscounted, 0666);
+  ASSERT_EQ(::chown((dir_ / "zirk1.txt").c_str(), 1000, 1000), 0);
+  ASSERT_EQ(::chmod(dir_.c_str(), 01777), 0);
+  const Snapshot before = snapshot(dir_ / "zirk1.txt");
+  const Result refused = run({"--fix"}, {.uid = 1001, .gid = 1001});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_TRUE(refused.out.ends_with(
+      "zirk1.txt: error: cannot fix it: its folder lets only the file's owner, or the folder's, "
+      "replace it; ask one of them to fix it; the file was left as it was\r\n"))
+      << refused.out;
+  EXPECT_EQ(snapshot(dir_ / "zirk1.txt"), before);
+  EXPECT_EQ(folder(), std::vector<std::string>{"zirk1.txt"});
+}
+
+TEST_F(FixEndToEndTest, OtherNamesOfTheFileAreSaidToKeepItsOldContent) {
+  if (windows_target()) GTEST_SKIP() << "POSIX hard links";
+  make("zirk1.txt", kMiscounted);
+  ASSERT_EQ(::link((dir_ / "zirk1.txt").c_str(), (dir_ / "copy.txt").c_str()), 0);
+  const Result fixed = run({"--fix"});
+  EXPECT_EQ(fixed.status, 0);
+  EXPECT_NE(fixed.out.find("zirk1.txt: 1 other name of the file (a hard link) still holds it as "
+                           "it was\r\n"),
+            std::string::npos)
+      << fixed.out;
+  EXPECT_EQ(bytes_of("copy.txt"), kMiscounted);
+  EXPECT_EQ(bytes_of("zirk1.txt"), kFixed);
+}
+
+// A name of 255 bytes, the most a folder holds: the new file's own name is
+// short whatever the file's.
+TEST_F(FixEndToEndTest, AFileOfTheLongestNameIsFixed) {
+  const std::string name = std::string(251, 'n') + ".txt";
+  make(name, kMiscounted);
+  const Result fixed = run({"--fix", name});
+  EXPECT_EQ(fixed.status, 0) << fixed.out;
+  EXPECT_EQ(bytes_of(name), kFixed);
+}
+
+// Killed while it writes the new file, at the worst moment, the fix leaves
+// the folder as it was: the new file has no name until it is complete.
+TEST_F(FixEndToEndTest, AFixKilledWhileItWritesLeavesNothingBehind) {
+  if (windows_target()) GTEST_SKIP() << "POSIX signals";
+  if (!launcher_words().empty()) GTEST_SKIP() << "the launcher's own process would be killed";
+  // Large enough that writing it takes a while: a department count that is
+  // off, then half a million departments.
+  std::string big = kSchool + "\r\n1\r\n" + kArts + "\r\n500001\r\n";
+  for (int i = 0; i < 500000; ++i) big += "D\r\n";
+  for (const int signal : {SIGKILL, SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    // A busy machine may let a run write its file whole before this sees it
+    // writing: then it is run again.
+    bool caught = false;
+    for (int attempt = 0; attempt < 20 && !caught; ++attempt) {
+      std::error_code ignored;
+      for (const std::string& name : folder()) fs::remove(dir_ / name, ignored);
+      make("zirk1.txt", big);
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        if (::chdir(dir_.c_str()) != 0) ::_exit(126);
+        const int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::execl(program_.c_str(), program_.c_str(), "--fix", "zirk1.txt", nullptr);
+        ::_exit(127);
+      }
+      ASSERT_GT(pid, 0);
+      // The moment: a file in the folder open for writing, but not the file.
+      const fs::path fds = fs::path("/proc") / std::to_string(pid) / "fd";
+      bool ended = false;
+      const auto guard = std::chrono::steady_clock::now() + orglist::testing::kHangGuard;
+      while (!caught && !ended && std::chrono::steady_clock::now() < guard) {
+        int status = 0;
+        ended = ::waitpid(pid, &status, WNOHANG) == pid;
+        std::error_code error;
+        for (const auto& fd : fs::directory_iterator(fds, error)) {
+          const std::string target = fs::read_symlink(fd.path(), error).string();
+          caught = caught || (target.starts_with(dir_.string() + "/") &&
+                              target != (dir_ / "zirk1.txt").string());
+        }
+      }
+      if (ended) continue;
+      ::kill(pid, caught ? signal : SIGKILL);
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      if (!caught) continue;
+      EXPECT_TRUE(WIFSIGNALED(status));
+      EXPECT_EQ(folder(), std::vector<std::string>{"zirk1.txt"});
+      EXPECT_EQ(bytes_of("zirk1.txt"), big);
+    }
+    EXPECT_TRUE(caught) << "no run was seen writing";
   }
 }
 

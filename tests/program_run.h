@@ -71,6 +71,9 @@ struct Start {
   long size_limit = -1;   // the file size limit in bytes, if one is set
   bool as_other = false;  // as the user nobody (needs root)
   bool stdout_closed = false;
+  // As this user and group, the group its only one (needs root); -1: as is.
+  long uid = -1;
+  long gid = -1;
 };
 
 // Runs `words` in the folder `dir`, as `start` says; `aside` is a folder of
@@ -107,6 +110,13 @@ inline Result run_in(const std::filesystem::path& dir, const std::filesystem::pa
     if (start.as_other &&
         (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)) {
       ::_exit(123);
+    }
+    if (start.uid >= 0) {
+      const auto group = static_cast<gid_t>(start.gid);
+      if (::setgroups(1, &group) != 0 || ::setgid(group) != 0 ||
+          ::setuid(static_cast<uid_t>(start.uid)) != 0) {
+        ::_exit(123);
+      }
     }
     ::execvp(argv[0], argv.data());
     ::_exit(127);

@@ -86,6 +86,7 @@ int fix_open_file(Platform& platform, const OrganisationSource& source,
   }
   write_changes(out, messages, name, before->fixes, *fixed);
   write_fixed(out, messages, name, before->fixes.fixes().size(), replaced.backup);
+  write_replace_notes(out, messages, name, replaced);
   write_check_report(out, messages, name, *after);
   if (out.failed()) {
     // The file changed all the same: never without a word.

@@ -35,6 +35,17 @@ const char* replace_failure_reason(const Messages& m, const ReplaceResult& faile
       return m.tr("it is on a read-only file system");
     case ReplaceFailure::kNoBackupName:
       return m.tr("every name for the copy of it as it was (.orig, .orig.1, ...) is taken");
+    case ReplaceFailure::kStickyFolder:
+      return m.tr(
+          "its folder lets only the file's owner, or the folder's, replace it; ask one of them to"
+          " fix it");
+    case ReplaceFailure::kOwnerShutOut:
+      return m.tr(
+          "the new file would belong to this user, and the file's owner, who may write it only as"
+          " its owner, could no longer write it; ask the owner to fix it");
+    case ReplaceFailure::kAttributeNotKept:
+      // TRANSLATORS: a word or two follow: the attribute's name and why.
+      return m.tr("an extended attribute or access list of it cannot be kept");
     case ReplaceFailure::kOther:
       break;
   }
@@ -79,6 +90,30 @@ void write_fixed(TextOutput& out, const Messages& m, std::string_view file_name,
   out.flush();
 }
 
+void write_replace_notes(TextOutput& out, const Messages& m, std::string_view file_name,
+                         const ReplaceResult& replaced) {
+  if (replaced.old_owner >= 0) {
+    write_file_name(out, file_name);
+    // TRANSLATORS: user IDs: the file's owner before and after the fix.
+    Messages::write(out,
+                    m.tr("its owner was user %1$d; the fixed file belongs to user %2$d, who made"
+                         " it, and set-user-ID and set-group-ID are cleared"),
+                    {static_cast<std::int64_t>(replaced.old_owner),
+                     static_cast<std::int64_t>(replaced.new_owner)});
+    out.end_line();
+  }
+  if (replaced.other_links > 0) {
+    write_file_name(out, file_name);
+    Messages::write(out,
+                    m.tr_plural("%d other name of the file (a hard link) still holds it as it was",
+                                "%d other names of the file (hard links) still hold it as it was",
+                                static_cast<std::uint64_t>(replaced.other_links)),
+                    {static_cast<std::int64_t>(replaced.other_links)});
+    out.end_line();
+  }
+  out.flush();
+}
+
 void write_not_fixed(TextOutput& out, const Messages& m, std::string_view file_name, NotFixed why) {
   write_file_name(out, file_name);
   switch (why) {
@@ -110,9 +145,13 @@ void write_cannot_replace(TextOutput& out, const Messages& m, std::string_view f
                           const ReplaceResult& failed) {
   // TRANSLATORS: %1$s is the file's name; %2$s says why it cannot be fixed.
   // "error:" stays in English, for the tools that look for it.
+  std::string reason = replace_failure_reason(m, failed);
+  if (failed.failure == ReplaceFailure::kAttributeNotKept) {
+    reason.append(" (").append(failed.system_text).append(")");
+  }
   Messages::write(
       out, m.tr("%1$s: error: cannot fix it: %2$s; the file was left as it was"),
-      {MessageArg::native(file_name), MessageArg::text(replace_failure_reason(m, failed))});
+      {MessageArg::native(file_name), MessageArg::text(reason.c_str())});
   out.end_line();
   out.flush();
 }

@@ -26,6 +26,12 @@ void write_changes(TextOutput& out, const Messages& messages, std::string_view f
 void write_fixed(TextOutput& out, const Messages& messages, std::string_view file_name,
                  std::size_t changes, std::string_view backup);
 
+// What replacing the file, as `replaced` tells, did besides: an owner that
+// could not be kept (and the set-ID bits cleared with it), other names of
+// the file that keep its old content. Nothing where there is nothing.
+void write_replace_notes(TextOutput& out, const Messages& messages, std::string_view file_name,
+                         const ReplaceResult& replaced);
+
 // Why --fix left a file as it was, though it could read it.
 enum class NotFixed {
   kNothingToFix,        // the check found no error

@@ -18,6 +18,10 @@ enum class ReplaceFailure {
   kPermissionDenied,    // no new file may be made in its folder
   kReadOnlyFilesystem,  // its folder is on a medium mounted read-only
   kNoBackupName,        // every name for the backup is taken
+  kStickyFolder,        // its folder lets only the file's owner, or its own, replace the file
+  kOwnerShutOut,        // the new file's owner would be this user, and the old one could no
+                        // longer write it
+  kAttributeNotKept,    // an extended attribute or ACL, named in system_text, cannot be copied
   kOther,               // the system's own words say why
 };
 
@@ -25,6 +29,12 @@ struct ReplaceResult {
   ReplaceFailure failure = ReplaceFailure::kNone;
   // Where the file's old content is kept now, as the system names it.
   std::string backup;
+  // The owner the file had and the one it has now, where it could not be
+  // kept (its set-ID bits are then cleared); both -1 where it was kept.
+  long long old_owner = -1;
+  long long new_owner = -1;
+  // Other names of the file (hard links), which keep its old content.
+  long long other_links = 0;
   // The system's description of a failure of kind kOther, in UTF-8.
   char system_text[128] = {};
 

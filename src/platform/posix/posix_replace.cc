@@ -2,12 +2,18 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/posix/posix_io.h"
 
@@ -15,6 +21,10 @@ namespace orglist {
 namespace {
 
 constexpr std::size_t kCopyBytes = 16 * 1024;
+// The new file's name until it takes the file's: short, so that it fits in
+// the folder whatever the length of the file's own name.
+constexpr char kTemporaryName[] = ".orglist-fix-";
+constexpr int kNameAttempts = 100;
 // Backups beyond this many are not looked for: NAME.orig, NAME.orig.1, ...
 constexpr int kMaxBackups = 1000;
 
@@ -65,16 +75,102 @@ std::string folder_of(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// A new file beside the old one, removed again unless it is kept.
+// The temporary file's name while it has one, for a signal that ends the
+// run (Ctrl-C, a hang-up, a termination) to remove; kill -9 cannot be
+// caught, which is why the new file has no name at all where it can.
+char g_temporary[PATH_MAX];
+volatile sig_atomic_t g_has_temporary = 0;
+
+extern "C" void remove_temporary_and_end(int signal) {
+  if (g_has_temporary != 0) ::unlink(g_temporary);
+  ::signal(signal, SIG_DFL);
+  ::raise(signal);
+}
+
+// Holds the signals that end a run to removing the temporary file first,
+// for as long as it lives.
+class SignalGuard {
+ public:
+  SignalGuard() {
+    struct sigaction action = {};
+    action.sa_handler = remove_temporary_and_end;
+    ::sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < kSignals; ++i) ::sigaction(kEnding[i], &action, &before_[i]);
+  }
+  ~SignalGuard() {
+    g_has_temporary = 0;
+    for (std::size_t i = 0; i < kSignals; ++i) ::sigaction(kEnding[i], &before_[i], nullptr);
+  }
+  SignalGuard(const SignalGuard&) = delete;
+  SignalGuard& operator=(const SignalGuard&) = delete;
+
+  // `path`, or none: what a signal removes from now on.
+  static void name(const std::string& path) {
+    g_has_temporary = 0;
+    if (path.empty() || path.size() >= sizeof g_temporary) return;
+    ::memcpy(g_temporary, path.c_str(), path.size() + 1);
+    g_has_temporary = 1;
+  }
+
+ private:
+  static constexpr int kEnding[] = {SIGINT, SIGTERM, SIGHUP};
+  static constexpr std::size_t kSignals = sizeof kEnding / sizeof kEnding[0];
+  struct sigaction before_[kSignals];
+};
+
+// The name through which an open file is reached, named or not.
+struct FdPath {
+  explicit FdPath(int fd) { ::snprintf(text, sizeof text, "/proc/self/fd/%d", fd); }
+  char text[32];
+};
+
+// A fresh name for the temporary file in `folder`.
+std::string temporary_name(const std::string& folder) {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  static unsigned long long counter = 0;
+  unsigned long long seed = static_cast<unsigned long long>(now.tv_nsec) ^
+                            (static_cast<unsigned long long>(::getpid()) << 32) ^ ++counter;
+  std::string name = folder + "/" + kTemporaryName;
+  for (int i = 0; i < 6; ++i) {
+    seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+    name += kLetters[(seed >> 33) % (sizeof kLetters - 1)];
+  }
+  return name;
+}
+
+// The new file, in the folder of the old one. Where the system allows, it
+// has no name until it is complete, so that nothing is left of it if the
+// run ends early in any way; else it has a short temporary name, which a
+// signal that ends the run removes. Removed again unless it is kept.
 class NewFile {
  public:
-  explicit NewFile(const std::string& beside) : path_(beside + ".fix-XXXXXX") {
-    fd_ = ::mkstemp(path_.data());
-    if (fd_ >= 0) ::fcntl(fd_, F_SETFD, FD_CLOEXEC);
+  explicit NewFile(const std::string& folder) : folder_(folder) {
+#ifdef O_TMPFILE
+    if (::access("/proc/self/fd", F_OK) == 0) {
+      fd_ = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+      if (fd_ >= 0) return;
+    }
+#endif
+    for (int attempt = 0; attempt < kNameAttempts && fd_ < 0; ++attempt) {
+      path_ = temporary_name(folder);
+      SignalGuard::name(path_);
+      fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+      if (fd_ < 0 && errno != EEXIST) break;
+    }
+    if (fd_ < 0) {
+      const int error = errno;
+      SignalGuard::name({});
+      path_.clear();
+      errno = error;
+    }
   }
   ~NewFile() {
     if (fd_ >= 0) ::close(fd_);
     if (!kept_ && !path_.empty()) ::unlink(path_.c_str());
+    SignalGuard::name({});
   }
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
@@ -82,6 +178,25 @@ class NewFile {
   bool made() const { return fd_ >= 0; }
   int fd() const { return fd_; }
   const std::string& path() const { return path_; }
+
+  // Gives the complete file a name, if it has none: false, with errno,
+  // where it cannot.
+  bool name() {
+    if (!path_.empty()) return true;
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+      const std::string path = temporary_name(folder_);
+      SignalGuard::name(path);
+      if (::linkat(AT_FDCWD, FdPath(fd_).text, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+        path_ = path;
+        return true;
+      }
+      if (errno != EEXIST) break;
+    }
+    const int error = errno;
+    SignalGuard::name({});
+    errno = error;
+    return false;
+  }
 
   // Closes it, and says whether all written reached the disk.
   bool close() {
@@ -92,18 +207,62 @@ class NewFile {
   void keep() { kept_ = true; }
 
  private:
+  SignalGuard signals_;
+  std::string folder_;
   std::string path_;
   int fd_ = -1;
   bool kept_ = false;
 };
 
 // Gives the new file the old one's permissions, and its owner and group
-// where this process may.
+// where this process may. Content of one owner never runs as another: where
+// the owner or the group cannot be kept, neither set-ID bit goes with it.
 void take_permissions(int fd, const struct stat& st) {
-  if (::fchown(fd, st.st_uid, st.st_gid) != 0) {
-    static_cast<void>(::fchown(fd, static_cast<uid_t>(-1), st.st_gid));
+  const bool owner_kept = ::fchown(fd, st.st_uid, st.st_gid) == 0;
+  const bool group_kept = owner_kept || ::fchown(fd, static_cast<uid_t>(-1), st.st_gid) == 0;
+  mode_t mode = st.st_mode & 07777;
+  if (!owner_kept || !group_kept) mode &= ~static_cast<mode_t>(S_ISUID | S_ISGID);
+  static_cast<void>(::fchmod(fd, mode));
+}
+
+bool starts_with(const char* text, const char* start) {
+  return ::strncmp(text, start, ::strlen(start)) == 0;
+}
+
+// Copies the extended attributes of the file open as `from`, its access ACL
+// among them (system.posix_acl_access), to `to`. One of the system's own
+// (security.*, trusted.*) that this user may not set is left to the system,
+// as a copy by any user leaves it; any other that cannot be copied fails,
+// named in the result.
+ReplaceResult copy_attributes(int from, int to) {
+  const ssize_t size = ::flistxattr(from, nullptr, 0);
+  if (size < 0) {
+    if (errno == ENOTSUP || errno == EOPNOTSUPP) return {};
+    return failure_from_errno(errno);
   }
-  static_cast<void>(::fchmod(fd, st.st_mode & 07777));
+  std::vector<char> names(static_cast<std::size_t>(size) + 1);
+  const ssize_t got = ::flistxattr(from, names.data(), names.size());
+  if (got < 0) return failure_from_errno(errno);
+  std::vector<char> value;
+  for (const char* name = names.data(); name < names.data() + got; name += ::strlen(name) + 1) {
+    const ssize_t length = ::fgetxattr(from, name, nullptr, 0);
+    int error = 0;
+    if (length < 0) {
+      error = errno;
+    } else {
+      value.resize(static_cast<std::size_t>(length) + 1);
+      const ssize_t read = ::fgetxattr(from, name, value.data(), value.size());
+      if (read < 0 || ::fsetxattr(to, name, value.data(), static_cast<std::size_t>(read), 0) != 0) {
+        error = errno;
+      }
+    }
+    if (error == 0) continue;
+    const bool the_systems = starts_with(name, "security.") || starts_with(name, "trusted.");
+    if (the_systems && (error == EPERM || error == EACCES || error == ENOTSUP)) continue;
+    const std::string text = std::string(name) + ": " + ::strerror(error);
+    return ReplaceResult::failed(ReplaceFailure::kAttributeNotKept, text.c_str());
+  }
+  return {};
 }
 
 // Copies all `content` reads into `fd`: kNone, or why not.
@@ -136,9 +295,65 @@ bool copy_file(int fd, int backup_fd, const struct stat& st) {
     at += n;
   }
   take_permissions(backup_fd, st);
+  if (!copy_attributes(fd, backup_fd).ok()) return false;
   const timespec times[2] = {st.st_atim, st.st_mtim};
   static_cast<void>(::futimens(backup_fd, times));
   return ::fsync(backup_fd) == 0;
+}
+
+// `path` with `suffix` after it; where that name would be longer than a
+// folder holds, the file's own name is cut (at a whole UTF-8 character)
+// to make room.
+std::string backup_name(const std::string& path, const std::string& suffix) {
+  const std::size_t slash = path.rfind('/');
+  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+  std::size_t length = path.size() - start;
+  if (length + suffix.size() <= NAME_MAX) return path + suffix;
+  length = NAME_MAX > suffix.size() ? NAME_MAX - suffix.size() : 0;
+  while (length > 0 && (static_cast<unsigned char>(path[start + length]) & 0xC0) == 0x80) --length;
+  return path.substr(0, start + length) + suffix;
+}
+
+// Whether, with `acl` (an access ACL as the kernel keeps it, or empty for
+// none) and `mode`, the file's owner `owner` may write it once it is no
+// longer the owner: as the owning group, by a named entry, or as others. A
+// group's members are not known here, so a group that may write counts.
+bool former_owner_may_write(const std::string& acl, mode_t mode, uid_t owner) {
+  constexpr std::size_t kHeader = 4;
+  constexpr std::size_t kEntry = 8;
+  constexpr unsigned kNamedUser = 0x02;
+  constexpr unsigned kOwningGroup = 0x04;
+  constexpr unsigned kNamedGroup = 0x08;
+  constexpr unsigned kMask = 0x10;
+  constexpr unsigned kOthers = 0x20;
+  if (acl.size() < kHeader) return (mode & (S_IWGRP | S_IWOTH)) != 0;
+  const auto field = [&acl](std::size_t at, int bytes) {
+    unsigned long value = 0;
+    for (int i = bytes - 1; i >= 0; --i) {
+      value = value << 8 | static_cast<unsigned char>(acl[at + static_cast<std::size_t>(i)]);
+    }
+    return value;
+  };
+  unsigned long mask = 7;
+  for (std::size_t at = kHeader; at + kEntry <= acl.size(); at += kEntry) {
+    if (field(at, 2) == kMask) mask = field(at + 2, 2);
+  }
+  for (std::size_t at = kHeader; at + kEntry <= acl.size(); at += kEntry) {
+    const unsigned long tag = field(at, 2);
+    const unsigned long perm = field(at + 2, 2);
+    const bool masked = tag == kNamedUser || tag == kOwningGroup || tag == kNamedGroup;
+    const bool applies = tag == kOwningGroup || tag == kNamedGroup || tag == kOthers ||
+                         (tag == kNamedUser && field(at + 4, 4) == owner);
+    if (applies && ((masked ? perm & mask : perm) & 2) != 0) return true;
+  }
+  return false;
+}
+
+// The access ACL of the file open as `fd`, or empty.
+std::string access_acl(int fd) {
+  char acl[4096];
+  const ssize_t size = ::fgetxattr(fd, "system.posix_acl_access", acl, sizeof acl);
+  return size > 0 ? std::string(acl, static_cast<std::size_t>(size)) : std::string();
 }
 
 // Keeps the old content under the first free name of NAME.orig,
@@ -148,8 +363,9 @@ bool copy_file(int fd, int backup_fd, const struct stat& st) {
 ReplaceResult keep_backup(const std::string& path, int fd, const struct stat& st,
                           std::string& made) {
   for (int i = 0; i < kMaxBackups; ++i) {
-    std::string name = path + ".orig";
-    if (i > 0) name.append(".").append(std::to_string(i));
+    std::string suffix = ".orig";
+    if (i > 0) suffix.append(".").append(std::to_string(i));
+    const std::string name = backup_name(path, suffix);
     if (::link(path.c_str(), name.c_str()) == 0) {
       made = name;
       return {};
@@ -193,12 +409,33 @@ ReplaceResult replace_file_content(const char* name, int fd, const ByteSource& f
   if (path.empty()) return failure_from_errno(errno);
   if (!leads_to(path, st)) return ReplaceResult::failed(ReplaceFailure::kChanged);
 
-  NewFile fresh(path);
+  const std::string folder = folder_of(path);
+  struct stat folder_st;
+  if (::stat(folder.c_str(), &folder_st) != 0) return failure_from_errno(errno);
+  // Known before anything is made: who may replace the file there, and
+  // whether its owner stays able to write it.
+  const uid_t user = ::geteuid();
+  const bool owner_kept = user == 0 || user == st.st_uid;
+  if ((folder_st.st_mode & S_ISVTX) != 0 && user != 0 && user != st.st_uid &&
+      user != folder_st.st_uid) {
+    return ReplaceResult::failed(ReplaceFailure::kStickyFolder);
+  }
+  if (!owner_kept && !former_owner_may_write(access_acl(fd), st.st_mode, st.st_uid)) {
+    return ReplaceResult::failed(ReplaceFailure::kOwnerShutOut);
+  }
+
+  NewFile fresh(folder);
   if (!fresh.made()) return failure_from_errno(errno);
   ReplaceResult copied = copy_content(content, fresh.fd());
   if (!copied.ok()) return copied;
   take_permissions(fresh.fd(), st);
-  if (::fsync(fresh.fd()) != 0 || !fresh.close()) return failure_from_errno(errno);
+  ReplaceResult attributes = copy_attributes(fd, fresh.fd());
+  if (!attributes.ok()) return attributes;
+  struct stat made;
+  if (::fstat(fresh.fd(), &made) != 0 || ::fsync(fresh.fd()) != 0 || !fresh.name() ||
+      !fresh.close()) {
+    return failure_from_errno(errno);
+  }
 
   // Nobody wrote to the file since it was read, and its name still leads to
   // it; making the backup changes its change time, so this comes first.
@@ -214,9 +451,14 @@ ReplaceResult replace_file_content(const char* name, int fd, const ByteSource& f
     return failure_from_errno(error);
   }
   fresh.keep();
-  flush_folder(folder_of(path));
+  flush_folder(folder);
   ReplaceResult done;
   done.backup = backup;
+  if (made.st_uid != st.st_uid) {
+    done.old_owner = st.st_uid;
+    done.new_owner = made.st_uid;
+  }
+  done.other_links = static_cast<long long>(st.st_nlink) - 1;
   return done;
 }
 
