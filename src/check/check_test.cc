@@ -640,6 +640,21 @@ TEST(CheckTest, ACharacterBig5LacksIsQuotedAsItselfWhereTheOutputCarriesIt) {
   }
 }
 
+// A right-to-left override, which would show the rest of the report line
+// reversed, is named by its code only, even where the output carries it.
+TEST(CheckTest, ABidirectionalControlIsNamedNeverQuoted) {
+  ServingPlatform platform(
+      Served{"S\xE2\x80\xAE"
+             "txt\n0\n"});
+  platform.out.unicode = true;
+  run_check(platform, "zirk1.txt");
+  const Report report = parse(platform.out.all(), 0);
+  ASSERT_EQ(report.findings.size(), 1u);
+  EXPECT_EQ(report.findings[0],
+            "1: error: the character U+202E at column 2 is not in Big5 (code page 950); the"
+            " listing shows \"?\" in its place");
+}
+
 TEST(CheckTest, AQuestionMarkIsTheFilesOnlyWhereThatIsKnown) {
   // A "?" of the file before 60 characters that Big5 lacks is warned of;
   // one after them, where it may stand for one of those not kept, is not.

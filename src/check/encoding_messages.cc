@@ -58,7 +58,8 @@ bool is_han(char32_t code) {
 // it, and by its code always: a report written in Big5 cannot hold it.
 void write_lacking_character(TextOutput& out, const Messages& m, const Finding& f) {
   const std::string code = code_name(f.code);
-  const bool shown = out.carries_unicode() && f.code >= 0xA0;
+  // A character that would reorder the rest of the line is named only.
+  const bool shown = out.carries_unicode() && f.code >= 0xA0 && !is_bidi_format(f.code);
   if (shown) {
     // TRANSLATORS: %1$s is the character itself; %2$s is its code, such as
     // U+8D44.

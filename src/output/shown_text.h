@@ -6,7 +6,9 @@
 //
 // The control characters are those of C0 but TAB (0x00-0x1F except 0x09),
 // DEL (0x7F) and those of C1 (0x80-0x9F), whether a byte stands for one by
-// itself or encodes one.
+// itself or encodes one. The bidirectional format characters of UTF-8 text,
+// which make a terminal show what follows them in another order, are shown
+// by their code, "U+202E".
 #ifndef ORGLIST_OUTPUT_SHOWN_TEXT_H_
 #define ORGLIST_OUTPUT_SHOWN_TEXT_H_
 
@@ -18,9 +20,15 @@
 namespace orglist {
 
 struct CharacterShape {
-  std::size_t size;  // bytes the character takes, at least 1
-  bool control;      // shown spelled out
+  std::size_t size;   // bytes the character takes, at least 1
+  bool control;       // shown spelled out
+  char32_t bidi = 0;  // a bidirectional format character, shown by its code
 };
+
+constexpr bool is_bidi_format(char32_t code) {
+  return code == 0x061C || code == 0x200E || code == 0x200F || (code >= 0x202A && code <= 0x202E) ||
+         (code >= 0x2066 && code <= 0x2069);
+}
 
 constexpr bool is_control_byte(unsigned char byte) {
   return (byte < 0x20 && byte != 0x09) || byte == 0x7F;
@@ -41,6 +49,7 @@ constexpr CharacterShape big5_character_at(const unsigned char* text, std::size_
 constexpr CharacterShape utf8_character_at(const unsigned char* text, std::size_t size) {
   const Decoded d = decode_utf8(text, size);
   if (d.status != Decoded::Status::kCharacter) return {1, true};
+  if (is_bidi_format(d.code)) return {d.size, true, d.code};
   return {d.size, d.size == 1 ? is_control_byte(text[0]) : d.code <= 0x9F};
 }
 
@@ -51,6 +60,15 @@ inline void spell_byte(unsigned char byte, char out[4]) {
   out[1] = 'x';
   out[2] = kDigits[byte >> 4];
   out[3] = kDigits[byte & 15];
+}
+
+// Writes the six bytes "U+HHHH" that show `code`, of the Basic Multilingual
+// Plane.
+inline void spell_code(char32_t code, char out[6]) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  out[0] = 'U';
+  out[1] = '+';
+  for (int i = 0; i < 4; ++i) out[2 + i] = kDigits[(code >> (12 - 4 * i)) & 15];
 }
 
 }  // namespace orglist

@@ -111,7 +111,13 @@ void TextOutput::write_shown(std::string_view bytes, TextKind kind) {
   while (i < size) {
     const CharacterShape shape =
         utf8 ? utf8_character_at(text + i, size - i) : big5_character_at(text + i, size - i);
-    if (shape.control) {
+    if (shape.bidi != 0) {
+      put_plain(plain_from, i);
+      char spelled[6];
+      spell_code(shape.bidi, spelled);
+      put(spelled, sizeof spelled, kind);
+      plain_from = i + shape.size;
+    } else if (shape.control) {
       put_plain(plain_from, i);
       for (std::size_t k = 0; k < shape.size; ++k) {
         char spelled[4];

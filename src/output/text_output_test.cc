@@ -105,6 +105,12 @@ TEST(TextOutputTest, NativeTextIsSpelledOutByItsOwnCharacterSet) {
        "b\xff",
        true, "a\\x9Bb\\xFF"},
       {"cut UTF-8", "a\xe5\xad", true, "a\\xE5\\xAD"},
+      // A right-to-left override and an isolate, which would show the rest
+      // of the line reversed: by their codes.
+      {"bidirectional controls",
+       "a\xe2\x80\xaetxt.exe\xe2\x81\xa6"
+       "b\xd8\x9c",
+       true, "aU+202Etxt.exeU+2066bU+061C"},
       {"Big5 terminal", "\xbe\xc7\x9b", false, "\xbe\xc7\\x9B"},
   };
   for (const auto& c : cases) {
