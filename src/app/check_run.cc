@@ -11,6 +11,7 @@
 #include "encoding/input_encoding.h"
 #include "output/messages.h"
 #include "output/shell_word.h"
+#include "output/shown_text.h"
 #include "output/text_output.h"
 
 namespace orglist {
@@ -47,6 +48,9 @@ int run_check(Platform& platform, const OrganisationSource& source) {
 }
 
 std::string check_command(const Platform& platform, const OrganisationSource& source) {
+  for (const char* c = source.name; *c != '\0'; ++c) {
+    if (is_control_byte(static_cast<unsigned char>(*c))) return {};
+  }
   std::string command = "orglist --check";
   // The check reads the file as the listing did: the option is named only
   // where it was not left to decide.

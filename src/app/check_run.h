@@ -23,7 +23,9 @@ int check_exit_status(const CheckSummary& summary, bool output_failed);
 int run_check(Platform& platform, const OrganisationSource& source);
 
 // The command that runs the check of `source`, read as it was asked to be
-// read, as the user would type it to the platform's shell.
+// read, as the user would type it to the platform's shell. Empty where the
+// file's name holds a control character: a terminal shows it spelled out,
+// and the command as shown would name another file.
 std::string check_command(const Platform& platform, const OrganisationSource& source);
 
 }  // namespace orglist

@@ -31,6 +31,8 @@ void warn_of_mistakes(Platform& platform, const Messages& messages,
   const std::int64_t errors = result->findings.summary().errors;
   if (errors == 0) return;
   TextOutput err(platform.standard_error(), LineEnd::kLf);
+  std::string command = check_command(platform, source);
+  if (command.empty()) command = messages.tr("orglist --check and the file's name");
   // TRANSLATORS: %1$s is the file's name, %2$d its errors, %3$s the
   // command that shows them, to be run as it is.
   Messages::write(err,
@@ -40,8 +42,7 @@ void warn_of_mistakes(Platform& platform, const Messages& messages,
                                      " shows them as the listing reads them; see them with:"
                                      " %3$s\n",
                                      static_cast<std::uint64_t>(errors)),
-                  {MessageArg::native(source.name), errors,
-                   MessageArg::native(check_command(platform, source))});
+                  {MessageArg::native(source.name), errors, MessageArg::native(command)});
   err.flush();
 }
 

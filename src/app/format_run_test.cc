@@ -90,5 +90,34 @@ TEST(FormatRunTest, SaysOnStandardErrorWhatWentWrong) {
   }
 }
 
+// A file with mistakes is written as the listing reads it; standard error
+// says so and how to see them, and the run still succeeds. A name that holds
+// a control character cannot be shown as a command to type.
+TEST(FormatRunTest, AFileWithMistakesIsWrittenAndSaidSo) {
+  const struct {
+    const char* name;
+    std::string err;
+  } cases[] = {
+      {"school.txt",
+       "orglist: warning: school.txt has 1 mistake, and the output shows it as the listing reads"
+       " it; see it with: orglist --check school.txt\n"},
+      {"a\x01.txt",
+       "orglist: warning: a\x01.txt has 1 mistake, and the output shows it as the listing reads"
+       " it; see it with: orglist --check and the file's name\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakePlatform platform("S\n2\nC\n1\nD1\nD2\nC2\n0\n", "");
+    platform.regular_file = true;
+    EXPECT_EQ(run(platform, {"--format=csv", c.name}), kExitOk);
+    EXPECT_EQ(platform.err().all(), c.err);
+  }
+  // A file without mistakes: not a word.
+  FakePlatform clean("S\n1\nC\n0\n", "");
+  clean.regular_file = true;
+  EXPECT_EQ(run(clean, {"--format=csv", "school.txt"}), kExitOk);
+  EXPECT_EQ(clean.err().all(), "");
+}
+
 }  // namespace
 }  // namespace orglist

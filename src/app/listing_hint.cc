@@ -163,11 +163,17 @@ bool write_mistakes_hint(Platform& platform, const OrganisationSource& source, B
     ++shown;
   }
   const std::int64_t more = found.errors + found.warnings - shown;
-  if (more > 0) {
+  const std::string command = check_command(platform, source);
+  if (more > 0 && command.empty()) {
+    Messages::write(err,
+                    messages.tr("orglist: %d more; see them all with orglist --check and the"
+                                " file's name, which holds a control character\n"),
+                    {more});
+  } else if (more > 0) {
     // TRANSLATORS: %1$d findings are not shown; %2$s is the command that
     // shows them all, such as "orglist --check zirk1.txt", to be run as it is.
     Messages::write(err, messages.tr("orglist: %1$d more; see them all with: %2$s\n"),
-                    {more, MessageArg::native(check_command(platform, source))});
+                    {more, MessageArg::native(command)});
   }
   err.flush();
   if (!may_offer) return false;

@@ -43,6 +43,9 @@ const char* replace_failure_reason(const Messages& m, const ReplaceResult& faile
       return m.tr(
           "the new file would belong to this user, and the file's owner, who may write it only as"
           " its owner, could no longer write it; ask the owner to fix it");
+    case ReplaceFailure::kHeldElsewhere:
+      // The words of a file that cannot be opened for the same cause.
+      return m.tr("another program is using the file; close it in that program and try again");
     case ReplaceFailure::kAttributeNotKept:
       // TRANSLATORS: a word or two follow: the attribute's name and why.
       return m.tr("an extended attribute or access list of it cannot be kept");

@@ -22,6 +22,7 @@ enum class ReplaceFailure {
   kOwnerShutOut,        // the new file's owner would be this user, and the old one could no
                         // longer write it
   kAttributeNotKept,    // an extended attribute or ACL, named in system_text, cannot be copied
+  kHeldElsewhere,       // another program holds it, or the new file, without sharing
   kOther,               // the system's own words say why
 };
 

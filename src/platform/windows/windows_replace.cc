@@ -23,6 +23,10 @@ ReplaceResult failure_from_error(DWORD error) {
       return ReplaceResult::failed(ReplaceFailure::kPermissionDenied);
     case ERROR_WRITE_PROTECT:
       return ReplaceResult::failed(ReplaceFailure::kReadOnlyFilesystem);
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+    case ERROR_UNABLE_TO_REMOVE_REPLACED:
+      return ReplaceResult::failed(ReplaceFailure::kHeldElsewhere);
     default: {
       char text[128];
       describe_error(error, text);
