@@ -37,34 +37,13 @@ std::ptrdiff_t ConvertingSource::read(unsigned char* buffer, std::size_t capacit
   }
   for (;;) {
     if (phase_ == Phase::kMark) {
-      if (!asked_rewind_) {
-        // Asked before anything is read: a source that can go back to where
-        // reading began can be looked through first and then read again.
-        asked_rewind_ = true;
-        can_rewind_ = requested_ == InputEncoding::kAuto && raw_->rewind();
-      }
       if (!take_mark()) fill();
       continue;
     }
     if (phase_ == Phase::kDetect) {
-      if (can_rewind_) {
-        scan_and_rewind();
-        continue;
-      }
       if (const std::size_t served = detect(buffer, capacity); served > 0) {
         return serve(buffer, served);
       }
-      continue;
-    }
-    if (skip_ > 0) {
-      if (pos_ == len_ && ended()) {
-        skip_ = 0;
-        continue;
-      }
-      if (pos_ == len_) fill();
-      const std::size_t dropped = std::min(skip_, len_ - pos_);
-      pos_ += dropped;
-      skip_ -= dropped;
       continue;
     }
     convert(buffer, at, capacity);
@@ -125,9 +104,9 @@ bool ConvertingSource::take_mark() {
       {kUtf16LeMark, sizeof kUtf16LeMark, utf16, Mode::kUtf16Le, FoundEncoding::kUtf16Le},
       {kUtf16BeMark, sizeof kUtf16BeMark, utf16, Mode::kUtf16Be, FoundEncoding::kUtf16Be},
   };
-  // From a file, judging stops at 64 KiB of text above ASCII; from a pipe,
-  // at the end of the block.
-  const std::size_t enough = can_rewind_ ? kBlockBytes : EncodingDetector::kNoLimit;
+  // Judging stops at the end of the block: 64 KiB from the first byte above
+  // ASCII, from a file as from a pipe.
+  const std::size_t enough = EncodingDetector::kNoLimit;
   const std::size_t size = len_ - pos_;
   for (const auto& mark : marks) {
     const std::size_t n = std::min(size, mark.size);
@@ -166,8 +145,8 @@ bool ConvertingSource::take_mark() {
   return true;
 }
 
-// From a pipe: serves the text below 0x80 that comes first, and returns how
-// much it served; once a byte above ASCII is next, serves nothing and either
+// Serves the text below 0x80 that comes first, and returns how much it
+// served; once a byte above ASCII is next, serves nothing and either
 // decides or reads more to decide on.
 std::size_t ConvertingSource::detect(unsigned char* out, std::size_t capacity) {
   if (!looking_) {
@@ -202,39 +181,6 @@ std::size_t ConvertingSource::detect(unsigned char* out, std::size_t capacity) {
   }
   conclude(size, data_ends);
   return 0;
-}
-
-// A source that can be read again: looks through it from where the block
-// stands (past any mark), reading on past text below 0x80, until the text
-// settles it, 64 KiB of characters above ASCII have been judged or the data
-// ends; decides; and goes back to read it again from the start. Only the
-// bytes not judged yet, part of one character, are kept from block to block.
-void ConvertingSource::scan_and_rewind() {
-  // A file of ASCII is not read through to its end for the text above it: a
-  // line of a gigabyte would be read twice. Past this, the text is Big5,
-  // which reads ASCII as it is.
-  constexpr std::uint64_t kMaxLookAhead = std::uint64_t{16} << 20;
-  std::uint64_t looked = 0;
-  std::size_t size = 0;
-  bool data_ends = false;
-  for (;;) {
-    size = look_in_block(data_ends);
-    if (detector_.settled() || data_ends || raw_failed_ ||
-        detector_.judged_above_ascii() >= kBlockBytes || looked >= kMaxLookAhead) {
-      break;
-    }
-    const std::size_t judged = detector_.done_with(size);
-    detector_.drop(judged);
-    pos_ += judged;
-    looked += judged;
-    fill();
-  }
-  conclude(size, data_ends);
-  pos_ = len_ = 0;
-  raw_end_ = false;
-  raw_failed_ = !raw_->rewind();
-  // The mark is read again, and dropped again.
-  skip_ = utf8_mark_ ? sizeof kUtf8Mark : 0;
 }
 
 // Looks at the bytes of the block from pos_ up to a 0x1A, if one is there,

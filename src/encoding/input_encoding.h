@@ -35,18 +35,15 @@
 //   UTF-8, FF FE UTF-16 LE, FE FF UTF-16 BE), but for a stray mark below.
 //   Without one, the file is UTF-8 only when its text is valid UTF-8 and not
 //   valid Big5, as encoding_detector.h judges it; otherwise it is Big5 and
-//   passes as it is. Text below 0x80 reads the same either way. From a
-//   regular file (a source that can rewind()), nothing is served until it
-//   has decided: it reads ahead through the file, past any text below 0x80,
-//   until the text settles it, 64 KiB of characters above ASCII have been
-//   judged or the data ends (at the end of the file, a 0x1A or a failed
-//   read), and then reads the file again from where reading began. From a
-//   pipe, which cannot be read again, text below 0x80 is served as it comes,
-//   so a file whose first lines are ASCII is still listed a line at a time;
-//   from the first byte above ASCII on it waits, unless the text settles it,
-//   until 64 KiB from that byte have arrived or the data has ended. Either
-//   way what it decides depends on the bytes alone, not on how reads split
-//   them, so the listing and the check always find the same encoding.
+//   passes as it is. Text below 0x80 reads the same either way, so it is
+//   served as it comes, however much of it there is, and a file whose first
+//   lines are ASCII is still listed a line at a time; the decision is made
+//   at the first byte above ASCII, on what follows it: from that byte on it
+//   waits, unless the text settles it, until 64 KiB from that byte have
+//   arrived or the data has ended (at the end of the file, a 0x1A or a
+//   failed read). The rule is the same for a file and a pipe, and what it
+//   decides depends on the bytes alone, not on how reads split them, so the
+//   listing, the check and the formats always find the same encoding.
 //   A UTF-8 mark followed by text that is not valid UTF-8 but is valid Big5
 //   is a stray mark in front of a Big5 file: the file is Big5, the mark is
 //   dropped, and stray_utf8_mark() says so.
@@ -136,7 +133,6 @@ class ConvertingSource final : public ByteSource {
   void fill();
   bool take_mark();
   std::size_t detect(unsigned char* out, std::size_t capacity);
-  void scan_and_rewind();
   std::size_t look_in_block(bool& data_ends);
   void conclude(std::size_t size, bool data_ends);
   void decide(Mode mode, FoundEncoding found);
@@ -160,17 +156,9 @@ class ConvertingSource final : public ByteSource {
   // The second byte of a pair that the last read had no room for.
   HeldByte held_;
 
-  // Auto: whether the raw source can be read again from its start, which
-  // is asked once, before it is first read.
-  bool asked_rewind_ = false;
-  bool can_rewind_ = false;
-  // Bytes of a mark still to drop once the source is read again.
-  std::size_t skip_ = 0;
-
   // Auto without a mark, or after a UTF-8 mark: the bytes in view (from the
-  // block's pos_) are judged until they decide. From a file, judging stops
-  // at 64 KiB of characters above ASCII; from a pipe, at the end of the
-  // block.
+  // block's pos_) are judged until they decide, at the end of the block at
+  // the latest.
   bool utf8_mark_ = false;
   bool looking_ = false;
   bool eof_byte_served_ = false;  // a 0x1A, which ends the data, went out before deciding

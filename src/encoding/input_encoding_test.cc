@@ -657,12 +657,14 @@ TEST(ConvertingSourceTest, AutoDecidesOnMoreThanTheFirstCharactersNear64KiB) {
   }
 }
 
-TEST(ConvertingSourceTest, AutoDecidesOn64KiBOfTextAboveAscii) {
+TEST(ConvertingSourceTest, AutoDecidesAtTheFirstByteAboveAsciiTheSameForAFileAndAPipe) {
   // 並 now and then among ASCII lines, Big5 as well as UTF-8, then 國立,
-  // which is UTF-8 only. A file is looked through until 64 KiB of characters
-  // above ASCII have been judged; a pipe only for 64 KiB from the first one.
-  auto make = [](int lines, std::size_t ascii) {
+  // which is UTF-8 only; or first a long run of ASCII. A file and a pipe
+  // both decide on the 64 KiB from the first byte above ASCII, however
+  // much ASCII comes before it, and neither is read twice.
+  auto make = [](int lines, std::size_t ascii, std::size_t before = 0) {
     LateText text;
+    text.utf8 = text.big5 = std::string(before, 'a');
     for (int i = 0; i < lines; ++i) {
       text.utf8 += utf8(U"並並") + std::string(ascii, 'a') + "\n";
       text.big5 += "\xA8\xC3\xA8\xC3" + std::string(ascii, 'a') + "\n";
@@ -674,15 +676,16 @@ TEST(ConvertingSourceTest, AutoDecidesOn64KiBOfTextAboveAscii) {
   const struct {
     const char* name;
     LateText text;
-    FoundEncoding from_a_file;
-    FoundEncoding from_a_pipe;
+    FoundEncoding found;
   } cases[] = {
-      // 140 KiB, 18,000 bytes above ASCII.
-      {"sparse", make(3000, 40), FoundEncoding::kUtf8, FoundEncoding::kBig5},
+      // 140 KiB, 18,000 bytes above ASCII: 國立 is past the 64 KiB.
+      {"sparse", make(3000, 40), FoundEncoding::kBig5},
       // 66,000 bytes above ASCII, which decide before 國立.
-      {"dense", make(11000, 0), FoundEncoding::kBig5, FoundEncoding::kBig5},
+      {"dense", make(11000, 0), FoundEncoding::kBig5},
       // 47 KiB: 國立 is within 64 KiB of the first 並.
-      {"sparse, short", make(1000, 40), FoundEncoding::kUtf8, FoundEncoding::kUtf8},
+      {"sparse, short", make(1000, 40), FoundEncoding::kUtf8},
+      // 17 MiB of ASCII first: it bounds nothing.
+      {"after much ASCII", make(1000, 40, std::size_t{17} << 20), FoundEncoding::kUtf8},
   };
   for (const auto& c : cases) {
     for (const bool regular : {false, true}) {
@@ -691,15 +694,14 @@ TEST(ConvertingSourceTest, AutoDecidesOn64KiBOfTextAboveAscii) {
       raw.regular = regular;
       ConvertingSource source(raw, InputEncoding::kAuto);
       const Served served = serve_all(source, 65536);
-      const FoundEncoding found = regular ? c.from_a_file : c.from_a_pipe;
-      EXPECT_EQ(source.found(), found);
-      EXPECT_TRUE(served.bytes == (found == FoundEncoding::kBig5 ? c.text.utf8 : c.text.big5));
-      EXPECT_EQ(raw.rereads(), regular ? 1u : 0u);
+      EXPECT_EQ(source.found(), c.found);
+      EXPECT_TRUE(served.bytes == (c.found == FoundEncoding::kBig5 ? c.text.utf8 : c.text.big5));
+      EXPECT_EQ(raw.rereads(), 0u);
     }
   }
 }
 
-TEST(ConvertingSourceTest, AFileReadAgainDropsItsMarkAgain) {
+TEST(ConvertingSourceTest, AFileDropsItsMarkOnce) {
   const struct {
     std::string file;
     std::string big5;
@@ -711,6 +713,7 @@ TEST(ConvertingSourceTest, AFileReadAgainDropsItsMarkAgain) {
       {kUtf8Mark + "S\n" + kTaipei + "\n", "S\n" + kTaipei + "\n", FoundEncoding::kBig5, true},
       {kUtf8Mark, "", FoundEncoding::kUtf8WithMark, false},
   };
+  // A file is read once, as a pipe is.
   for (const auto& c : cases) {
     for (const std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{4096}}) {
       SCOPED_TRACE(c.big5 + ", chunk " + std::to_string(chunk));
@@ -720,16 +723,15 @@ TEST(ConvertingSourceTest, AFileReadAgainDropsItsMarkAgain) {
       EXPECT_EQ(serve_all(source, 4096).bytes, c.big5);
       EXPECT_EQ(source.found(), c.found);
       EXPECT_EQ(source.stray_utf8_mark(), c.stray);
-      EXPECT_EQ(raw.rereads(), 1u);
+      EXPECT_EQ(raw.rereads(), 0u);
     }
   }
 }
 
 TEST(ConvertingSourceTest, AutoLooksAtNoMoreThan64KiB) {
   // UTF-8 that is not Big5, 90,000 bytes of it, then a byte that is not
-  // UTF-8. A pipe decides on the 64 KiB from the first byte above ASCII,
-  // which end inside a character; a file, on the first 64 KiB of characters
-  // above ASCII, and then reads itself again. Neither sees the last byte.
+  // UTF-8. A file, as a pipe, decides on the 64 KiB from the first byte
+  // above ASCII, which end inside a character, and does not see the last.
   std::u32string text;
   std::string big5;
   for (int i = 0; i < 30'000; ++i) {
@@ -739,7 +741,7 @@ TEST(ConvertingSourceTest, AutoLooksAtNoMoreThan64KiB) {
   const struct {
     bool regular;
     std::size_t rereads;
-  } cases[] = {{false, 0}, {true, 1}};
+  } cases[] = {{false, 0}, {true, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.regular ? "a file" : "a pipe");
     MemorySource raw(utf8(text) + "\xFF", 1 << 20);
