@@ -481,8 +481,9 @@ TEST_F(FixEndToEndTest, WhereTheOwnerCannotBeKeptSetIdIsClearedAndSaid) {
   ASSERT_EQ(::chmod(dir_.c_str(), 0775), 0);
   const Result fixed = run({"--fix"}, {.uid = 1001, .gid = 2000});
   EXPECT_EQ(fixed.status, 0) << fixed.out;
-  EXPECT_NE(fixed.out.find("zirk1.txt: its owner was user 1000; the fixed file belongs to user "
-                           "1001, who made it, and set-user-ID and set-group-ID are cleared\r\n"),
+  EXPECT_NE(fixed.out.find("zirk1.txt: it belonged to user 1000 and group 2000; the fixed file "
+                           "belongs to user 1001 and group 2000, as made by this user, and "
+                           "set-user-ID and set-group-ID are cleared\r\n"),
             std::string::npos)
       << fixed.out;
   struct stat st;

@@ -45,11 +45,21 @@ void check_file(ByteSource& file, InputEncoding encoding, CheckResult& result) {
   const auto fixed = std::make_unique<FixedSource>(file, result.read_as, result.fixes);
   check_once(*fixed, encoding, *mended);
   if (!fixed->all_made() || mended->findings.not_shown() != 0) return;
-  result.findings.forget_if([](const Finding& f) { return is_judged_on_explanation(f.kind); });
+  // A count line written anew is as wide as its new number: what its text
+  // holds is told as the first reading found it, at its own columns.
+  const auto count_written_at = [&result](std::int64_t line) {
+    for (const LineFix& fix : result.fixes.fixes()) {
+      if (fix.line == line) return fix.writes_count();
+    }
+    return false;
+  };
+  result.findings.forget_if([&](const Finding& f) {
+    return is_judged_on_explanation(f.kind) && !count_written_at(f.line);
+  });
   for (Finding f : mended->findings) {
     if (!is_judged_on_explanation(f.kind)) continue;
     f.line = line_before_fixes(f.line, result.fixes);
-    result.findings.add(f);
+    if (!count_written_at(f.line)) result.findings.add(f);
   }
   result.findings.sort_by_line();
 }

@@ -97,12 +97,16 @@ void write_replace_notes(TextOutput& out, const Messages& m, std::string_view fi
                          const ReplaceResult& replaced) {
   if (replaced.old_owner >= 0) {
     write_file_name(out, file_name);
-    // TRANSLATORS: user IDs: the file's owner before and after the fix.
+    // TRANSLATORS: user and group IDs: the file's owner and group before
+    // and after the fix.
     Messages::write(out,
-                    m.tr("its owner was user %1$d; the fixed file belongs to user %2$d, who made"
-                         " it, and set-user-ID and set-group-ID are cleared"),
+                    m.tr("it belonged to user %1$d and group %2$d; the fixed file belongs to user"
+                         " %3$d and group %4$d, as made by this user, and set-user-ID and"
+                         " set-group-ID are cleared"),
                     {static_cast<std::int64_t>(replaced.old_owner),
-                     static_cast<std::int64_t>(replaced.new_owner)});
+                     static_cast<std::int64_t>(replaced.old_group),
+                     static_cast<std::int64_t>(replaced.new_owner),
+                     static_cast<std::int64_t>(replaced.new_group)});
     out.end_line();
   }
   if (replaced.other_links > 0) {
@@ -152,9 +156,8 @@ void write_cannot_replace(TextOutput& out, const Messages& m, std::string_view f
   if (failed.failure == ReplaceFailure::kAttributeNotKept) {
     reason.append(" (").append(failed.system_text).append(")");
   }
-  Messages::write(
-      out, m.tr("%1$s: error: cannot fix it: %2$s; the file was left as it was"),
-      {MessageArg::native(file_name), MessageArg::text(reason.c_str())});
+  Messages::write(out, m.tr("%1$s: error: cannot fix it: %2$s; the file was left as it was"),
+                  {MessageArg::native(file_name), MessageArg::text(reason.c_str())});
   out.end_line();
   out.flush();
 }

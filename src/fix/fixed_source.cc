@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "encoding/big5.h"
+#include "encoding/utf8.h"
 #include "organisation/count_syntax.h"
 #include "organisation/text_mode.h"
 
@@ -18,15 +20,6 @@ bool is_blank_in_line(std::uint32_t value) {
 }
 
 bool is_digit(std::uint32_t value) { return value >= '0' && value <= '9'; }
-
-// Whether a unit may be part of a count typed in full-width digits: the
-// check read the line so, and its full-width forms are no ASCII in any
-// encoding this reads. An ASCII letter, a control byte or a 0x1A is not.
-bool may_stand_in_wide_count(std::uint32_t value) {
-  if (value == kNoCharacter) return false;
-  return value >= 0x80 || is_digit(value) || value == '+' || value == '-' ||
-         is_blank_in_line(value);
-}
 
 bool in_line_order(const LineFixes& fixes) {
   if (!fixes.complete()) return false;
@@ -138,11 +131,10 @@ void FixedSource::at_line_start() {
       state_ = State::kInBlankLine;
       return;
     case LineFix::Kind::kRewriteCount:
-      // The line's text is the new count; its line end stays.
-      emit_new_count();
-      held_cr_ = false;
       rewritten_any_ = false;
-      in_pair_ = false;
+      char_size_ = 0;
+      held_size_ = 0;
+      tail_size_ = 0;
       state_ = State::kRewriting;
       return;
   }
@@ -186,27 +178,7 @@ void FixedSource::step(const Unit& unit) {
       // What ends the number is the rest of the line, as it stands.
       return step(unit);
     case State::kRewriting:
-      if (unit.value == text_mode::kLf) {
-        if (!rewritten_any_) return mismatch();
-        if (held_cr_) emit(cr_);
-        emit(unit);
-        ++next_;
-        ++line_;
-        state_ = State::kPass;
-        at_line_start();
-      } else if (unit.value == text_mode::kCr) {
-        // A line end, should an LF follow; else a byte of the line.
-        held_cr_ = true;
-        cr_ = unit;
-      } else if (may_stand_in_wide_count(unit.value) || in_pair_) {
-        held_cr_ = false;
-        rewritten_any_ = rewritten_any_ || !is_blank_in_line(unit.value);
-        // A Big5 pair's second byte may be ASCII: it is taken with the first.
-        in_pair_ = big5_ && !in_pair_ && unit.value >= 0x81 && unit.value <= 0xFE;
-      } else {
-        mismatch();
-      }
-      return;
+      return rewrite(unit);
     case State::kInBlankLine:
       if (unit.value == text_mode::kLf) {
         ++next_;
@@ -226,6 +198,95 @@ void FixedSource::step(const Unit& unit) {
   }
 }
 
+// What a character of a count typed with a Chinese input method is: its
+// full-width forms in Big5, UTF-8 and UTF-16, and ASCII.
+FixedSource::CountPart FixedSource::part_of_count(const unsigned char* bytes, std::size_t size,
+                                                  std::uint32_t value) const {
+  std::uint32_t code = value;  // as UTF-16, or ASCII
+  if (unit_size_ == 1 && size > 1) {
+    if (big5_) {
+      if (wide::digit(bytes, size) >= 0) return CountPart::kDigit;
+      if (wide::is(bytes, size, wide::kSpace)) return CountPart::kBlank;
+      if (wide::is(bytes, size, wide::kPlus) || wide::is(bytes, size, wide::kMinus)) {
+        return CountPart::kSign;
+      }
+      return CountPart::kOther;
+    }
+    const Decoded d = decode_utf8(bytes, size);
+    code = d.status == Decoded::Status::kCharacter ? d.code : 0xFFFFFFFF;
+  }
+  if (code == 0x3000) return CountPart::kBlank;
+  if (code >= 0xFF10 && code <= 0xFF19) return CountPart::kDigit;
+  if (code == 0xFF0B || code == 0xFF0D) return CountPart::kSign;
+  if (is_digit(code)) return CountPart::kDigit;
+  if (code == '+' || code == '-') return CountPart::kSign;
+  if (code == text_mode::kCr || is_blank_in_line(code)) return CountPart::kBlank;
+  return CountPart::kOther;
+}
+
+// On a count line typed full-width: leaves out its sign and digits, of
+// either width, and the full-width spaces before them, and writes the new
+// count in their place; blanks before the count and whatever follows it
+// stay as they stand ("３ 個學系" becomes "3 個學系"), as on a count line in
+// 0-9. Full-width spaces that end the line go with the count, as the reader
+// would take them for text after it.
+void FixedSource::rewrite(const Unit& unit) {
+  if (unit.value == text_mode::kLf) {
+    if (!rewritten_any_ || char_size_ > 0) return mismatch();
+    for (std::size_t i = 0; i < tail_size_; ++i) staged_[staged_len_++] = tail_[i];
+    emit(unit);
+    ++next_;
+    ++line_;
+    state_ = State::kPass;
+    return at_line_start();
+  }
+  if (unit.value == text_mode::kEndOfFile || unit.size < unit_size_) return mismatch();
+  // Gathers the bytes of one character: a Big5 pair, a UTF-8 sequence.
+  if (char_size_ + unit.size > sizeof char_) return mismatch();
+  for (std::size_t i = 0; i < unit.size; ++i) char_[char_size_++] = unit.bytes[i];
+  if (unit_size_ == 1) {
+    if (big5_) {
+      if (char_size_ == 1 && is_big5_lead(char_[0])) return;  // its second byte comes next
+    } else if (decode_utf8(char_, char_size_).status == Decoded::Status::kShort) {
+      return;
+    }
+  }
+  const std::size_t size = char_size_;
+  char_size_ = 0;
+  const CountPart part = part_of_count(char_, size, unit.value);
+  const bool ascii = size == static_cast<std::size_t>(unit_size_) && unit.value < 0x80;
+  if (!rewritten_any_) {
+    // Before the digits.
+    switch (part) {
+      case CountPart::kBlank:
+        if (ascii) emit(unit);
+        return;
+      case CountPart::kSign:
+        return;
+      case CountPart::kDigit:
+        emit_new_count();
+        rewritten_any_ = true;
+        return;
+      case CountPart::kOther:
+        return mismatch();
+    }
+  }
+  if (part == CountPart::kDigit && held_size_ == 0) return;
+  if (part == CountPart::kBlank) {
+    if (held_size_ + size > sizeof held_) return mismatch();
+    for (std::size_t i = 0; i < size; ++i) held_[held_size_++] = char_[i];
+    if (ascii) {
+      for (std::size_t i = 0; i < size; ++i) tail_[tail_size_++] = char_[i];
+    }
+    return;
+  }
+  // The count is over: what follows it stays, the blanks before it too.
+  for (std::size_t i = 0; i < held_size_; ++i) staged_[staged_len_++] = held_[i];
+  for (std::size_t i = 0; i < size; ++i) staged_[staged_len_++] = char_[i];
+  ++next_;
+  state_ = State::kPass;
+}
+
 void FixedSource::finish() {
   switch (state_) {
     case State::kInDigits:
@@ -239,7 +300,8 @@ void FixedSource::finish() {
       break;
     case State::kRewriting:
       // The last line, without a line end.
-      if (!rewritten_any_) return mismatch();
+      if (!rewritten_any_ || char_size_ > 0) return mismatch();
+      for (std::size_t i = 0; i < tail_size_; ++i) staged_[staged_len_++] = tail_[i];
       ++next_;
       break;
     case State::kBeforeNumber:

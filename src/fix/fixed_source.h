@@ -94,8 +94,11 @@ class FixedSource final : public ByteSource {
   static constexpr std::size_t kStagedBytes = 4096;
   // The most one unit can make: a new count of up to 21 characters in UTF-16,
   // and the unit after it.
-  static constexpr std::size_t kMaxPerUnit = 48;
+  static constexpr std::size_t kMaxPerUnit = 72;
 
+  enum class CountPart : unsigned char { kDigit, kSign, kBlank, kOther };
+  CountPart part_of_count(const unsigned char* bytes, std::size_t size, std::uint32_t value) const;
+  void rewrite(const Unit& unit);
   void reset();
   bool next_unit(Unit& unit);
   void step(const Unit& unit);
@@ -117,10 +120,16 @@ class FixedSource final : public ByteSource {
   std::int64_t line_ = 1;
   std::size_t next_ = 0;  // the next fix to make
   bool blank_line_empty_ = true;
-  bool held_cr_ = false;  // kRewriting: a CR, kept should it start the line end
-  Unit cr_;
-  bool rewritten_any_ = false;  // kRewriting: more than blanks left out
-  bool in_pair_ = false;        // kRewriting: the last byte began a Big5 pair
+  // kRewriting: whether a digit of the count was left out; the bytes of the
+  // character being gathered; the blanks after the count, held until it is
+  // known whether text follows them.
+  bool rewritten_any_ = false;
+  unsigned char char_[4] = {};
+  std::size_t char_size_ = 0;
+  unsigned char held_[64] = {};
+  std::size_t held_size_ = 0;
+  unsigned char tail_[64] = {};  // of them, those that are ASCII
+  std::size_t tail_size_ = 0;
 
   unsigned char in_[kInBytes];
   std::size_t in_pos_ = 0;

@@ -30,10 +30,13 @@ struct ReplaceResult {
   ReplaceFailure failure = ReplaceFailure::kNone;
   // Where the file's old content is kept now, as the system names it.
   std::string backup;
-  // The owner the file had and the one it has now, where it could not be
-  // kept (its set-ID bits are then cleared); both -1 where it was kept.
+  // The owner and group the file had and those it has now, where they
+  // could not be kept (its set-ID bits are then cleared); all -1 where they
+  // were kept.
   long long old_owner = -1;
   long long new_owner = -1;
+  long long old_group = -1;
+  long long new_group = -1;
   // Other names of the file (hard links), which keep its old content.
   long long other_links = 0;
   // The system's description of a failure of kind kOther, in UTF-8.

@@ -91,15 +91,22 @@ extern "C" void remove_temporary_and_end(int signal) {
 // for as long as it lives.
 class SignalGuard {
  public:
+  // A signal that is ignored (under nohup, in a background job) stays so.
   SignalGuard() {
     struct sigaction action = {};
     action.sa_handler = remove_temporary_and_end;
     ::sigemptyset(&action.sa_mask);
-    for (std::size_t i = 0; i < kSignals; ++i) ::sigaction(kEnding[i], &action, &before_[i]);
+    for (std::size_t i = 0; i < kSignals; ++i) {
+      taken_[i] = ::sigaction(kEnding[i], nullptr, &before_[i]) == 0 &&
+                  before_[i].sa_handler != SIG_IGN &&
+                  ::sigaction(kEnding[i], &action, nullptr) == 0;
+    }
   }
   ~SignalGuard() {
     g_has_temporary = 0;
-    for (std::size_t i = 0; i < kSignals; ++i) ::sigaction(kEnding[i], &before_[i], nullptr);
+    for (std::size_t i = 0; i < kSignals; ++i) {
+      if (taken_[i]) ::sigaction(kEnding[i], &before_[i], nullptr);
+    }
   }
   SignalGuard(const SignalGuard&) = delete;
   SignalGuard& operator=(const SignalGuard&) = delete;
@@ -116,6 +123,7 @@ class SignalGuard {
   static constexpr int kEnding[] = {SIGINT, SIGTERM, SIGHUP};
   static constexpr std::size_t kSignals = sizeof kEnding / sizeof kEnding[0];
   struct sigaction before_[kSignals];
+  bool taken_[kSignals] = {};
 };
 
 // The name through which an open file is reached, named or not.
@@ -154,17 +162,16 @@ class NewFile {
       if (fd_ >= 0) return;
     }
 #endif
+    // Named for a signal to remove only once it is this run's own.
     for (int attempt = 0; attempt < kNameAttempts && fd_ < 0; ++attempt) {
       path_ = temporary_name(folder);
-      SignalGuard::name(path_);
       fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
       if (fd_ < 0 && errno != EEXIST) break;
     }
-    if (fd_ < 0) {
-      const int error = errno;
-      SignalGuard::name({});
+    if (fd_ >= 0) {
+      SignalGuard::name(path_);
+    } else {
       path_.clear();
-      errno = error;
     }
   }
   ~NewFile() {
@@ -185,16 +192,13 @@ class NewFile {
     if (!path_.empty()) return true;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
       const std::string path = temporary_name(folder_);
-      SignalGuard::name(path);
       if (::linkat(AT_FDCWD, FdPath(fd_).text, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         path_ = path;
+        SignalGuard::name(path_);
         return true;
       }
       if (errno != EEXIST) break;
     }
-    const int error = errno;
-    SignalGuard::name({});
-    errno = error;
     return false;
   }
 
@@ -454,9 +458,11 @@ ReplaceResult replace_file_content(const char* name, int fd, const ByteSource& f
   flush_folder(folder);
   ReplaceResult done;
   done.backup = backup;
-  if (made.st_uid != st.st_uid) {
+  if (made.st_uid != st.st_uid || made.st_gid != st.st_gid) {
     done.old_owner = st.st_uid;
     done.new_owner = made.st_uid;
+    done.old_group = st.st_gid;
+    done.new_group = made.st_gid;
   }
   done.other_links = static_cast<long long>(st.st_nlink) - 1;
   return done;
