@@ -807,7 +807,9 @@ TEST(CheckTest, ShowsTheFirst50FindingsInLineOrderAndCountsTheRest) {
   ServingPlatform platform(Served("S\xE8\xB5\x84\n1\nC\n60\n" + std::string(60, '\n')));
   OrganisationSource utf8("zirk1.txt");
   utf8.input_encoding = InputEncoding::kUtf8;
-  const Report lacking = parse(platform.out.all(), run_check(platform, utf8));
+  // The run first: the order in which arguments are worked out is not fixed.
+  const int status = run_check(platform, utf8);
+  const Report lacking = parse(platform.out.all(), status);
   ASSERT_EQ(lacking.findings.size(), 50u);
   EXPECT_EQ(lacking.findings[0].substr(0, 9), "1: error:");
   EXPECT_EQ(lacking.findings[49].substr(0, 3), "53:");
