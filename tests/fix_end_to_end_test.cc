@@ -7,6 +7,7 @@
 // mean for the other end-to-end cases.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -213,6 +214,42 @@ TEST_F(FixEndToEndTest, WritesTheIntendedBytesAndKeepsTheFileAsItWas) {
     EXPECT_EQ(folder(), (std::vector<std::string>{"zirk1.txt", "zirk1.txt.orig"}));
     args.back() = "--check";
     EXPECT_EQ(run(args).status, 0);
+  }
+}
+
+// More changes than one list of them holds, counts and blank lines both,
+// are all made in one run, in the file's own encoding.
+TEST_F(FixEndToEndTest, AnyNumberOfChangesIsMadeInOneRun) {
+  constexpr int kColleges = 1500;
+  for (const bool utf8 : {false, true}) {
+    SCOPED_TRACE(utf8 ? "UTF-8" : "Big5");
+    const std::string college = utf8 ? "文學院" : kArts;
+    const std::string department = utf8 ? "中文學系" : kChinese;
+    // Each college says 1 department and has 2; every third has a blank
+    // line among them as well. The last is as meant.
+    std::string before =
+        (utf8 ? "國立山海大學" : kSchool) + "\r\n" + std::to_string(kColleges) + "\r\n";
+    std::string after = before;
+    int changes = 0;
+    for (int i = 0; i < kColleges; ++i) {
+      const bool last = i + 1 == kColleges;
+      const bool blank = i % 3 == 0 && !last;
+      before += college + "\r\n" + (last ? "2" : "1") + "\r\n" + department + "\r\n" +
+                (blank ? "\r\n" : "") + department + "\r\n";
+      after += college + "\r\n2\r\n" + department + "\r\n" + department + "\r\n";
+      changes += last ? 0 : blank ? 2 : 1;
+    }
+    std::error_code ignored;
+    for (const std::string& name : folder()) fs::remove(dir_ / name, ignored);
+    make("zirk1.txt", before);
+    const Result fixed = run({"--fix"});
+    EXPECT_EQ(fixed.status, 0) << fixed.out.substr(0, 2000) << fixed.err;
+    EXPECT_EQ(bytes_of("zirk1.txt"), after);
+    EXPECT_EQ(bytes_of("zirk1.txt.orig"), before);
+    EXPECT_NE(fixed.out.find("zirk1.txt: fixed with " + std::to_string(changes) + " changes;"),
+              std::string::npos)
+        << fixed.out.substr(fixed.out.size() - 600);
+    EXPECT_NE(fixed.out.find("more changes, up to line"), std::string::npos);
   }
 }
 
@@ -539,17 +576,30 @@ TEST_F(FixEndToEndTest, AFileOfTheLongestNameIsFixed) {
   EXPECT_EQ(bytes_of(name), kFixed);
 }
 
-// Killed while it writes the new file, at the worst moment, the fix leaves
-// the folder as it was: the new file has no name until it is complete.
-TEST_F(FixEndToEndTest, AFixKilledWhileItWritesLeavesNothingBehind) {
+// How a fix is interrupted while it writes its new file.
+struct Interruption {
+  int signal;
+  // Where no unnamed file can be made (here, /proc hidden from the run), the
+  // new file has its name from the start, and the signal must remove it.
+  bool named_from_the_start;
+};
+
+// Interrupted while it writes the new file, at the worst moment, the fix
+// leaves the folder as it was.
+TEST_F(FixEndToEndTest, AFixInterruptedWhileItWritesLeavesNothingBehind) {
   if (windows_target()) GTEST_SKIP() << "POSIX signals";
   if (!launcher_words().empty()) GTEST_SKIP() << "the launcher's own process would be killed";
   // Large enough that writing it takes a while: a department count that is
   // off, then half a million departments.
   std::string big = kSchool + "\r\n1\r\n" + kArts + "\r\n500001\r\n";
   for (int i = 0; i < 500000; ++i) big += "D\r\n";
-  for (const int signal : {SIGKILL, SIGTERM, SIGINT, SIGHUP}) {
-    SCOPED_TRACE(signal);
+  const Interruption interruptions[] = {
+      {SIGKILL, false}, {SIGTERM, false}, {SIGINT, false}, {SIGHUP, false},
+      {SIGTERM, true},  {SIGINT, true},   {SIGHUP, true},
+  };
+  for (const Interruption& how : interruptions) {
+    SCOPED_TRACE(std::string(strsignal(how.signal)) +
+                 (how.named_from_the_start ? ", the new file named from the start" : ""));
     // A busy machine may let a run write its file whole before this sees it
     // writing: then it is run again.
     bool caught = false;
@@ -559,6 +609,12 @@ TEST_F(FixEndToEndTest, AFixKilledWhileItWritesLeavesNothingBehind) {
       make("zirk1.txt", big);
       const pid_t pid = ::fork();
       if (pid == 0) {
+        if (how.named_from_the_start &&
+            (::unshare(CLONE_NEWNS) != 0 ||
+             ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+             ::mount("none", "/proc", "tmpfs", 0, nullptr) != 0)) {
+          ::_exit(125);
+        }
         if (::chdir(dir_.c_str()) != 0) ::_exit(126);
         const int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, 0);
@@ -569,21 +625,34 @@ TEST_F(FixEndToEndTest, AFixKilledWhileItWritesLeavesNothingBehind) {
       ASSERT_GT(pid, 0);
       // The moment: a file in the folder open for writing, but not the file.
       const fs::path fds = fs::path("/proc") / std::to_string(pid) / "fd";
-      bool ended = false;
-      const auto guard = std::chrono::steady_clock::now() + orglist::testing::kHangGuard;
-      while (!caught && !ended && std::chrono::steady_clock::now() < guard) {
-        int status = 0;
-        ended = ::waitpid(pid, &status, WNOHANG) == pid;
+      const auto writing = [&] {
         std::error_code error;
+        if (how.named_from_the_start) {
+          for (const auto& entry : fs::directory_iterator(dir_, error)) {
+            if (entry.path().filename().string().starts_with(".orglist-fix-")) return true;
+          }
+          return false;
+        }
         for (const auto& fd : fs::directory_iterator(fds, error)) {
           const std::string target = fs::read_symlink(fd.path(), error).string();
-          caught = caught || (target.starts_with(dir_.string() + "/") &&
-                              target != (dir_ / "zirk1.txt").string());
+          if (target.starts_with(dir_.string() + "/") && target != (dir_ / "zirk1.txt").string()) {
+            return true;
+          }
         }
+        return false;
+      };
+      bool ended = false;
+      int status = 0;
+      const auto guard = std::chrono::steady_clock::now() + orglist::testing::kHangGuard;
+      while (!caught && !ended && std::chrono::steady_clock::now() < guard) {
+        ended = ::waitpid(pid, &status, WNOHANG) == pid;
+        caught = !ended && writing();
+      }
+      if (ended && WIFEXITED(status) && WEXITSTATUS(status) == 125) {
+        GTEST_SKIP() << "cannot hide /proc from a run here (needs root and mount namespaces)";
       }
       if (ended) continue;
-      ::kill(pid, caught ? signal : SIGKILL);
-      int status = 0;
+      ::kill(pid, caught ? how.signal : SIGKILL);
       ASSERT_EQ(::waitpid(pid, &status, 0), pid);
       if (!caught) continue;
       EXPECT_TRUE(WIFSIGNALED(status));

@@ -64,4 +64,13 @@ void check_file(ByteSource& file, InputEncoding encoding, CheckResult& result) {
   result.findings.sort_by_line();
 }
 
+bool FixesFoundAgain::fixes_after(ByteSource& raw, std::int64_t after, LineFixes& into) {
+  if (!raw.rewind()) return false;
+  result_ = std::make_unique<CheckResult>();
+  result_->fixes.start_after(after);
+  check_once(raw, encoding_, *result_);
+  into = result_->fixes;
+  return true;
+}
+
 }  // namespace orglist

@@ -8,8 +8,11 @@
 #ifndef ORGLIST_APP_FILE_CHECK_H_
 #define ORGLIST_APP_FILE_CHECK_H_
 
+#include <memory>
+
 #include "check/check.h"
 #include "encoding/encodings.h"
+#include "fix/fixed_source.h"
 #include "io/byte_stream.h"
 
 namespace orglist {
@@ -22,6 +25,18 @@ namespace orglist {
 // those of the first reading. Where the second reading cannot be made, or
 // either finds more than it shows, the first reading's findings stand.
 void check_file(ByteSource& file, InputEncoding encoding, CheckResult& result);
+
+// The changes past a list that is not complete: the check, run again on the
+// file, from its start, with its fixes started after the last one made.
+class FixesFoundAgain final : public FixSupply {
+ public:
+  explicit FixesFoundAgain(InputEncoding encoding) : encoding_(encoding) {}
+  bool fixes_after(ByteSource& raw, std::int64_t after, LineFixes& into) override;
+
+ private:
+  InputEncoding encoding_;
+  std::unique_ptr<CheckResult> result_;
+};
 
 }  // namespace orglist
 

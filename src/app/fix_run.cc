@@ -19,8 +19,6 @@ NotFixed not_fixed_for(FixPlan plan) {
   switch (plan) {
     case FixPlan::kNothingToFix:
       return NotFixed::kNothingToFix;
-    case FixPlan::kTooManyChanges:
-      return NotFixed::kTooManyChanges;
     case FixPlan::kLinesDiffer:
       return NotFixed::kLinesDiffer;
     default:
@@ -46,9 +44,9 @@ int leave_as_it_was(TextOutput& out, const Messages& messages, const char* name,
 FixPlan plan_fix(ByteSource& file, InputEncoding encoding, const CheckResult& before,
                  CheckResult& after) {
   if (before.findings.summary().errors == 0) return FixPlan::kNothingToFix;
-  if (!before.fixes.complete()) return FixPlan::kTooManyChanges;
   if (before.fixes.empty()) return FixPlan::kNoChangeFound;
-  const auto fixed = std::make_unique<FixedSource>(file, before.read_as, before.fixes);
+  FixesFoundAgain more(encoding);
+  const auto fixed = std::make_unique<FixedSource>(file, before.read_as, before.fixes, &more);
   {
     OrganisationInput input(*fixed, encoding);
     check_organisation(input.reader(), input.converter(), after);
@@ -76,7 +74,8 @@ int fix_open_file(Platform& platform, const OrganisationSource& source,
                            plan == FixPlan::kFixable ? FixPlan::kUnreadable : plan);
   }
   // Made a third time, now into the new file: the bytes that were checked.
-  const auto fixed = std::make_unique<FixedSource>(*file, before->read_as, before->fixes);
+  FixesFoundAgain more(source.input_encoding);
+  const auto fixed = std::make_unique<FixedSource>(*file, before->read_as, before->fixes, &more);
   const ReplaceResult replaced = platform.replace_content(name, std::move(file), expected, *fixed);
   if (!replaced.ok()) {
     if (fixed->mismatched()) return leave_as_it_was(out, messages, name, *before, plan);
@@ -85,14 +84,14 @@ int fix_open_file(Platform& platform, const OrganisationSource& source,
     return out.failed() ? kExitWriteFailed : kExitCannotOpen;
   }
   write_changes(out, messages, name, before->fixes, *fixed);
-  write_fixed(out, messages, name, before->fixes.fixes().size(), replaced.backup);
+  write_fixed(out, messages, name, fixed->made(), replaced.backup);
   write_replace_notes(out, messages, name, replaced);
   write_check_report(out, messages, name, *after);
   if (out.failed()) {
     // The file changed all the same: never without a word.
     TextOutput err(platform.standard_error(), LineEnd::kLf);
     err.write_utf8("orglist: ");
-    write_fixed(err, messages, name, before->fixes.fixes().size(), replaced.backup);
+    write_fixed(err, messages, name, fixed->made(), replaced.backup);
     err.write_utf8(
         messages.tr("orglist: what was changed could not be written to standard output"));
     err.end_line();

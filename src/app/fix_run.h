@@ -19,12 +19,11 @@ namespace orglist {
 
 // What a fix of a file would come to.
 enum class FixPlan {
-  kFixable,         // the changes fit the file; `after` is the check of the fixed file
-  kNothingToFix,    // the check found no error
-  kNoChangeFound,   // errors, but no change the check is certain of
-  kTooManyChanges,  // more changes than the check keeps
-  kLinesDiffer,     // a change does not fit the file's bytes
-  kUnreadable,      // the file could not be read again
+  kFixable,        // the changes fit the file; `after` is the check of the fixed file
+  kNothingToFix,   // the check found no error
+  kNoChangeFound,  // errors, but no change the check is certain of
+  kLinesDiffer,    // a change does not fit the file's bytes
+  kUnreadable,     // the file could not be read again
 };
 
 // Weighs the fix of `file`, read from where it stands now (its start) in

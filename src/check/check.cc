@@ -40,7 +40,9 @@ std::int64_t line_of_name(const LastRead& read) {
 class Checker final : public OrganisationVisitor {
  public:
   Checker(FindingList& findings, LineFixes& fixes, const ConvertingSource* converter, bool diagnose)
-      : findings_(findings), fixes_(fixes), lines_(findings, converter), diagnose_(diagnose) {}
+      : findings_(findings), fixes_(fixes), lines_(findings, converter), diagnose_(diagnose) {
+    record_.keep_fixes_after(fixes.after_line());
+  }
 
   bool on_name(const NamePlace& place, const NameBuffer& name, const LastRead& read) override {
     if (place.level == Level::kCollege) departments_.open = false;

@@ -26,7 +26,8 @@ struct CheckResult {
   // The counts and blank lines that, changed, make the file's structure read
   // as meant (count_diagnosis.h); empty where none is needed, where no such
   // changes explain the file, and where a count is due on a line that holds
-  // no number, which no change of these mends.
+  // no number, which no change of these mends. Set to start after a line
+  // before the check (LineFixes::start_after), it holds the changes past it.
   LineFixes fixes;
   // Checked without the count diagnosis, something was found that it may
   // explain otherwise: the file is to be checked again with it.
@@ -34,11 +35,10 @@ struct CheckResult {
 };
 
 // Checks what `reader` reads, to the end of the file, into `result`, which
-// starts empty. `converter`, where the file is read in another encoding
-// through it, tells what it could not convert. Without `diagnose`, the
-// counts and blank lines that put the file off are not looked for, which
-// costs most of the check: a file whose walk finds nothing they could
-// explain is checked in full, and of any other result.needs_diagnosis says
+// starts empty but for where its fixes start. `converter`, where the file is read in another
+// encoding through it, tells what it could not convert. Without `diagnose`, the counts and blank
+// lines that put the file off are not looked for, which costs most of the check: a file whose walk
+// finds nothing they could explain is checked in full, and of any other result.needs_diagnosis says
 // that it must be checked again with them.
 void check_organisation(OrganisationReader& reader, const ConvertingSource* converter,
                         CheckResult& result, bool diagnose = true);

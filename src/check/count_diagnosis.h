@@ -47,6 +47,10 @@ class CountRecord {
   // reader passes over blank lines where a count is due).
   void note(const NotedLine& line);
 
+  // The explanation gives only the changes after line `line`
+  // (CountExplanation::keep_fixes_after). Before the first line is noted.
+  void keep_fixes_after(std::int64_t line) { explanation_->keep_fixes_after(line); }
+
   // Once every line of the file is noted: what explains it, or null where
   // no reading does. Called once.
   const CountExplanation* explain();

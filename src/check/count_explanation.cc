@@ -135,6 +135,7 @@ void CountExplanation::add_fix(const LineFix& fix) {
   // Changes come nearly in line order: a count is known to be off only once
   // its college is over, after the blank lines removed inside it. The first
   // by line are kept.
+  if (fix.line <= fixes_after_) return;
   if (fixes_size_ == LineFixes::kMaxFixes) {
     fixes_overflowed_ = true;
     const bool goes_in = fix.line < fixes_[fixes_size_ - 1].line;

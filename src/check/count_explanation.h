@@ -37,6 +37,10 @@ class CountExplanation {
   void add_lines_after_end(std::int64_t first, std::int64_t span, std::int64_t to_end,
                            bool names_only, std::int64_t count_line, std::int64_t departments);
 
+  // Gives apply() only the changes after line `line` (LineFixes::start_after),
+  // so that its room holds the first of them. Before anything is added.
+  void keep_fixes_after(std::int64_t line) { fixes_after_ = line; }
+
   // Puts the findings in line order, once every change is added.
   void finish();
 
@@ -78,6 +82,7 @@ class CountExplanation {
   // In line order; past the room, the first fix left out.
   LineFix fixes_[LineFixes::kMaxFixes];
   std::size_t fixes_size_ = 0;
+  std::int64_t fixes_after_ = 0;
   bool fixes_overflowed_ = false;
   LineFix first_left_out_{LineFix::Kind::kWriteCount, 0, 0};  // line 0: none
   // The first by line.

@@ -30,9 +30,17 @@ struct LineFix {
 
 class LineFixes {
  public:
-  // More changes than a hand-edited file plausibly needs; past them the file
-  // is left for a person to look at.
+  // The changes one list holds. A file that needs more is mended a list at a
+  // time: the check, run again with start_after(), gives the next ones.
   static constexpr std::size_t kMaxFixes = 1024;
+
+  // Makes the list empty, to hold only the changes after line `line`: those
+  // up to it are made already.
+  void start_after(std::int64_t line) {
+    clear();
+    after_line_ = line;
+  }
+  std::int64_t after_line() const { return after_line_; }
 
   // Adds `fix`, in line order; false (and the list no longer complete) where
   // there is no room.
@@ -60,6 +68,7 @@ class LineFixes {
   LineFix fixes_[kMaxFixes];
   std::size_t size_ = 0;
   bool overflowed_ = false;
+  std::int64_t after_line_ = 0;
 };
 
 }  // namespace orglist

@@ -78,6 +78,17 @@ void write_changes(TextOutput& out, const Messages& m, std::string_view file_nam
     }
     out.end_line();
   }
+  // Past the first list, only how many: their old counts are in the copy.
+  if (made.made() > all.size()) {
+    const std::size_t more = made.made() - all.size();
+    write_file_name(out, file_name);
+    Messages::write(
+        out,
+        m.tr_plural("and %1$d more change, up to line %2$d",
+                    "and %1$d more changes, up to line %2$d", static_cast<std::uint64_t>(more)),
+        {static_cast<std::int64_t>(more), made.last_line_changed()});
+    out.end_line();
+  }
   out.flush();
 }
 
@@ -131,10 +142,6 @@ void write_not_fixed(TextOutput& out, const Messages& m, std::string_view file_n
       out.write_utf8(
           m.tr("no count or blank line that --fix could change explains the errors; the file"
                " was not changed. Mend them by hand"));
-      break;
-    case NotFixed::kTooManyChanges:
-      out.write_utf8(
-          m.tr("more changes are needed than --fix makes at once; the file was not changed"));
       break;
     case NotFixed::kLinesDiffer:
       out.write_utf8(

@@ -36,7 +36,6 @@ void write_replace_notes(TextOutput& out, const Messages& messages, std::string_
 enum class NotFixed {
   kNothingToFix,        // the check found no error
   kNoChangeFound,       // errors that no count or blank line to change explains
-  kTooManyChanges,      // more changes than the check keeps
   kLinesDiffer,         // the file's lines were not those the check found
   kChangedSinceListed,  // written to while the listing waited at the pause
 };

@@ -21,9 +21,9 @@ bool is_blank_in_line(std::uint32_t value) {
 
 bool is_digit(std::uint32_t value) { return value >= '0' && value <= '9'; }
 
-bool in_line_order(const LineFixes& fixes) {
-  if (!fixes.complete()) return false;
-  std::int64_t last = 0;
+// In increasing line order, each after line `after`.
+bool in_line_order(const LineFixes& fixes, std::int64_t after = 0) {
+  std::int64_t last = after;
   for (const LineFix& fix : fixes.fixes()) {
     if (fix.line <= last) return false;
     last = fix.line;
@@ -33,21 +33,27 @@ bool in_line_order(const LineFixes& fixes) {
 
 }  // namespace
 
-FixedSource::FixedSource(ByteSource& raw, FoundEncoding encoding, const LineFixes& fixes)
+FixedSource::FixedSource(ByteSource& raw, FoundEncoding encoding, const LineFixes& fixes,
+                         FixSupply* more)
     : raw_(raw),
       fixes_(fixes),
+      more_(more),
       unit_size_(encoding == FoundEncoding::kUtf16Le || encoding == FoundEncoding::kUtf16Be ? 2
                                                                                             : 1),
       big_endian_(encoding == FoundEncoding::kUtf16Be),
       big5_(encoding == FoundEncoding::kBig5),
-      ordered_(in_line_order(fixes)) {
+      ordered_(in_line_order(fixes) && (fixes.complete() || more != nullptr)) {
   reset();
 }
 
 void FixedSource::reset() {
   state_ = ordered_ ? State::kPass : State::kMismatch;
   line_ = 1;
+  batch_ = fixes_;
   next_ = 0;
+  made_before_ = 0;
+  last_line_changed_ = 0;
+  raw_taken_ = 0;
   in_pos_ = in_len_ = 0;
   raw_ended_ = false;
   staged_pos_ = staged_len_ = 0;
@@ -101,6 +107,7 @@ bool FixedSource::next_unit(Unit& unit) {
     }
     if (n == 0) raw_ended_ = true;
     in_len_ += static_cast<std::size_t>(n);
+    raw_taken_ += n;
   }
   const std::size_t available = in_len_ - in_pos_;
   if (available == 0) return false;
@@ -119,8 +126,48 @@ bool FixedSource::next_unit(Unit& unit) {
   return true;
 }
 
+// The next list of changes, once one that is not complete is made: found
+// by reading `raw_` from its start, which then goes on where it stood.
+bool FixedSource::take_next_fixes() {
+  if (more_ == nullptr) {
+    mismatch();
+    return false;
+  }
+  const std::int64_t after = last_line_changed_;
+  made_before_ += next_;
+  next_ = 0;
+  if (!more_->fixes_after(raw_, after, batch_) || !raw_.rewind()) {
+    state_ = State::kFailed;
+    return false;
+  }
+  unsigned char skipped[4096];
+  for (std::int64_t left = raw_taken_; left > 0;) {
+    const std::size_t want = left < static_cast<std::int64_t>(sizeof skipped)
+                                 ? static_cast<std::size_t>(left)
+                                 : sizeof skipped;
+    const std::ptrdiff_t n = raw_.read(skipped, want);
+    if (n <= 0) {
+      state_ = State::kFailed;
+      return false;
+    }
+    left -= n;
+  }
+  // A list that makes no headway would never end.
+  if (!in_line_order(batch_, after) || (batch_.fixes().empty() && !batch_.complete())) {
+    mismatch();
+    return false;
+  }
+  return true;
+}
+
+void FixedSource::made_one() {
+  last_line_changed_ = batch_.fixes()[next_].line;
+  ++next_;
+}
+
 void FixedSource::at_line_start() {
-  const auto fixes = fixes_.fixes();
+  if (next_ == batch_.fixes().size() && !batch_.complete() && !take_next_fixes()) return;
+  const auto fixes = batch_.fixes();
   if (next_ == fixes.size() || fixes[next_].line != line_) return;
   blank_line_empty_ = true;
   switch (fixes[next_].kind) {
@@ -173,7 +220,7 @@ void FixedSource::step(const Unit& unit) {
     case State::kInDigits:
       if (is_digit(unit.value)) return take_old(unit.value);
       emit_new_count();
-      ++next_;
+      made_one();
       state_ = State::kPass;
       // What ends the number is the rest of the line, as it stands.
       return step(unit);
@@ -181,7 +228,7 @@ void FixedSource::step(const Unit& unit) {
       return rewrite(unit);
     case State::kInBlankLine:
       if (unit.value == text_mode::kLf) {
-        ++next_;
+        made_one();
         ++line_;
         state_ = State::kPass;
         at_line_start();
@@ -235,7 +282,7 @@ void FixedSource::rewrite(const Unit& unit) {
     if (!rewritten_any_ || char_size_ > 0) return mismatch();
     for (std::size_t i = 0; i < tail_size_; ++i) staged_[staged_len_++] = tail_[i];
     emit(unit);
-    ++next_;
+    made_one();
     ++line_;
     state_ = State::kPass;
     return at_line_start();
@@ -283,7 +330,7 @@ void FixedSource::rewrite(const Unit& unit) {
   // The count is over: what follows it stays, the blanks before it too.
   for (std::size_t i = 0; i < held_size_; ++i) staged_[staged_len_++] = held_[i];
   for (std::size_t i = 0; i < size; ++i) staged_[staged_len_++] = char_[i];
-  ++next_;
+  made_one();
   state_ = State::kPass;
 }
 
@@ -291,18 +338,18 @@ void FixedSource::finish() {
   switch (state_) {
     case State::kInDigits:
       emit_new_count();
-      ++next_;
+      made_one();
       break;
     case State::kInBlankLine:
       // A blank last line without a line end; an empty one is no line.
       if (blank_line_empty_) return mismatch();
-      ++next_;
+      made_one();
       break;
     case State::kRewriting:
       // The last line, without a line end.
       if (!rewritten_any_ || char_size_ > 0) return mismatch();
       for (std::size_t i = 0; i < tail_size_; ++i) staged_[staged_len_++] = tail_[i];
-      ++next_;
+      made_one();
       break;
     case State::kBeforeNumber:
     case State::kAfterSign:
@@ -310,7 +357,9 @@ void FixedSource::finish() {
     default:
       break;
   }
-  state_ = next_ == fixes_.fixes().size() ? State::kDone : State::kMismatch;
+  // The file ends: what another list holds falls past it, unless it is empty.
+  if (next_ == batch_.fixes().size() && !batch_.complete() && !take_next_fixes()) return;
+  state_ = next_ == batch_.fixes().size() && batch_.complete() ? State::kDone : State::kMismatch;
 }
 
 void FixedSource::emit(const Unit& unit) {
@@ -327,7 +376,7 @@ void FixedSource::emit_char(char c) {
 }
 
 void FixedSource::emit_new_count() {
-  const std::int64_t count = fixes_.fixes()[next_].count;
+  const std::int64_t count = batch_.fixes()[next_].count;
   // Digits from the last; a count's magnitude fits 20 of them.
   char digits[24];
   std::size_t n = 0;
@@ -342,6 +391,7 @@ void FixedSource::emit_new_count() {
 }
 
 void FixedSource::take_old(std::uint32_t value) {
+  if (made_before_ > 0) return;
   OldCount& old = old_[next_];
   if (old.size < kMaxOldBytes) {
     old.text[old.size++] = static_cast<char>(value);

@@ -13,7 +13,9 @@
 //
 // A change that the file's bytes do not bear out (a count line without a
 // number, a blank line that holds text, a line past the data) fails the
-// read: nothing is guessed. Memory is fixed whatever the file's size.
+// read: nothing is guessed. Memory is fixed whatever the file's size, and
+// whatever the number of changes: a list of them that is not complete is
+// followed, once made, by the next, which a FixSupply finds in the file.
 #ifndef ORGLIST_FIX_FIXED_SOURCE_H_
 #define ORGLIST_FIX_FIXED_SOURCE_H_
 
@@ -27,6 +29,17 @@
 
 namespace orglist {
 
+// Where the changes to make do not fit one list: the next ones.
+class FixSupply {
+ public:
+  virtual ~FixSupply() = default;
+
+  // Fills `into` with the changes after line `after`, in line order, as many
+  // as fit, found in `raw`, which it reads from its start. False where they
+  // cannot be found.
+  virtual bool fixes_after(ByteSource& raw, std::int64_t after, LineFixes& into) = 0;
+};
+
 class FixedSource final : public ByteSource {
  public:
   // How a count that was changed read before, in ASCII: its sign and digits,
@@ -39,8 +52,11 @@ class FixedSource final : public ByteSource {
   };
 
   // Reads `raw`, which stays the caller's and is read from where it stands,
-  // as text in `encoding`, and makes `fixes` (kept by reference) in it.
-  FixedSource(ByteSource& raw, FoundEncoding encoding, const LineFixes& fixes);
+  // as text in `encoding`, and makes `fixes` (kept by reference) in it. Where
+  // `fixes` is not complete, `more` (which stays the caller's) gives the rest,
+  // reading `raw` again; without it such a list does not fit the file.
+  FixedSource(ByteSource& raw, FoundEncoding encoding, const LineFixes& fixes,
+              FixSupply* more = nullptr);
 
   FixedSource(const FixedSource&) = delete;
   FixedSource& operator=(const FixedSource&) = delete;
@@ -58,11 +74,18 @@ class FixedSource final : public ByteSource {
 
   // Whether every change has been made, and nothing failed.
   bool all_made() const {
-    return next_ == fixes_.fixes().size() && state_ != State::kMismatch && state_ != State::kFailed;
+    return next_ == batch_.fixes().size() && batch_.complete() && state_ != State::kMismatch &&
+           state_ != State::kFailed;
   }
 
-  // What the count of fixes[i] read before it was changed; empty for the
-  // removal of a blank line, or a change not made yet.
+  // The changes made so far: those of `fixes` and those `more` gave.
+  std::size_t made() const { return made_before_ + next_; }
+  // The line of the last change made; 0 before any.
+  std::int64_t last_line_changed() const { return last_line_changed_; }
+
+  // What the count of fixes[i] (of the list given, not those `more` gave)
+  // read before it was changed; empty for the removal of a blank line, or a
+  // change not made yet.
   std::string_view old_count(std::size_t i, bool& cut) const {
     cut = old_[i].cut;
     return {old_[i].text, old_[i].size};
@@ -108,17 +131,25 @@ class FixedSource final : public ByteSource {
   void emit_char(char c);
   void emit_new_count();
   void take_old(std::uint32_t value);
+  void made_one();
+  bool take_next_fixes();
   void mismatch() { state_ = State::kMismatch; }
 
   ByteSource& raw_;
   const LineFixes& fixes_;
+  FixSupply* const more_;
+  // The list being made: `fixes_`, then each that `more_` gives.
+  LineFixes batch_;
+  std::size_t made_before_ = 0;  // changes of the lists before it
+  std::int64_t last_line_changed_ = 0;
+  std::int64_t raw_taken_ = 0;  // bytes of `raw_` read, to come back to
   const int unit_size_;
   const bool big_endian_;
   const bool big5_;
   State state_ = State::kPass;
   bool ordered_ = true;  // the fixes stand in increasing line order
   std::int64_t line_ = 1;
-  std::size_t next_ = 0;  // the next fix to make
+  std::size_t next_ = 0;  // the next fix of batch_ to make
   bool blank_line_empty_ = true;
   // kRewriting: whether a digit of the count was left out; the bytes of the
   // character being gathered; the blanks after the count, held until it is

@@ -302,6 +302,79 @@ TEST(FixedSourceTest, ReadsAgainFromTheStart) {
   EXPECT_TRUE(fixed.all_made());
 }
 
+// Gives the changes of `all` after a line, as many as a list holds, after
+// reading the file from its start, as the check run again does.
+class ListSupply final : public FixSupply {
+ public:
+  explicit ListSupply(std::vector<LineFix> all) : all_(std::move(all)) {}
+
+  bool fixes_after(ByteSource& raw, std::int64_t after, LineFixes& into) override {
+    ++asked;
+    if (!raw.rewind()) return false;
+    unsigned char buffer[512];
+    while (raw.read(buffer, sizeof buffer) > 0) {
+    }
+    into.start_after(after);
+    for (const LineFix& fix : all_) {
+      if (fix.line > after - behind) into.add(fix);
+    }
+    return true;
+  }
+
+  int asked = 0;
+  std::int64_t behind = 0;  // lines before `after` it gives again
+
+ private:
+  std::vector<LineFix> all_;
+};
+
+// More changes than one list holds: each list, made, is followed by the next
+// the supply finds, and the file comes out whole.
+TEST(FixedSourceTest, ChangesPastOneListAreMadeListByList) {
+  constexpr int kColleges = 2500;
+  std::string file = "S\n" + std::to_string(kColleges) + "\n";
+  std::string expected = file;
+  std::vector<LineFix> all;
+  LineFixes first;
+  for (int i = 0; i < kColleges; ++i) {
+    file += "C\n0\nD\n";
+    expected += "C\n1\nD\n";
+    all.push_back(count_at(4 + 3 * i, 1));
+    first.add(all.back());
+  }
+  ASSERT_FALSE(first.complete());
+  MemorySource raw(file);
+  raw.regular = true;
+  ListSupply supply(all);
+  FixedSource fixed(raw, FoundEncoding::kBig5, first, &supply);
+  EXPECT_EQ(read_all(fixed, 7), expected);
+  EXPECT_TRUE(fixed.all_made());
+  EXPECT_EQ(fixed.made(), std::size_t{kColleges});
+  EXPECT_EQ(fixed.last_line_changed(), 4 + 3 * (kColleges - 1));
+  EXPECT_EQ(supply.asked, 2);
+  bool cut = true;
+  EXPECT_EQ(fixed.old_count(0, cut), "0");
+
+  // Read again, the lists are found again.
+  ASSERT_TRUE(fixed.rewind());
+  EXPECT_EQ(read_all(fixed, 4096), expected);
+  EXPECT_EQ(supply.asked, 4);
+
+  // Without a supply, or with one that gives changes already made, the
+  // file is not made at all.
+  MemorySource alone(file);
+  FixedSource unsupplied(alone, FoundEncoding::kBig5, first);
+  EXPECT_EQ(read_all(unsupplied, 4096), "<failed>");
+  MemorySource again(file);
+  again.regular = true;
+  supply.behind = 3;
+  FixedSource stuck(again, FoundEncoding::kBig5, first, &supply);
+  const std::string read = read_all(stuck, 4096);
+  EXPECT_EQ(read.substr(read.size() - 8), "<failed>");
+  EXPECT_TRUE(stuck.mismatched());
+  EXPECT_FALSE(stuck.all_made());
+}
+
 // The check of `file` read in `encoding`, as the program reads it.
 void check_read_in(ByteSource& file, InputEncoding encoding, CheckResult& result) {
   std::unique_ptr<ConvertingSource> converter;
