@@ -106,6 +106,9 @@ enum class File {
   kOnReadOnlyFilesystem,  // holds file_bytes, mode 0644, folder mounted read-only (needs root)
   kSparse1GiB,            // file_bytes, then zero bytes up to 1 GiB, never written to disk
   kHeldElsewhere,         // holds file_bytes; a second Windows process holds it, sharing nothing
+  // Holds file_bytes; a second Windows process holds it open, sharing
+  // reading and writing but not its deletion, which a replace needs.
+  kHeldAgainstDeletion,
   kLeased,  // holds file_bytes; another process holds a read lease on it until it breaks
 };
 
@@ -219,6 +222,16 @@ std::string big_listing(int departments) {
 }
 
 const Case kCases[] = {
+    // The fix opens the file, but another program keeps it from being
+    // replaced: told in the words of a file that cannot be opened for it.
+    {.name = "fix_of_a_file_another_program_holds",
+     .file = File::kHeldAgainstDeletion,
+     .file_bytes = many_colleges(2, 1),
+     .expected_status = 1,
+     .windows_only = true,
+     .args = {"--fix", "zirk1.txt"},
+     .stdout_holds = "zirk1.txt: error: cannot fix it: another program is using the file; close it "
+                     "in that program and try again; the file was left as it was\r\n"},
     {.name = "cannot_be_deleted_while_open",
      .file_bytes = kTypicalFile,
      .input = InputAfterPrompt{.at_pause = AtPause::kHelperDeletes},
@@ -1278,6 +1291,7 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
       case File::kOnReadOnlyFilesystem:
       case File::kSparse1GiB:
       case File::kHeldElsewhere:
+      case File::kHeldAgainstDeletion:
       case File::kLeased: {
         std::ofstream(file_, std::ios::binary) << c.file_bytes;
         if (kind == File::kSparse1GiB) {
@@ -1296,8 +1310,8 @@ class EndToEndTest : public ::testing::TestWithParam<Case> {
   // Starts the process that holds the file beside the run, if the case has one.
   void hold_file(const Case& c) {
     const File* kind = std::get_if<File>(&c.file);
-    if (kind != nullptr && *kind == File::kHeldElsewhere) {
-      holder_.emplace(start_helper("hold"));
+    if (kind != nullptr && (*kind == File::kHeldElsewhere || *kind == File::kHeldAgainstDeletion)) {
+      holder_.emplace(start_helper(*kind == File::kHeldElsewhere ? "hold" : "share"));
       ASSERT_EQ(holder_->read_line(), "held\n") << "the helper could not hold the file";
     }
     if (kind != nullptr && *kind == File::kLeased) {

@@ -1,6 +1,7 @@
 // Helper for the Windows-only end-to-end cases, run beside the program:
 //   hold FILE    opens FILE sharing nothing, writes "held" and a line end,
 //                then keeps it open until a line arrives on standard input
+//   share FILE   the same, sharing reading and writing but not deletion
 //   delete FILE  tries to delete FILE; exit status 0 if it was deleted, 3 if not
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -9,8 +10,10 @@
 
 int main(int argc, char** argv) {
   if (argc != 3) return 2;
-  if (std::strcmp(argv[1], "hold") == 0) {
-    const HANDLE file = ::CreateFileA(argv[2], GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+  const bool share = std::strcmp(argv[1], "share") == 0;
+  if (share || std::strcmp(argv[1], "hold") == 0) {
+    const HANDLE file = ::CreateFileA(argv[2], GENERIC_READ | GENERIC_WRITE,
+                                      share ? FILE_SHARE_READ | FILE_SHARE_WRITE : 0, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 1;
     DWORD done = 0;

@@ -12,6 +12,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -449,6 +450,14 @@ ReplaceResult replace_file_content(const char* name, int fd, const ByteSource& f
   std::string backup;
   ReplaceResult kept = keep_backup(path, fd, st, backup);
   if (!kept.ok()) return kept;
+  // Once more, right before the rename: what was written while the backup
+  // was made would be in the backup alone. The link changed the change time.
+  const std::optional<FileStamp> now = file.stamp();
+  if (!now || now->size != expected.size || now->modified != expected.modified ||
+      !leads_to(path, st)) {
+    ::unlink(backup.c_str());
+    return ReplaceResult::failed(ReplaceFailure::kChanged);
+  }
   if (::rename(fresh.path().c_str(), path.c_str()) != 0) {
     const int error = errno;
     ::unlink(backup.c_str());

@@ -135,9 +135,6 @@ ReplaceResult replace_file_content(const char* name, HANDLE handle,
   if (!::FlushFileBuffers(fresh.handle()) || !fresh.close()) {
     return failure_from_error(::GetLastError());
   }
-  // Nobody wrote to it since it was read; while it is open here, nobody can
-  // rename or delete it either.
-  if (file->stamp() != expected) return ReplaceResult::failed(ReplaceFailure::kChanged);
   std::string backup;
   for (int i = 0; i < kMaxBackups && backup.empty(); ++i) {
     std::string candidate = path + ".orig";
@@ -145,6 +142,10 @@ ReplaceResult replace_file_content(const char* name, HANDLE handle,
     if (!taken(candidate)) backup = candidate;
   }
   if (backup.empty()) return ReplaceResult::failed(ReplaceFailure::kNoBackupName);
+  // Right before the replace, which makes the backup and renames in one:
+  // nobody wrote to it since it was read; while it is open here, nobody can
+  // rename or delete it either.
+  if (file->stamp() != expected) return ReplaceResult::failed(ReplaceFailure::kChanged);
   file.reset();
   const WideName target(path.c_str());
   const WideName replacement(fresh.path().c_str());

@@ -1,0 +1,77 @@
+#include "platform/posix/posix_replace.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "testing/test_support.h"
+
+namespace orglist {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The file being fixed, whose stamp is as it was for the first `looks` looks
+// and changed after them: written to while the fix was under way.
+class FileWrittenLater final : public ByteSource {
+ public:
+  FileWrittenLater(const FileStamp& stamp, int looks) : stamp_(stamp), looks_(looks) {}
+  std::ptrdiff_t read(unsigned char*, std::size_t) override { return 0; }
+  std::optional<FileStamp> stamp() const override {
+    FileStamp seen = stamp_;
+    if (++looked_ > looks_) ++seen.modified;
+    return seen;
+  }
+
+ private:
+  FileStamp stamp_;
+  int looks_;
+  mutable int looked_ = 0;
+};
+
+std::vector<std::string> names_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Written to before the new file is complete, or while the copy of it as it
+// was is made: either way the file is left as it was, and nothing is left
+// beside it.
+TEST(PosixReplaceTest, AFileWrittenBeforeTheRenameIsLeftAsItWas) {
+  for (const int looks : {0, 1}) {
+    SCOPED_TRACE(looks);
+    char folder[] = "/tmp/orglist-replace-XXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    const fs::path file = fs::path(folder) / "zirk1.txt";
+    std::ofstream(file, std::ios::binary) << "as it was\n";
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const FileWrittenLater written(FileStamp{.size = 10, .modified = 1, .changed = 1}, looks);
+    testing::MemorySource content("fixed\n");
+    const ReplaceResult result = replace_file_content(
+        file.c_str(), fd, written, FileStamp{.size = 10, .modified = 1, .changed = 1}, content);
+    ::close(fd);
+    EXPECT_EQ(result.failure, ReplaceFailure::kChanged);
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{"zirk1.txt"});
+    std::stringstream kept;
+    kept << std::ifstream(file, std::ios::binary).rdbuf();
+    EXPECT_EQ(kept.str(), "as it was\n");
+    fs::remove_all(folder);
+  }
+}
+
+}  // namespace
+}  // namespace orglist
