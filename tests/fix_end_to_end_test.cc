@@ -568,12 +568,14 @@ TEST_F(FixEndToEndTest, OtherNamesOfTheFileAreSaidToKeepItsOldContent) {
 // A name of 255 bytes, the most a folder holds: the new file's own name is
 // short whatever the file's.
 TEST_F(FixEndToEndTest, AFileOfTheLongestNameIsFixed) {
-  if (windows_target()) GTEST_SKIP() << "the Windows replace still names its files after the file";
   const std::string name = std::string(251, 'n') + ".txt";
   make(name, kMiscounted);
   const Result fixed = run({"--fix", name});
   EXPECT_EQ(fixed.status, 0) << fixed.out;
   EXPECT_EQ(bytes_of(name), kFixed);
+  // The copy as it was, its name cut to fit.
+  EXPECT_EQ(bytes_of(std::string(250, 'n') + ".orig"), kMiscounted);
+  EXPECT_EQ(folder().size(), 2u);
 }
 
 // How a fix is interrupted while it writes its new file.

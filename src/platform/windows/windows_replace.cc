@@ -74,12 +74,40 @@ bool taken(const std::string& path) {
   return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
 }
 
-// A new file beside the old one, deleted again unless it is kept.
+// Where the last part of `path`, the file's own name, starts.
+std::size_t name_start(const std::string& path) {
+  const std::size_t at = path.find_last_of("\\/:");
+  return at == std::string::npos ? 0 : at + 1;
+}
+
+// `path` with `suffix` (ASCII) after it; where that name would be longer
+// than a folder holds (255 UTF-16 units), the file's own name is cut, at a
+// whole character, to make room.
+std::string backup_name(const std::string& path, const std::string& suffix) {
+  constexpr std::size_t kMaxNameUnits = 255;
+  const std::size_t start = name_start(path);
+  std::size_t units = 0;
+  std::size_t end = start;  // of the characters that fit
+  for (std::size_t i = start; i < path.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(path[i]);
+    if ((byte & 0xC0) == 0x80) continue;
+    units += byte >= 0xF0 ? 2 : 1;  // four bytes: a pair of surrogates
+    if (units + suffix.size() > kMaxNameUnits) return path.substr(0, end) + suffix;
+    end = i + 1;
+    while (end < path.size() && (static_cast<unsigned char>(path[end]) & 0xC0) == 0x80) ++end;
+  }
+  return path + suffix;
+}
+
+// A new file in the folder of `beside`, under a short name of its own
+// whatever the file's, deleted again unless it is kept.
 class NewFile {
  public:
   explicit NewFile(const std::string& beside) {
+    const std::string folder = beside.substr(0, name_start(beside));
     for (int i = 0; i < kMaxNewNames; ++i) {
-      path_ = beside + ".fix-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(i);
+      path_ = folder + ".orglist-fix-" + std::to_string(::GetCurrentProcessId()) + "-" +
+              std::to_string(i);
       const WideName wide(path_.c_str());
       handle_ = ::CreateFileW(wide.get(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -137,8 +165,9 @@ ReplaceResult replace_file_content(const char* name, HANDLE handle,
   }
   std::string backup;
   for (int i = 0; i < kMaxBackups && backup.empty(); ++i) {
-    std::string candidate = path + ".orig";
-    if (i > 0) candidate.append(".").append(std::to_string(i));
+    std::string suffix = ".orig";
+    if (i > 0) suffix.append(".").append(std::to_string(i));
+    std::string candidate = backup_name(path, suffix);
     if (!taken(candidate)) backup = candidate;
   }
   if (backup.empty()) return ReplaceResult::failed(ReplaceFailure::kNoBackupName);
