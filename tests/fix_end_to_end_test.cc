@@ -311,6 +311,14 @@ TEST_F(FixEndToEndTest, LeavesTheFileAsItWasAndSaysWhy) {
        "zirk1.txt: no count or blank line that --fix could change explains the errors; the file "
        "was not changed. Mend them by hand\r\n",
        false},
+      // A count that is off, and one out of range that no change mends: a
+      // partial fix would leave the listing as wrong as before.
+      {"a count off beside a count out of range",
+       "S\r\n2\r\nA\r\n1\r\nD1\r\nD2\r\nB\r\n99999999999999999999999\r\nD3\r\n", 0644, -1,
+       false, 3,
+       "zirk1.txt: no count or blank line that --fix could change explains the errors; the file "
+       "was not changed. Mend them by hand\r\n",
+       false},
       {"a read-only file", kMiscounted, 0444, -1, false, 1,
        "zirk1.txt: error: cannot open it: the file is read-only, and --fix changes only a file "
        "that may be written\r\n",

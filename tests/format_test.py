@@ -198,6 +198,22 @@ class FormatsMatchTheWalk(unittest.TestCase):
                 with self.subTest(case=case):
                     self.check_file(path, ["-i", "utf-8"])
 
+    def test_the_output_encoding_leaves_a_formats_bytes_alone(self):
+        # A format is UTF-8 of its own: asked for UTF-8 or Big5 output, or
+        # run in a UTF-8 locale, it is not converted a second time.
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "zirk1.txt")
+            with open(path, "wb") as f:
+                f.write("國立山海大學\r\n1\r\n文學院\r\n1\r\n中文學系\r\n".encode("cp950"))
+            utf8_locale = dict(os.environ, LANGUAGE="", LC_ALL="C.UTF-8")
+            for form in ("json", "csv", "svg"):
+                plain = run([f"--format={form}"], path)
+                self.assertIn("中文學系".encode("utf-8"), plain)
+                for args, env in ((["--encoding=utf-8"], ENGLISH), (["--encoding=big5"], ENGLISH),
+                                  ([], utf8_locale)):
+                    with self.subTest(form=form, args=args, env=env is utf8_locale):
+                        self.assertEqual(run([f"--format={form}", *args], path, env=env), plain)
+
     def test_the_header_is_in_the_users_language(self):
         with tempfile.TemporaryDirectory() as folder:
             path = os.path.join(folder, "zirk1.txt")

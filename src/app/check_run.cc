@@ -51,6 +51,7 @@ std::string check_command(const Platform& platform, const OrganisationSource& so
   for (const char* c = source.name; *c != '\0'; ++c) {
     if (is_control_byte(static_cast<unsigned char>(*c))) return {};
   }
+  if (!shell_reads_exactly(source.name, platform.shell_style())) return {};
   std::string command = "orglist --check";
   // The check reads the file as the listing did: the option is named only
   // where it was not left to decide.

@@ -24,8 +24,9 @@ int run_check(Platform& platform, const OrganisationSource& source);
 
 // The command that runs the check of `source`, read as it was asked to be
 // read, as the user would type it to the platform's shell. Empty where the
-// file's name holds a control character: a terminal shows it spelled out,
-// and the command as shown would name another file.
+// file's name holds a control character (a terminal shows it spelled out),
+// or something the shell would expand (shell_reads_exactly): the command as
+// shown would name another file.
 std::string check_command(const Platform& platform, const OrganisationSource& source);
 
 }  // namespace orglist

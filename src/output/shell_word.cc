@@ -42,6 +42,12 @@ std::string shell_word(std::string_view name, ShellStyle style) {
   return word;
 }
 
+bool shell_reads_exactly(std::string_view name, ShellStyle style) {
+  if (style != ShellStyle::kWindowsCmd) return true;
+  const std::size_t first = name.find('%');
+  return first == std::string_view::npos || name.find('%', first + 1) == std::string_view::npos;
+}
+
 std::string file_argument(std::string_view name, ShellStyle style) {
   std::string words = name.starts_with('-') ? "-- " : "";
   words.append(shell_word(name, style));

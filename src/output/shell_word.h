@@ -24,6 +24,11 @@ enum class ShellStyle {
 //   file name holds no double quote.
 std::string shell_word(std::string_view name, ShellStyle style);
 
+// Whether the shell, given shell_word(name, style), reads `name` exactly:
+// not where the command prompt would expand a %VARIABLE% in it, which it
+// does inside double quotes too.
+bool shell_reads_exactly(std::string_view name, ShellStyle style);
+
 // The words that hand `name` to orglist as its file: shell_word(), after
 // "-- " when the name starts with '-' and would otherwise be read as an
 // option.

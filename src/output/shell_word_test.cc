@@ -24,6 +24,8 @@ TEST(ShellWordTest, QuotesWhatEachShellWouldActOn) {
       {"#x", "'#x'", "#x"},
       {"a&b.txt", "'a&b.txt'", "\"a&b.txt\""},
       {"(1)^2;%x%", "'(1)^2;%x%'", "\"(1)^2;%x%\""},
+      {"a^b.txt", "'a^b.txt'", "\"a^b.txt\""},
+      {"a=b.txt", "a=b.txt", "\"a=b.txt\""},
       {"C:\\school\\z.txt", "'C:\\school\\z.txt'", "C:\\school\\z.txt"},
       {"", "''", "\"\""},
   };
@@ -31,6 +33,19 @@ TEST(ShellWordTest, QuotesWhatEachShellWouldActOn) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(shell_word(c.name, ShellStyle::kPosixSh), c.sh);
     EXPECT_EQ(shell_word(c.name, ShellStyle::kWindowsCmd), c.cmd);
+  }
+}
+
+// The command prompt expands %NAME% inside double quotes as well.
+TEST(ShellWordTest, ANameTheCommandPromptWouldExpandIsNotReadExactly) {
+  const struct {
+    const char* name;
+    bool exact_in_cmd;
+  } cases[] = {{"zirk1.txt", true}, {"100%.txt", true}, {"%x%.txt", false}, {"a%b%c%", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(shell_reads_exactly(c.name, ShellStyle::kPosixSh));
+    EXPECT_EQ(shell_reads_exactly(c.name, ShellStyle::kWindowsCmd), c.exact_in_cmd);
   }
 }
 
