@@ -1,8 +1,10 @@
 #include "platform/posix/posix_replace.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +16,22 @@
 #include <vector>
 
 #include "testing/test_support.h"
+
+namespace {
+// Whether the next fsync() fails, as on a disk that cannot be written.
+bool g_fail_fsync = false;
+}  // namespace
+
+// The system's own fsync, unless a test makes it fail: this test program's
+// definition stands in front of the C library's.
+extern "C" int fsync(int fd) {
+  if (g_fail_fsync) {
+    g_fail_fsync = false;
+    errno = EIO;
+    return -1;
+  }
+  return static_cast<int>(::syscall(SYS_fsync, fd));
+}
 
 namespace orglist {
 namespace {
@@ -37,6 +55,13 @@ class FileWrittenLater final : public ByteSource {
   int looks_;
   mutable int looked_ = 0;
 };
+
+// The file as `file` holds it.
+std::string content_of(const fs::path& file) {
+  std::stringstream kept;
+  kept << std::ifstream(file, std::ios::binary).rdbuf();
+  return kept.str();
+}
 
 std::vector<std::string> names_in(const fs::path& folder) {
   std::vector<std::string> names;
@@ -66,11 +91,33 @@ TEST(PosixReplaceTest, AFileWrittenBeforeTheRenameIsLeftAsItWas) {
     ::close(fd);
     EXPECT_EQ(result.failure, ReplaceFailure::kChanged);
     EXPECT_EQ(names_in(folder), std::vector<std::string>{"zirk1.txt"});
-    std::stringstream kept;
-    kept << std::ifstream(file, std::ios::binary).rdbuf();
-    EXPECT_EQ(kept.str(), "as it was\n");
+    EXPECT_EQ(content_of(file), "as it was\n");
     fs::remove_all(folder);
   }
+}
+
+// The new file reaches the disk before it takes the file's place: where it
+// cannot, the file stays as it was.
+TEST(PosixReplaceTest, ANewFileThatCannotBeSyncedReplacesNothing) {
+  char folder[] = "/tmp/orglist-replace-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const fs::path file = fs::path(folder) / "zirk1.txt";
+  std::ofstream(file, std::ios::binary) << "as it was\n";
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  const FileStamp stamp{.size = 10, .modified = 1, .changed = 1};
+  const FileWrittenLater unchanged(stamp, 1000);
+  testing::MemorySource content("fixed\n");
+  g_fail_fsync = true;
+  const ReplaceResult result = replace_file_content(file.c_str(), fd, unchanged, stamp, content);
+  const bool synced = !g_fail_fsync;
+  g_fail_fsync = false;
+  ::close(fd);
+  EXPECT_TRUE(synced) << "the new file was never synced";
+  EXPECT_FALSE(result.ok());
+  EXPECT_EQ(names_in(folder), std::vector<std::string>{"zirk1.txt"});
+  EXPECT_EQ(content_of(file), "as it was\n");
+  fs::remove_all(folder);
 }
 
 }  // namespace
