@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages_for() {
   case $1 in
-    linux) echo cmake make g++ libgtest-dev gettext groff-base bash-completion python3 chromium fonts-noto-cjk \
+    linux) echo cmake make g++ clang libgtest-dev gettext groff-base bash-completion python3 chromium fonts-noto-cjk \
       libreoffice-calc-nogui ;;
     windows) echo cmake make g++ libgtest-dev gettext g++-mingw-w64-x86-64-posix wine wine64 locales ;;
     fuzz) echo cmake make clang libclang-rt-14-dev ;;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test suite:
 #   linux      the program and its tests, plain and with AddressSanitizer and
-#              UndefinedBehaviorSanitizer
+#              UndefinedBehaviorSanitizer; built with clang as well, its unit
+#              and end-to-end tests
 #   windows    the Windows program, cross-built with mingw-w64, through the
 #              end-to-end cases under Wine
 #   fuzz       the reader and listing under libFuzzer (clang): the seed corpus,
@@ -28,6 +29,12 @@ build_and_test() {
 suite_linux() {
   build_and_test build
   build_and_test build-sanitize -DORGLIST_SANITIZE=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  # A second compiler: every target builds, and the program it makes passes
+  # the unit and end-to-end tests.
+  CC=clang CXX=clang++ cmake -S . -B build-clang
+  cmake --build build-clang -j "$jobs"
+  build-clang/orglist_unit_tests --gtest_brief=1 </dev/null
+  ORGLIST_PROGRAM=build-clang/orglist build-clang/orglist_end_to_end_tests --gtest_brief=1 </dev/null
 }
 
 suite_windows() {
