@@ -7,7 +7,6 @@
 #include "app/file_check.h"
 #include "app/organisation_input.h"
 #include "check/check.h"
-#include "check/check_messages.h"
 #include "format/csv_format.h"
 #include "format/format_output.h"
 #include "format/json_format.h"

@@ -14,13 +14,12 @@
 // whatever the number of counts, and changes that every reading made are
 // set down as they are agreed (change_tree.h).
 //
-// Of the readings that read the whole file, the one with the fewest changes
-// explains it (a number alone read as a name weighs as one, and so do lines
-// after the end, which may be names a count missed); then the one that takes
-// the fewest numbers followed by text ("5G通訊學程") for counts, then the one
-// with the fewest empty names, then the one whose first change is the
-// earliest (count_reading.h). An explanation that changes more counts than
-// it leaves as written is no explanation.
+// Of the readings that read the whole file, the one that weighs least
+// explains it, ties broken as count_score.h says (a change weighs one, and
+// so does a number alone read as a name, and lines after the end, which may
+// be names a count missed); of readings alike by that, the one whose first
+// change is the earliest (count_reading.h). An explanation that changes
+// more counts than it leaves as written is no explanation.
 #ifndef ORGLIST_CHECK_COUNT_DIAGNOSIS_H_
 #define ORGLIST_CHECK_COUNT_DIAGNOSIS_H_
 

@@ -3,7 +3,7 @@
 // character. It is Windows' code page 950, the user-defined area (mapped to
 // the private use area) included, on every system, so that a file reads,
 // lists and shows the same everywhere. The tables and their layout are made
-// by tools/make_cp950_table.cc (src/cp950_table.h).
+// by tools/make_cp950_table.cc (encoding/cp950_table.h).
 #ifndef ORGLIST_ENCODING_CP950_H_
 #define ORGLIST_ENCODING_CP950_H_
 

@@ -3,8 +3,6 @@
 #include <utility>
 
 namespace orglist {
-namespace {}  // namespace
-
 OrganisationReader::OrganisationReader(ByteSource* source)
     : block_(std::make_unique_for_overwrite<unsigned char[]>(kBlockBytes)),
       failed_(source == nullptr),

@@ -1,7 +1,7 @@
 // The operating system as the program sees it: the command line, the
 // organisation file, standard output, standard error and standard input.
 // Everything else in the program is plain C++ and knows nothing of the
-// system it runs on; exactly one platform (platform/posix_*, platform/windows_*)
+// system it runs on; exactly one platform (platform/posix/, platform/windows/)
 // implements this interface per build.
 #ifndef ORGLIST_PLATFORM_PLATFORM_H_
 #define ORGLIST_PLATFORM_PLATFORM_H_
