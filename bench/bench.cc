@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "encoding/cp950.h"
+#include "encoding/utf8.h"
 
 namespace {
 
@@ -75,17 +76,8 @@ std::string to_utf8(const std::string& big5) {
   for (std::size_t at = 0; at < big5.size();) {
     const orglist::cp950::Decoded d = orglist::cp950::decode(text + at, big5.size() - at);
     at += d.size;
-    const char32_t c = d.code;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | c >> 6);
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | c >> 12);
-      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    char bytes[4];
+    out.append(bytes, orglist::encode_utf8(d.code, bytes));
   }
   return out;
 }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "encoding/utf8.h"
 #include "output/shown_text.h"
 
 namespace orglist {
@@ -28,23 +29,8 @@ std::string code_name(char32_t code) {
 }
 
 std::string utf8_of(char32_t code) {
-  std::string bytes;
-  if (code < 0x80) {
-    bytes += static_cast<char>(code);
-  } else if (code < 0x800) {
-    bytes += static_cast<char>(0xC0 | code >> 6);
-    bytes += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    bytes += static_cast<char>(0xE0 | code >> 12);
-    bytes += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    bytes += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    bytes += static_cast<char>(0xF0 | code >> 18);
-    bytes += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-    bytes += static_cast<char>(0x80 | (code >> 6 & 0x3F));
-    bytes += static_cast<char>(0x80 | (code & 0x3F));
-  }
-  return bytes;
+  char bytes[4];
+  return std::string(bytes, encode_utf8(code, bytes));
 }
 
 // A Chinese character (a CJK unified or compatibility ideograph): one that

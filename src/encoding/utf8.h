@@ -60,6 +60,31 @@ constexpr Decoded decode_utf8(const unsigned char* bytes, std::size_t size) {
   return {Status::kCharacter, follow + 1, code};
 }
 
+// Writes the UTF-8 of `code`, a character (no surrogate, at most U+10FFFF),
+// at `out`, which has room for 4 bytes, and returns how many it took.
+constexpr std::size_t encode_utf8(char32_t code, char* out) {
+  if (code < 0x80) {
+    out[0] = static_cast<char>(code);
+    return 1;
+  }
+  if (code < 0x800) {
+    out[0] = static_cast<char>(0xC0 | code >> 6);
+    out[1] = static_cast<char>(0x80 | (code & 0x3F));
+    return 2;
+  }
+  if (code < 0x10000) {
+    out[0] = static_cast<char>(0xE0 | code >> 12);
+    out[1] = static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    out[2] = static_cast<char>(0x80 | (code & 0x3F));
+    return 3;
+  }
+  out[0] = static_cast<char>(0xF0 | code >> 18);
+  out[1] = static_cast<char>(0x80 | (code >> 12 & 0x3F));
+  out[2] = static_cast<char>(0x80 | (code >> 6 & 0x3F));
+  out[3] = static_cast<char>(0x80 | (code & 0x3F));
+  return 4;
+}
+
 // The longest front of the `size` bytes at `text`, at most `room` of them,
 // that does not end before a continuation byte: UTF-8 cut there never
 // splits a character, and other text loses nothing by it.

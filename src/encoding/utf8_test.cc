@@ -43,6 +43,33 @@ TEST(Utf8Test, DecodesWellFormedCharactersOnly) {
   }
 }
 
+// Each length's first and last character, written and read back.
+TEST(Utf8Test, WritesEachCharacterInTheShortestForm) {
+  const struct {
+    char32_t code;
+    std::string bytes;
+  } cases[] = {
+      {0x00, std::string(1, '\0')},
+      {0x7F, "\x7F"},
+      {0x80, "\xC2\x80"},
+      {0x7FF, "\xDF\xBF"},
+      {0x800, "\xE0\xA0\x80"},
+      {0x570B, "\xE5\x9C\x8B"},
+      {0xFFFD, "\xEF\xBF\xBD"},
+      {0x10000, "\xF0\x90\x80\x80"},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<unsigned>(c.code));
+    char out[4];
+    const std::size_t size = encode_utf8(c.code, out);
+    EXPECT_EQ(std::string(out, size), c.bytes);
+    const Decoded back = decode_utf8(reinterpret_cast<const unsigned char*>(out), size);
+    EXPECT_EQ(back.status, Decoded::Status::kCharacter);
+    EXPECT_EQ(back.code, c.code);
+  }
+}
+
 TEST(Utf8Test, IsCutOnlyBetweenCharacters) {
   const std::string text = "a\xE5\xAD\xB8\xF0\x9F\x98\x80";  // a, 學, 😀
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());

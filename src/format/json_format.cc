@@ -22,7 +22,7 @@ void write_string(FormatOutput& out, const NameBuffer& name) {
       const char escaped[] = {'\\', 'u', '0', '0', kDigits[code >> 4], kDigits[code & 15]};
       out.write({escaped, sizeof escaped});
     } else {
-      char utf8[3];
+      char utf8[4];
       out.write({utf8, encode_utf8(code, utf8)});
     }
   });

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "encoding/cp950.h"
+#include "encoding/utf8.h"
 #include "organisation/organisation_reader.h"
 
 namespace orglist {
@@ -38,24 +39,6 @@ void for_each_character(std::string_view bytes, Each&& each) {
 // each stands for the one byte of the same value.
 constexpr bool is_control_character(char32_t code) {
   return (code < 0x20 && code != 0x09) || (code >= 0x7F && code <= 0x9F);
-}
-
-// Writes the UTF-8 of `code` (no surrogate, at most U+FFFF, as code page 950
-// gives) into `out` and returns how many bytes it takes.
-inline std::size_t encode_utf8(char32_t code, char out[3]) {
-  if (code < 0x80) {
-    out[0] = static_cast<char>(code);
-    return 1;
-  }
-  if (code < 0x800) {
-    out[0] = static_cast<char>(0xC0 | code >> 6);
-    out[1] = static_cast<char>(0x80 | (code & 0x3F));
-    return 2;
-  }
-  out[0] = static_cast<char>(0xE0 | code >> 12);
-  out[1] = static_cast<char>(0x80 | (code >> 6 & 0x3F));
-  out[2] = static_cast<char>(0x80 | (code & 0x3F));
-  return 3;
 }
 
 }  // namespace orglist

@@ -55,7 +55,7 @@ void write_xml_text(FormatOutput& out, std::string_view bytes) {
       spell_byte(static_cast<unsigned char>(code), spelled);
       out.write({spelled, sizeof spelled});
     } else {
-      char utf8[3];
+      char utf8[4];
       out.write({utf8, encode_utf8(code, utf8)});
     }
   });

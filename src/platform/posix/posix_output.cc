@@ -12,6 +12,7 @@
 
 #include "encoding/big5.h"
 #include "encoding/cp950.h"
+#include "encoding/utf8.h"
 #include "platform/posix/posix_io.h"
 
 namespace orglist {
@@ -158,24 +159,11 @@ bool PosixOutput::convert(const char* data, std::size_t size) {
 bool PosixOutput::convert_to_utf8(const char* data, std::size_t size) {
   const auto* text = reinterpret_cast<const unsigned char*>(data);
   while (size > 0) {
-    if (!out_.make_room(3)) return false;
+    if (!out_.make_room(4)) return false;
     const cp950::Decoded d = cp950::decode(text, size);
     text += d.size;
     size -= d.size;
-    char* out = out_.free_space();
-    if (d.code < 0x80) {
-      out[0] = static_cast<char>(d.code);
-      out_.added(1);
-    } else if (d.code < 0x800) {
-      out[0] = static_cast<char>(0xC0 | d.code >> 6);
-      out[1] = static_cast<char>(0x80 | (d.code & 0x3F));
-      out_.added(2);
-    } else {
-      out[0] = static_cast<char>(0xE0 | d.code >> 12);
-      out[1] = static_cast<char>(0x80 | (d.code >> 6 & 0x3F));
-      out[2] = static_cast<char>(0x80 | (d.code & 0x3F));
-      out_.added(3);
-    }
+    out_.added(encode_utf8(d.code, out_.free_space()));
   }
   return true;
 }
