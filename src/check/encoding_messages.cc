@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "encoding/digits.h"
 #include "encoding/utf8.h"
 #include "output/shown_text.h"
 
@@ -22,7 +23,7 @@ std::string spelled(const unsigned char* bytes, std::size_t size) {
 std::string code_name(char32_t code) {
   char digits[8];
   int n = 0;
-  for (char32_t c = code; n < 4 || c != 0; c >>= 4) digits[n++] = "0123456789ABCDEF"[c & 15];
+  for (char32_t c = code; n < 4 || c != 0; c >>= 4) digits[n++] = kHexDigits[c & 15];
   std::string name = "U+";
   while (n > 0) name += digits[--n];
   return name;

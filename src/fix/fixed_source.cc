@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "encoding/big5.h"
+#include "encoding/digits.h"
 #include "encoding/utf8.h"
 #include "organisation/count_syntax.h"
 #include "organisation/text_mode.h"
@@ -376,18 +377,11 @@ void FixedSource::emit_char(char c) {
 }
 
 void FixedSource::emit_new_count() {
-  const std::int64_t count = batch_.fixes()[next_].count;
-  // Digits from the last; a count's magnitude fits 20 of them.
-  char digits[24];
-  std::size_t n = 0;
-  std::uint64_t magnitude =
-      count < 0 ? 0 - static_cast<std::uint64_t>(count) : static_cast<std::uint64_t>(count);
-  do {
-    digits[n++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude > 0);
-  if (count < 0) emit_char('-');
-  while (n > 0) emit_char(digits[--n]);
+  char digits[kMaxDecimalChars];
+  char* const end = digits + sizeof digits;
+  for (const char* at = write_decimal(batch_.fixes()[next_].count, end); at < end; ++at) {
+    emit_char(*at);
+  }
 }
 
 void FixedSource::take_old(std::uint32_t value) {

@@ -1,5 +1,6 @@
 #include "format/json_format.h"
 
+#include "encoding/digits.h"
 #include "format/name_text.h"
 #include "organisation/walk.h"
 
@@ -8,7 +9,6 @@ namespace {
 
 // A JSON string holding `name`.
 void write_string(FormatOutput& out, const NameBuffer& name) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   out.put('"');
   for_each_character(name_bytes(name), [&out](char32_t code) {
     if (code == '"' || code == '\\') {
@@ -19,7 +19,7 @@ void write_string(FormatOutput& out, const NameBuffer& name) {
     } else if (code == '\r') {
       out.write("\\r");
     } else if (is_control_character(code)) {
-      const char escaped[] = {'\\', 'u', '0', '0', kDigits[code >> 4], kDigits[code & 15]};
+      const char escaped[] = {'\\', 'u', '0', '0', kHexDigits[code >> 4], kHexDigits[code & 15]};
       out.write({escaped, sizeof escaped});
     } else {
       char utf8[4];

@@ -4,6 +4,7 @@
 #include <memory>
 #include <span>
 
+#include "encoding/digits.h"
 #include "format/name_text.h"
 #include "format/svg_layout.h"
 #include "format/svg_text.h"
@@ -82,16 +83,10 @@ class ChartNames final : public OrganisationVisitor {
 };
 
 void write_number(FormatOutput& out, std::int64_t number) {
-  char digits[24];
-  std::size_t n = sizeof digits;
-  std::uint64_t magnitude =
-      number < 0 ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number);
-  do {
-    digits[--n] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude > 0);
-  if (number < 0) digits[--n] = '-';
-  out.write({digits + n, sizeof digits - n});
+  char digits[kMaxDecimalChars];
+  char* const end = digits + sizeof digits;
+  const char* start = write_decimal(number, end);
+  out.write({start, static_cast<std::size_t>(end - start)});
 }
 
 // `tenths` tenths of a pixel, as "12" or "12.5".

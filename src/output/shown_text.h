@@ -15,6 +15,7 @@
 #include <cstddef>
 
 #include "encoding/big5.h"
+#include "encoding/digits.h"
 #include "encoding/utf8.h"
 
 namespace orglist {
@@ -55,20 +56,18 @@ constexpr CharacterShape utf8_character_at(const unsigned char* text, std::size_
 
 // Writes the four bytes "\xHH" that show `byte`.
 inline void spell_byte(unsigned char byte, char out[4]) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   out[0] = '\\';
   out[1] = 'x';
-  out[2] = kDigits[byte >> 4];
-  out[3] = kDigits[byte & 15];
+  out[2] = kHexDigits[byte >> 4];
+  out[3] = kHexDigits[byte & 15];
 }
 
 // Writes the six bytes "U+HHHH" that show `code`, of the Basic Multilingual
 // Plane.
 inline void spell_code(char32_t code, char out[6]) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   out[0] = 'U';
   out[1] = '+';
-  for (int i = 0; i < 4; ++i) out[2 + i] = kDigits[(code >> (12 - 4 * i)) & 15];
+  for (int i = 0; i < 4; ++i) out[2 + i] = kHexDigits[(code >> (12 - 4 * i)) & 15];
 }
 
 }  // namespace orglist

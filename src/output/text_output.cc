@@ -2,6 +2,7 @@
 
 #include "encoding/big5.h"
 #include "encoding/cp950.h"
+#include "encoding/digits.h"
 #include "encoding/utf8.h"
 #include "output/shown_text.h"
 
@@ -72,16 +73,10 @@ void TextOutput::write_utf8(std::string_view text) {
 }
 
 void TextOutput::write_number(std::int64_t number) {
-  char digits[24];
-  std::size_t n = sizeof digits;
-  std::uint64_t magnitude =
-      number < 0 ? 0 - static_cast<std::uint64_t>(number) : static_cast<std::uint64_t>(number);
-  do {
-    digits[--n] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude > 0);
-  if (number < 0) digits[--n] = '-';
-  put(digits + n, sizeof digits - n, TextKind::kBig5);
+  char digits[kMaxDecimalChars];
+  char* const end = digits + sizeof digits;
+  const char* start = write_decimal(number, end);
+  put(start, static_cast<std::size_t>(end - start), TextKind::kBig5);
 }
 
 void TextOutput::put_data(const char* data, std::size_t size) {
