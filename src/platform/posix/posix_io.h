@@ -1,15 +1,22 @@
 // Reading and writing a descriptor to the end of what was asked, on POSIX
 // systems: interrupted calls are made again, and a stream handed over with
-// O_NONBLOCK set is waited on, not given up.
+// O_NONBLOCK set is waited on, not given up; and whether two descriptions
+// are of one file.
 #ifndef ORGLIST_PLATFORM_POSIX_POSIX_IO_H_
 #define ORGLIST_PLATFORM_POSIX_POSIX_IO_H_
 
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <cstddef>
 
 namespace orglist {
+
+// Whether two stats are of one file: the same device and inode.
+inline bool same_object(const struct stat& a, const struct stat& b) {
+  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
 
 // Reads at most `capacity` bytes into `buffer`: how many were read, 0 at the
 // end of the data, -1 when the read failed.

@@ -130,10 +130,6 @@ bool occupy_closed_standard_streams() {
 // included, who could otherwise open it for writing.
 bool is_marked_read_only(const struct stat& st) { return (st.st_mode & 0222) == 0; }
 
-bool same_object(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 bool is_same_object_as_fd(int fd, const struct stat& st) {
   struct stat other;
   return ::fstat(fd, &other) == 0 && same_object(st, other);

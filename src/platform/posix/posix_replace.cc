@@ -46,10 +46,6 @@ ReplaceResult failure_from_errno(int error) {
   }
 }
 
-bool same_object(const struct stat& a, const struct stat& b) {
-  return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
 // Whether `path` leads to the object `st` describes.
 bool leads_to(const std::string& path, const struct stat& st) {
   struct stat now;
