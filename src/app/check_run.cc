@@ -5,6 +5,7 @@
 
 #include "app/exit_status.h"
 #include "app/file_check.h"
+#include "app/organisation_input.h"
 #include "check/check.h"
 #include "check/check_messages.h"
 #include "encoding/encoding_names.h"
@@ -25,7 +26,7 @@ int run_check(Platform& platform, const OrganisationSource& source) {
   const char* file_name = source.name;
   const Messages messages(platform);
   TextOutput out(platform.standard_output());
-  OpenResult opened = platform.open_organisation(source);
+  OpenResult opened = open_organisation(platform, source);
   std::unique_ptr<ByteSource> file = opened.take_file();
   if (!opened.ok()) {
     // Not into the file itself.

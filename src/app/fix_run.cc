@@ -103,7 +103,7 @@ int fix_open_file(Platform& platform, const OrganisationSource& source,
 int run_fix(Platform& platform, const OrganisationSource& source) {
   const Messages messages(platform);
   TextOutput out(platform.standard_output());
-  OpenResult opened = platform.open_organisation(source, OpenFor::kReplacing);
+  OpenResult opened = open_organisation(platform, source, OpenFor::kReplacing);
   std::unique_ptr<ByteSource> file = opened.take_file();
   if (!opened.ok()) {
     // Not into the file itself.

@@ -49,7 +49,7 @@ void warn_of_mistakes(Platform& platform, const Messages& messages,
 
 int run_format(Platform& platform, const OrganisationSource& source, Format format) {
   const Messages messages(platform);
-  OpenResult opened = platform.open_organisation(source);
+  OpenResult opened = open_organisation(platform, source);
   const std::unique_ptr<ByteSource> file = opened.take_file();
   if (!opened.ok()) {
     // Standard output holds the format's data, and nothing else.

@@ -1,5 +1,6 @@
-// The organisation file opened, read as what it is saved in: the one way the
-// listing, the check and the hint after a listing make their reader.
+// The organisation file opened, and read as what it is saved in: the one way
+// the listing, the check, the fix, the formats and the hint after a listing
+// open it and make their reader.
 #ifndef ORGLIST_APP_ORGANISATION_INPUT_H_
 #define ORGLIST_APP_ORGANISATION_INPUT_H_
 
@@ -9,8 +10,16 @@
 #include "io/byte_stream.h"
 #include "organisation/organisation_file.h"
 #include "organisation/organisation_reader.h"
+#include "platform/platform.h"
 
 namespace orglist {
+
+// The organisation as `source` names it, from a file or standard input.
+inline OpenResult open_organisation(Platform& platform, const OrganisationSource& source,
+                                    OpenFor purpose = OpenFor::kReading) {
+  return source.standard_input ? platform.open_standard_input()
+                               : platform.open_for_update(source.name, purpose);
+}
 
 class OrganisationInput {
  public:

@@ -51,7 +51,7 @@ int fix_after_listing(Platform& platform, const OrganisationSource& source,
 
 int run_organisation_listing(Platform& platform, const ListingOptions& options) {
   TextOutput out(platform.standard_output());
-  OpenResult opened = platform.open_organisation(options.source);
+  OpenResult opened = open_organisation(platform, options.source);
   // Kept open to the end of the run, the pause included, so that others
   // cannot delete or rename it meanwhile; the listing, the hint's check and
   // a fix asked for at the pause each read it in turn.

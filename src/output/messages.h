@@ -14,7 +14,7 @@
 #include <span>
 #include <string_view>
 
-#include "output/language.h"
+#include "io/language.h"
 #include "output/message_catalog.h"
 #include "output/text_output.h"
 

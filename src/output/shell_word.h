@@ -6,13 +6,9 @@
 #include <string>
 #include <string_view>
 
-namespace orglist {
+#include "io/shell_style.h"
 
-// The shell whose quoting a command shown to the user follows.
-enum class ShellStyle {
-  kPosixSh,     // sh and the shells that quote as it does
-  kWindowsCmd,  // the Windows command prompt
-};
+namespace orglist {
 
 // `name` as one word for `style`'s shell:
 // - kPosixSh: as it is when it holds only letters, digits, bytes above ASCII

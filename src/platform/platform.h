@@ -10,12 +10,11 @@
 
 #include "encoding/encodings.h"
 #include "io/byte_stream.h"
+#include "io/language.h"
 #include "io/open_result.h"
 #include "io/replace_result.h"
+#include "io/shell_style.h"
 #include "io/text_sink.h"
-#include "organisation/organisation_file.h"
-#include "output/language.h"
-#include "output/shell_word.h"
 
 namespace orglist {
 
@@ -93,12 +92,6 @@ class Platform : public LanguageSettings {
     static_cast<void>(expected);
     static_cast<void>(content);
     return ReplaceResult::failed(ReplaceFailure::kNotRegularFile);
-  }
-
-  // The organisation as `source` names it, from a file or standard input.
-  OpenResult open_organisation(const OrganisationSource& source,
-                               OpenFor purpose = OpenFor::kReading) {
-    return source.standard_input ? open_standard_input() : open_for_update(source.name, purpose);
   }
 
   // True where options may also be written with a slash, as in /?.

@@ -1,8 +1,8 @@
 // The language the program's messages are written in, as the user's settings
 // ask. The listing's fixed texts (its three labels, "cannot open" and the
 // prompt) are the same in every language: callers and files rely on them.
-#ifndef ORGLIST_OUTPUT_LANGUAGE_H_
-#define ORGLIST_OUTPUT_LANGUAGE_H_
+#ifndef ORGLIST_IO_LANGUAGE_H_
+#define ORGLIST_IO_LANGUAGE_H_
 
 namespace orglist {
 
@@ -37,4 +37,4 @@ bool names_traditional_chinese(const char* name);
 
 }  // namespace orglist
 
-#endif  // ORGLIST_OUTPUT_LANGUAGE_H_
+#endif  // ORGLIST_IO_LANGUAGE_H_

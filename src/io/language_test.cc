@@ -1,4 +1,4 @@
-#include "output/language.h"
+#include "io/language.h"
 
 #include <gtest/gtest.h>
 
