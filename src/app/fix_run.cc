@@ -10,6 +10,7 @@
 #include "check/check_messages.h"
 #include "fix/fix_messages.h"
 #include "fix/fixed_source.h"
+#include "fix/replace.h"
 #include "output/messages.h"
 
 namespace orglist {
@@ -76,7 +77,8 @@ int fix_open_file(Platform& platform, const OrganisationSource& source,
   // Made a third time, now into the new file: the bytes that were checked.
   FixesFoundAgain more(source.input_encoding);
   const auto fixed = std::make_unique<FixedSource>(*file, before->read_as, before->fixes, &more);
-  const ReplaceResult replaced = platform.replace_content(name, std::move(file), expected, *fixed);
+  const ReplaceResult replaced =
+      replace_content(platform.replace_steps(name, std::move(file), expected).get(), *fixed);
   if (!replaced.ok()) {
     if (fixed->mismatched()) return leave_as_it_was(out, messages, name, *before, plan);
     write_check_report(out, messages, name, *before);

@@ -12,7 +12,7 @@
 #include "io/byte_stream.h"
 #include "io/language.h"
 #include "io/open_result.h"
-#include "io/replace_result.h"
+#include "io/replace_steps.h"
 #include "io/shell_style.h"
 #include "io/text_sink.h"
 
@@ -74,24 +74,19 @@ class Platform : public LanguageSettings {
   // for, so the rest stays for whoever reads standard input next.
   virtual ByteSource& standard_input() = 0;
 
-  // Replaces the content of the regular file `name` with the bytes `content`
-  // reads up to its end, for --fix, the one write to the organisation file.
-  // `file` is that file as this platform's open_for_update opened it, whose
-  // stamp was `expected` when it was read; `content` may read it. A new file
-  // is written beside the file itself (a symbolic link is followed, and
-  // stays), with its permissions, and flushed to the disk; only then does it
-  // take the file's name, in one step, and the old content stays under a
-  // name that was free (NAME.orig, else NAME.orig.1, ...), which the result
-  // gives. `file` is closed before that step. Where anything fails, or the
-  // file changed after `expected`, the file is left as it was and nothing
-  // new stays behind. Where the platform cannot, nothing is done.
-  virtual ReplaceResult replace_content(const char* name, std::unique_ptr<ByteSource> file,
-                                        const FileStamp& expected, ByteSource& content) {
+  // The steps that replace the content of the regular file `name`, for
+  // --fix, the one write to the organisation file (fix/replace.h takes
+  // them). `file` is that file as this platform's open_for_update opened
+  // it, whose stamp was `expected` when it was read; the steps keep it, and
+  // it may be read while they are taken. Null where the platform cannot
+  // replace it.
+  virtual std::unique_ptr<ReplaceSteps> replace_steps(const char* name,
+                                                      std::unique_ptr<ByteSource> file,
+                                                      const FileStamp& expected) {
     static_cast<void>(name);
     static_cast<void>(file);
     static_cast<void>(expected);
-    static_cast<void>(content);
-    return ReplaceResult::failed(ReplaceFailure::kNotRegularFile);
+    return nullptr;
   }
 
   // True where options may also be written with a slash, as in /?.

@@ -142,7 +142,89 @@ class CountedFile final : public ByteSource {
   std::size_t size_ = 0;
 };
 
+// The steps of a replace in memory, each written down as it is taken in
+// `taken`: "allowed", "make", "write", "complete", "unchanged",
+// "unchanged kept", "keep NAME", "forget NAME", "place", "tell". The step
+// named in `fail` fails with `failure`; `unchanged` and "unchanged kept"
+// fail as a file written to meanwhile. Names in `there` are taken.
+class MemoryReplaceSteps final : public ReplaceSteps {
+ public:
+  explicit MemoryReplaceSteps(std::string path, NameLimit limit = {})
+      : path_(std::move(path)), limit_(limit) {}
+
+  const std::string& path() const override { return path_; }
+  NameLimit name_limit() const override { return limit_; }
+  ReplaceResult check_allowed() override { return step("allowed"); }
+  ReplaceResult make_new_file() override { return step("make"); }
+  ReplaceResult write_new_file(const unsigned char* data, std::size_t size) override {
+    written.append(reinterpret_cast<const char*>(data), size);
+    return step("write");
+  }
+  ReplaceResult complete_new_file() override { return step("complete"); }
+  bool unchanged(bool kept) override { return step(kept ? "unchanged kept" : "unchanged").ok(); }
+  ReplaceResult keep_as(const std::string& name, bool& was_taken) override {
+    was_taken = std::find(there.begin(), there.end(), name) != there.end();
+    if (was_taken) return {};
+    return step("keep " + name);
+  }
+  void forget_kept(const std::string& name) override { step("forget " + name); }
+  ReplaceResult put_in_place(const std::string&) override { return step("place"); }
+  void tell(ReplaceResult&) override { step("tell"); }
+
+  std::vector<std::string> taken;
+  std::string fail;
+  ReplaceFailure failure = ReplaceFailure::kOther;
+  std::vector<std::string> there;
+  std::string written;  // what the new file holds
+
+ private:
+  ReplaceResult step(const std::string& name) {
+    taken.push_back(name);
+    return name == fail ? ReplaceResult::failed(failure) : ReplaceResult{};
+  }
+
+  std::string path_;
+  NameLimit limit_;
+};
+
 class FakePlatform final : public Platform {
+  // The platform's replace: `replaced` holds the new content once in place.
+  class Steps final : public ReplaceSteps {
+   public:
+    Steps(FakePlatform& platform, std::string path, std::unique_ptr<ByteSource> file)
+        : platform_(platform), path_(std::move(path)), file_(std::move(file)) {}
+    const std::string& path() const override { return path_; }
+    NameLimit name_limit() const override { return {}; }
+    ReplaceResult check_allowed() override { return {}; }
+    ReplaceResult make_new_file() override { return {}; }
+    ReplaceResult write_new_file(const unsigned char* data, std::size_t size) override {
+      written_.append(reinterpret_cast<const char*>(data), size);
+      return {};
+    }
+    ReplaceResult complete_new_file() override { return {}; }
+    bool unchanged(bool) override { return true; }
+    ReplaceResult keep_as(const std::string&, bool& taken) override {
+      taken = false;
+      return {};
+    }
+    void forget_kept(const std::string&) override {}
+    ReplaceResult put_in_place(const std::string&) override {
+      file_.reset();
+      if (platform_.replace_failure != ReplaceFailure::kNone) {
+        return ReplaceResult::failed(platform_.replace_failure);
+      }
+      platform_.replaced = written_;
+      return {};
+    }
+    void tell(ReplaceResult&) override {}
+
+   private:
+    FakePlatform& platform_;
+    std::string path_;
+    std::unique_ptr<ByteSource> file_;
+    std::string written_;
+  };
+
  public:
   // No `file` means the open fails for `why`.
   FakePlatform(std::optional<std::string> file, std::string input,
@@ -161,24 +243,13 @@ class FakePlatform final : public Platform {
     if (!file_) return OpenResult::failed(why_);
     return OpenResult::opened(std::make_unique<CountedFile>(*file_, closes));
   }
-  // Takes what `content` reads as the file's new content, unless
-  // `replace_failure` says otherwise.
-  ReplaceResult replace_content(const char* name, std::unique_ptr<ByteSource> file,
-                                const FileStamp& expected, ByteSource& content) override {
+  // Steps in memory that take the new content as the file's, unless
+  // `replace_failure` makes the last of them fail.
+  std::unique_ptr<ReplaceSteps> replace_steps(const char* name, std::unique_ptr<ByteSource> file,
+                                              const FileStamp& expected) override {
     static_cast<void>(expected);
     replaced_name = name;
-    std::string bytes;
-    unsigned char buffer[4096];
-    for (std::ptrdiff_t n; (n = content.read(buffer, sizeof buffer)) != 0;) {
-      if (n < 0) return ReplaceResult::failed(ReplaceFailure::kContentUnreadable);
-      bytes.append(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n));
-    }
-    file.reset();
-    if (replace_failure != ReplaceFailure::kNone) return ReplaceResult::failed(replace_failure);
-    replaced = bytes;
-    ReplaceResult done;
-    done.backup = std::string(name) + ".orig";
-    return done;
+    return std::make_unique<Steps>(*this, name, std::move(file));
   }
   ByteSource* terminal_input() override { return terminal ? &*terminal : nullptr; }
   Language user_language() override {

@@ -268,14 +268,13 @@ class PosixPlatform final : public Platform {
     return open_checked(name, purpose, stderr_);
   }
 
-  ReplaceResult replace_content(const char* name, std::unique_ptr<ByteSource> file,
-                                const FileStamp& expected, ByteSource& content) override {
+  std::unique_ptr<ReplaceSteps> replace_steps(const char* name, std::unique_ptr<ByteSource> file,
+                                              const FileStamp& expected) override {
     // Only a file this platform opened has a descriptor to go by.
     const auto* opened = dynamic_cast<const FdSource*>(file.get());
-    if (opened == nullptr || !opened->is_regular_file()) {
-      return ReplaceResult::failed(ReplaceFailure::kNotRegularFile);
-    }
-    return replace_file_content(name, opened->fd(), *opened, expected, content);
+    if (opened == nullptr || !opened->is_regular_file()) return nullptr;
+    const int fd = opened->fd();
+    return posix_replace_steps(name, fd, std::move(file), expected);
   }
 
   OpenResult open_standard_input() override {

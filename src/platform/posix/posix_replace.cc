@@ -12,8 +12,10 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/posix/posix_io.h"
@@ -21,13 +23,11 @@
 namespace orglist {
 namespace {
 
-constexpr std::size_t kCopyBytes = 16 * 1024;
+constexpr std::size_t kCopyBytes = 16 * 1024;  // a backup copied where it cannot be linked
 // The new file's name until it takes the file's: short, so that it fits in
 // the folder whatever the length of the file's own name.
 constexpr char kTemporaryName[] = ".orglist-fix-";
 constexpr int kNameAttempts = 100;
-// Backups beyond this many are not looked for: NAME.orig, NAME.orig.1, ...
-constexpr int kMaxBackups = 1000;
 
 ReplaceResult failure_from_errno(int error) {
   switch (error) {
@@ -266,19 +266,6 @@ ReplaceResult copy_attributes(int from, int to) {
   return {};
 }
 
-// Copies all `content` reads into `fd`: kNone, or why not.
-ReplaceResult copy_content(ByteSource& content, int fd) {
-  unsigned char buffer[kCopyBytes];
-  for (;;) {
-    const std::ptrdiff_t n = content.read(buffer, sizeof buffer);
-    if (n == 0) return {};
-    if (n < 0) return ReplaceResult::failed(ReplaceFailure::kContentUnreadable);
-    if (!write_fd(fd, reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n))) {
-      return failure_from_errno(errno);
-    }
-  }
-}
-
 // A copy of the file open as `fd` into the new file `backup_fd`, from its
 // start, with its permissions and times: for a file system without hard
 // links.
@@ -300,19 +287,6 @@ bool copy_file(int fd, int backup_fd, const struct stat& st) {
   const timespec times[2] = {st.st_atim, st.st_mtim};
   static_cast<void>(::futimens(backup_fd, times));
   return ::fsync(backup_fd) == 0;
-}
-
-// `path` with `suffix` after it; where that name would be longer than a
-// folder holds, the file's own name is cut (at a whole UTF-8 character)
-// to make room.
-std::string backup_name(const std::string& path, const std::string& suffix) {
-  const std::size_t slash = path.rfind('/');
-  const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
-  std::size_t length = path.size() - start;
-  if (length + suffix.size() <= NAME_MAX) return path + suffix;
-  length = NAME_MAX > suffix.size() ? NAME_MAX - suffix.size() : 0;
-  while (length > 0 && (static_cast<unsigned char>(path[start + length]) & 0xC0) == 0x80) --length;
-  return path.substr(0, start + length) + suffix;
 }
 
 // Whether, with `acl` (an access ACL as the kernel keeps it, or empty for
@@ -357,38 +331,34 @@ std::string access_acl(int fd) {
   return size > 0 ? std::string(acl, static_cast<std::size_t>(size)) : std::string();
 }
 
-// Keeps the old content under the first free name of NAME.orig,
-// NAME.orig.1, ...: a second name for the file itself, which keeps it whole
-// once the new file takes its name, or else a copy. Never takes a name that
-// is there already. Sets `made` to the name.
-ReplaceResult keep_backup(const std::string& path, int fd, const struct stat& st,
-                          std::string& made) {
-  for (int i = 0; i < kMaxBackups; ++i) {
-    std::string suffix = ".orig";
-    if (i > 0) suffix.append(".").append(std::to_string(i));
-    const std::string name = backup_name(path, suffix);
-    if (::link(path.c_str(), name.c_str()) == 0) {
-      made = name;
-      return {};
-    }
-    if (errno == EEXIST) continue;
-    if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != ENOTSUP &&
-        errno != EOPNOTSUPP && errno != ENOSYS) {
-      return failure_from_errno(errno);
-    }
-    const int backup = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (backup < 0 && errno == EEXIST) continue;
-    if (backup < 0) return failure_from_errno(errno);
-    const bool copied = copy_file(fd, backup, st);
-    const int error = errno;
-    if (::close(backup) != 0 || !copied) {
-      ::unlink(name.c_str());
-      return failure_from_errno(copied ? errno : error);
-    }
-    made = name;
+// Keeps the file open as `fd` at `path` under `name` as well: a second name
+// for the file itself, which keeps it whole once the new file takes its
+// name, or else a copy. Never takes a name that is there already.
+ReplaceResult keep_file_as(const std::string& path, int fd, const struct stat& st,
+                           const std::string& name, bool& taken) {
+  taken = false;
+  if (::link(path.c_str(), name.c_str()) == 0) return {};
+  if (errno == EEXIST) {
+    taken = true;
     return {};
   }
-  return ReplaceResult::failed(ReplaceFailure::kNoBackupName);
+  if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != ENOTSUP &&
+      errno != EOPNOTSUPP && errno != ENOSYS) {
+    return failure_from_errno(errno);
+  }
+  const int backup = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (backup < 0 && errno == EEXIST) {
+    taken = true;
+    return {};
+  }
+  if (backup < 0) return failure_from_errno(errno);
+  const bool copied = copy_file(fd, backup, st);
+  const int error = errno;
+  if (::close(backup) != 0 || !copied) {
+    ::unlink(name.c_str());
+    return failure_from_errno(copied ? errno : error);
+  }
+  return {};
 }
 
 // Makes the rename itself last, where the file system allows.
@@ -399,78 +369,113 @@ void flush_folder(const std::string& folder) {
   ::close(fd);
 }
 
+class PosixReplaceSteps final : public ReplaceSteps {
+ public:
+  PosixReplaceSteps(const char* name, int fd, std::unique_ptr<ByteSource> file,
+                    const FileStamp& expected)
+      : fd_(fd), file_(std::move(file)), expected_(expected) {
+    if (::fstat(fd, &st_) != 0) {
+      setup_ = failure_from_errno(errno);
+    } else if (!S_ISREG(st_.st_mode)) {
+      setup_ = ReplaceResult::failed(ReplaceFailure::kNotRegularFile);
+    } else if (path_ = file_itself(name); path_.empty()) {
+      setup_ = failure_from_errno(errno);
+    } else if (!leads_to(path_, st_)) {
+      setup_ = ReplaceResult::failed(ReplaceFailure::kChanged);
+    }
+  }
+
+  const std::string& path() const override { return path_; }
+  NameLimit name_limit() const override { return {.most = NAME_MAX, .in_utf16_units = false}; }
+
+  ReplaceResult check_allowed() override {
+    if (!setup_.ok()) return setup_;
+    folder_ = folder_of(path_);
+    struct stat folder_st;
+    if (::stat(folder_.c_str(), &folder_st) != 0) return failure_from_errno(errno);
+    const uid_t user = ::geteuid();
+    const bool owner_kept = user == 0 || user == st_.st_uid;
+    if ((folder_st.st_mode & S_ISVTX) != 0 && user != 0 && user != st_.st_uid &&
+        user != folder_st.st_uid) {
+      return ReplaceResult::failed(ReplaceFailure::kStickyFolder);
+    }
+    if (!owner_kept && !former_owner_may_write(access_acl(fd_), st_.st_mode, st_.st_uid)) {
+      return ReplaceResult::failed(ReplaceFailure::kOwnerShutOut);
+    }
+    return {};
+  }
+
+  ReplaceResult make_new_file() override {
+    fresh_.emplace(folder_);
+    return fresh_->made() ? ReplaceResult{} : failure_from_errno(errno);
+  }
+
+  ReplaceResult write_new_file(const unsigned char* data, std::size_t size) override {
+    return write_fd(fresh_->fd(), reinterpret_cast<const char*>(data), size)
+               ? ReplaceResult{}
+               : failure_from_errno(errno);
+  }
+
+  ReplaceResult complete_new_file() override {
+    take_permissions(fresh_->fd(), st_);
+    ReplaceResult attributes = copy_attributes(fd_, fresh_->fd());
+    if (!attributes.ok()) return attributes;
+    if (::fstat(fresh_->fd(), &made_) != 0 || ::fsync(fresh_->fd()) != 0 || !fresh_->name() ||
+        !fresh_->close()) {
+      return failure_from_errno(errno);
+    }
+    return {};
+  }
+
+  bool unchanged(bool kept) override {
+    const std::optional<FileStamp> now = file_->stamp();
+    if (!now || !leads_to(path_, st_)) return false;
+    // A second name changes the change time, and nothing else.
+    if (kept) return now->size == expected_.size && now->modified == expected_.modified;
+    return *now == expected_;
+  }
+
+  ReplaceResult keep_as(const std::string& name, bool& taken) override {
+    return keep_file_as(path_, fd_, st_, name, taken);
+  }
+
+  void forget_kept(const std::string& name) override { ::unlink(name.c_str()); }
+
+  ReplaceResult put_in_place(const std::string&) override {
+    if (::rename(fresh_->path().c_str(), path_.c_str()) != 0) return failure_from_errno(errno);
+    fresh_->keep();
+    flush_folder(folder_);
+    return {};
+  }
+
+  void tell(ReplaceResult& done) override {
+    if (made_.st_uid != st_.st_uid || made_.st_gid != st_.st_gid) {
+      done.old_owner = st_.st_uid;
+      done.new_owner = made_.st_uid;
+      done.old_group = st_.st_gid;
+      done.new_group = made_.st_gid;
+    }
+    done.other_links = static_cast<long long>(st_.st_nlink) - 1;
+  }
+
+ private:
+  int fd_;
+  std::unique_ptr<ByteSource> file_;
+  FileStamp expected_;
+  struct stat st_ = {};
+  struct stat made_ = {};
+  ReplaceResult setup_;
+  std::string path_;
+  std::string folder_;
+  std::optional<NewFile> fresh_;
+};
+
 }  // namespace
 
-ReplaceResult replace_file_content(const char* name, int fd, const ByteSource& file,
-                                   const FileStamp& expected, ByteSource& content) {
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return failure_from_errno(errno);
-  if (!S_ISREG(st.st_mode)) return ReplaceResult::failed(ReplaceFailure::kNotRegularFile);
-  const std::string path = file_itself(name);
-  if (path.empty()) return failure_from_errno(errno);
-  if (!leads_to(path, st)) return ReplaceResult::failed(ReplaceFailure::kChanged);
-
-  const std::string folder = folder_of(path);
-  struct stat folder_st;
-  if (::stat(folder.c_str(), &folder_st) != 0) return failure_from_errno(errno);
-  // Known before anything is made: who may replace the file there, and
-  // whether its owner stays able to write it.
-  const uid_t user = ::geteuid();
-  const bool owner_kept = user == 0 || user == st.st_uid;
-  if ((folder_st.st_mode & S_ISVTX) != 0 && user != 0 && user != st.st_uid &&
-      user != folder_st.st_uid) {
-    return ReplaceResult::failed(ReplaceFailure::kStickyFolder);
-  }
-  if (!owner_kept && !former_owner_may_write(access_acl(fd), st.st_mode, st.st_uid)) {
-    return ReplaceResult::failed(ReplaceFailure::kOwnerShutOut);
-  }
-
-  NewFile fresh(folder);
-  if (!fresh.made()) return failure_from_errno(errno);
-  ReplaceResult copied = copy_content(content, fresh.fd());
-  if (!copied.ok()) return copied;
-  take_permissions(fresh.fd(), st);
-  ReplaceResult attributes = copy_attributes(fd, fresh.fd());
-  if (!attributes.ok()) return attributes;
-  struct stat made;
-  if (::fstat(fresh.fd(), &made) != 0 || ::fsync(fresh.fd()) != 0 || !fresh.name() ||
-      !fresh.close()) {
-    return failure_from_errno(errno);
-  }
-
-  // Nobody wrote to the file since it was read, and its name still leads to
-  // it; making the backup changes its change time, so this comes first.
-  if (file.stamp() != expected || !leads_to(path, st)) {
-    return ReplaceResult::failed(ReplaceFailure::kChanged);
-  }
-  std::string backup;
-  ReplaceResult kept = keep_backup(path, fd, st, backup);
-  if (!kept.ok()) return kept;
-  // Once more, right before the rename: what was written while the backup
-  // was made would be in the backup alone. The link changed the change time.
-  const std::optional<FileStamp> now = file.stamp();
-  if (!now || now->size != expected.size || now->modified != expected.modified ||
-      !leads_to(path, st)) {
-    ::unlink(backup.c_str());
-    return ReplaceResult::failed(ReplaceFailure::kChanged);
-  }
-  if (::rename(fresh.path().c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(backup.c_str());
-    return failure_from_errno(error);
-  }
-  fresh.keep();
-  flush_folder(folder);
-  ReplaceResult done;
-  done.backup = backup;
-  if (made.st_uid != st.st_uid || made.st_gid != st.st_gid) {
-    done.old_owner = st.st_uid;
-    done.new_owner = made.st_uid;
-    done.old_group = st.st_gid;
-    done.new_group = made.st_gid;
-  }
-  done.other_links = static_cast<long long>(st.st_nlink) - 1;
-  return done;
+std::unique_ptr<ReplaceSteps> posix_replace_steps(const char* name, int fd,
+                                                  std::unique_ptr<ByteSource> file,
+                                                  const FileStamp& expected) {
+  return std::make_unique<PosixReplaceSteps>(name, fd, std::move(file), expected);
 }
 
 }  // namespace orglist

@@ -1,19 +1,23 @@
-// Replacing the organisation file's content on POSIX systems, for --fix: a
-// new file beside it, flushed, then renamed over it, the old content kept
-// under a name of its own.
+// The steps of replacing the organisation file's content on POSIX systems
+// (io/replace_steps.h), for --fix: a new file in its folder, unnamed until
+// complete where the system allows, with the file's permissions, owner,
+// access list and extended attributes; the old content kept under a second
+// name for the file (or a copy); a rename over it.
 #ifndef ORGLIST_PLATFORM_POSIX_POSIX_REPLACE_H_
 #define ORGLIST_PLATFORM_POSIX_POSIX_REPLACE_H_
 
+#include <memory>
+
 #include "io/byte_stream.h"
-#include "io/replace_result.h"
+#include "io/replace_steps.h"
 
 namespace orglist {
 
-// Replaces the content of the regular file `name`, open as `fd` (read as
-// `file`, whose stamp was `expected`), with what `content` reads to its end,
-// as Platform::replace_content says. `fd` stays open.
-ReplaceResult replace_file_content(const char* name, int fd, const ByteSource& file,
-                                   const FileStamp& expected, ByteSource& content);
+// The steps for the regular file `name`, open as `fd` and read as `file`
+// (which they keep, and whose stamp was `expected`). `fd` stays open.
+std::unique_ptr<ReplaceSteps> posix_replace_steps(const char* name, int fd,
+                                                  std::unique_ptr<ByteSource> file,
+                                                  const FileStamp& expected);
 
 }  // namespace orglist
 

@@ -10,11 +10,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "fix/replace.h"
 #include "testing/test_support.h"
 
 namespace {
@@ -84,10 +86,13 @@ TEST(PosixReplaceTest, AFileWrittenBeforeTheRenameIsLeftAsItWas) {
     std::ofstream(file, std::ios::binary) << "as it was\n";
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    const FileWrittenLater written(FileStamp{.size = 10, .modified = 1, .changed = 1}, looks);
+    const FileStamp stamp{.size = 10, .modified = 1, .changed = 1};
     testing::MemorySource content("fixed\n");
-    const ReplaceResult result = replace_file_content(
-        file.c_str(), fd, written, FileStamp{.size = 10, .modified = 1, .changed = 1}, content);
+    const ReplaceResult result =
+        replace_content(posix_replace_steps(file.c_str(), fd,
+                                            std::make_unique<FileWrittenLater>(stamp, looks), stamp)
+                            .get(),
+                        content);
     ::close(fd);
     EXPECT_EQ(result.failure, ReplaceFailure::kChanged);
     EXPECT_EQ(names_in(folder), std::vector<std::string>{"zirk1.txt"});
@@ -106,10 +111,12 @@ TEST(PosixReplaceTest, ANewFileThatCannotBeSyncedReplacesNothing) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
   const FileStamp stamp{.size = 10, .modified = 1, .changed = 1};
-  const FileWrittenLater unchanged(stamp, 1000);
   testing::MemorySource content("fixed\n");
   g_fail_fsync = true;
-  const ReplaceResult result = replace_file_content(file.c_str(), fd, unchanged, stamp, content);
+  const ReplaceResult result = replace_content(
+      posix_replace_steps(file.c_str(), fd, std::make_unique<FileWrittenLater>(stamp, 1000), stamp)
+          .get(),
+      content);
   const bool synced = !g_fail_fsync;
   g_fail_fsync = false;
   ::close(fd);

@@ -232,15 +232,13 @@ class WindowsPlatform final : public Platform {
     return OpenResult::opened(std::move(file));
   }
 
-  ReplaceResult replace_content(const char* name, std::unique_ptr<ByteSource> file,
-                                const FileStamp& expected, ByteSource& content) override {
+  std::unique_ptr<ReplaceSteps> replace_steps(const char* name, std::unique_ptr<ByteSource> file,
+                                              const FileStamp& expected) override {
     // Only a file this platform opened has a handle to go by.
     const auto* opened = dynamic_cast<const HandleSource*>(file.get());
-    if (opened == nullptr || !opened->is_regular_file()) {
-      return ReplaceResult::failed(ReplaceFailure::kNotRegularFile);
-    }
+    if (opened == nullptr || !opened->is_regular_file()) return nullptr;
     const HANDLE handle = opened->handle();
-    return replace_file_content(name, handle, std::move(file), expected, content);
+    return windows_replace_steps(name, handle, std::move(file), expected);
   }
 
   OpenResult open_standard_input() override {

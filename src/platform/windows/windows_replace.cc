@@ -1,14 +1,13 @@
 #include "platform/windows/windows_replace.h"
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
 namespace orglist {
 namespace {
 
-constexpr std::size_t kCopyBytes = 16 * 1024;
-// Backups beyond this many are not looked for: NAME.orig, NAME.orig.1, ...
-constexpr int kMaxBackups = 1000;
 // New files of this process beside the old one that may be tried.
 constexpr int kMaxNewNames = 100;
 
@@ -80,25 +79,6 @@ std::size_t name_start(const std::string& path) {
   return at == std::string::npos ? 0 : at + 1;
 }
 
-// `path` with `suffix` (ASCII) after it; where that name would be longer
-// than a folder holds (255 UTF-16 units), the file's own name is cut, at a
-// whole character, to make room.
-std::string backup_name(const std::string& path, const std::string& suffix) {
-  constexpr std::size_t kMaxNameUnits = 255;
-  const std::size_t start = name_start(path);
-  std::size_t units = 0;
-  std::size_t end = start;  // of the characters that fit
-  for (std::size_t i = start; i < path.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(path[i]);
-    if ((byte & 0xC0) == 0x80) continue;
-    units += byte >= 0xF0 ? 2 : 1;  // four bytes: a pair of surrogates
-    if (units + suffix.size() > kMaxNameUnits) return path.substr(0, end) + suffix;
-    end = i + 1;
-    while (end < path.size() && (static_cast<unsigned char>(path[end]) & 0xC0) == 0x80) ++end;
-  }
-  return path + suffix;
-}
-
 // A new file in the folder of `beside`, under a short name of its own
 // whatever the file's, deleted again unless it is kept.
 class NewFile {
@@ -142,57 +122,93 @@ class NewFile {
   bool kept_ = false;
 };
 
-}  // namespace
+class WindowsReplaceSteps final : public ReplaceSteps {
+ public:
+  WindowsReplaceSteps(const char* name, HANDLE handle, std::unique_ptr<ByteSource> file,
+                      const FileStamp& expected)
+      : path_(file_itself(name, handle)), file_(std::move(file)), expected_(expected) {}
 
-ReplaceResult replace_file_content(const char* name, HANDLE handle,
-                                   std::unique_ptr<ByteSource> file, const FileStamp& expected,
-                                   ByteSource& content) {
-  const std::string path = file_itself(name, handle);
-  NewFile fresh(path);
-  if (!fresh.made()) return failure_from_error(fresh.error());
-  unsigned char buffer[kCopyBytes];
-  for (;;) {
-    const std::ptrdiff_t n = content.read(buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) return ReplaceResult::failed(ReplaceFailure::kContentUnreadable);
-    if (!write_handle(fresh.handle(), reinterpret_cast<const char*>(buffer),
-                      static_cast<std::size_t>(n))) {
+  const std::string& path() const override { return path_; }
+  NameLimit name_limit() const override { return {.most = 255, .in_utf16_units = true}; }
+
+  ReplaceResult check_allowed() override { return {}; }
+
+  ReplaceResult make_new_file() override {
+    fresh_.emplace(path_);
+    return fresh_->made() ? ReplaceResult{} : failure_from_error(fresh_->error());
+  }
+
+  ReplaceResult write_new_file(const unsigned char* data, std::size_t size) override {
+    return write_handle(fresh_->handle(), reinterpret_cast<const char*>(data), size)
+               ? ReplaceResult{}
+               : failure_from_error(::GetLastError());
+  }
+
+  // ReplaceFileW gives the new file the file's attributes and security.
+  ReplaceResult complete_new_file() override {
+    if (!::FlushFileBuffers(fresh_->handle()) || !fresh_->close()) {
       return failure_from_error(::GetLastError());
     }
+    return {};
   }
-  if (!::FlushFileBuffers(fresh.handle()) || !fresh.close()) {
-    return failure_from_error(::GetLastError());
-  }
-  std::string backup;
-  for (int i = 0; i < kMaxBackups && backup.empty(); ++i) {
-    std::string suffix = ".orig";
-    if (i > 0) suffix.append(".").append(std::to_string(i));
-    std::string candidate = backup_name(path, suffix);
-    if (!taken(candidate)) backup = candidate;
-  }
-  if (backup.empty()) return ReplaceResult::failed(ReplaceFailure::kNoBackupName);
-  // Right before the replace, which makes the backup and renames in one:
-  // nobody wrote to it since it was read; while it is open here, nobody can
-  // rename or delete it either.
-  if (file->stamp() != expected) return ReplaceResult::failed(ReplaceFailure::kChanged);
-  file.reset();
-  const WideName target(path.c_str());
-  const WideName replacement(fresh.path().c_str());
-  const WideName kept(backup.c_str());
-  if (!::ReplaceFileW(target.get(), replacement.get(), kept.get(), REPLACEFILE_IGNORE_MERGE_ERRORS,
-                      nullptr, nullptr)) {
+
+  // While it is open here, nobody can rename or delete it.
+  bool unchanged(bool) override { return file_ && file_->stamp() == expected_; }
+
+  // The name is made, empty, only where it is free, so that no other file
+  // that takes it meanwhile is overwritten; the replace puts the old content
+  // there.
+  ReplaceResult keep_as(const std::string& name, bool& taken) override {
+    taken = false;
+    const WideName wide(name.c_str());
+    const HANDLE made = ::CreateFileW(wide.get(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (made != INVALID_HANDLE_VALUE) {
+      ::CloseHandle(made);
+      return {};
+    }
     const DWORD error = ::GetLastError();
-    // The old content went to the backup's name, the new one could not take
-    // its place: the old one goes back.
-    if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) ::MoveFileExW(kept.get(), target.get(), 0);
-    // With the file back under its name, a backup made on the way is no more.
-    if (taken(path)) ::DeleteFileW(kept.get());
-    return failure_from_error(error);
+    taken = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+    return taken ? ReplaceResult{} : failure_from_error(error);
   }
-  fresh.keep();
-  ReplaceResult done;
-  done.backup = backup;
-  return done;
+
+  // Only while the file is back under its own name.
+  void forget_kept(const std::string& name) override {
+    if (taken(path_)) ::DeleteFileW(WideName(name.c_str()).get());
+  }
+
+  ReplaceResult put_in_place(const std::string& kept_as) override {
+    file_.reset();
+    const WideName target(path_.c_str());
+    const WideName replacement(fresh_->path().c_str());
+    const WideName kept(kept_as.c_str());
+    if (!::ReplaceFileW(target.get(), replacement.get(), kept.get(),
+                        REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+      const DWORD error = ::GetLastError();
+      // The old content went to the backup's name, the new one could not
+      // take its place: the old one goes back.
+      if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) ::MoveFileExW(kept.get(), target.get(), 0);
+      return failure_from_error(error);
+    }
+    fresh_->keep();
+    return {};
+  }
+
+  void tell(ReplaceResult&) override {}
+
+ private:
+  std::string path_;
+  std::unique_ptr<ByteSource> file_;
+  FileStamp expected_;
+  std::optional<NewFile> fresh_;
+};
+
+}  // namespace
+
+std::unique_ptr<ReplaceSteps> windows_replace_steps(const char* name, HANDLE handle,
+                                                    std::unique_ptr<ByteSource> file,
+                                                    const FileStamp& expected) {
+  return std::make_unique<WindowsReplaceSteps>(name, handle, std::move(file), expected);
 }
 
 }  // namespace orglist

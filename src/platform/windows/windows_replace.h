@@ -1,25 +1,25 @@
-// Replacing the organisation file's content on Windows, for --fix: a new
-// file beside it, flushed, then put in its place with ReplaceFileW, which
-// keeps the file's attributes and security and the old content under a name
-// of its own.
+// The steps of replacing the organisation file's content on Windows
+// (io/replace_steps.h), for --fix: a new file in its folder under a short
+// name of its own, flushed, then put in its place with ReplaceFileW, which
+// gives it the file's attributes and security and moves the old content to
+// the backup's name, made beforehand where it was free.
 #ifndef ORGLIST_PLATFORM_WINDOWS_WINDOWS_REPLACE_H_
 #define ORGLIST_PLATFORM_WINDOWS_WINDOWS_REPLACE_H_
 
 #include <memory>
 
 #include "io/byte_stream.h"
-#include "io/replace_result.h"
+#include "io/replace_steps.h"
 #include "platform/windows/windows_io.h"
 
 namespace orglist {
 
-// Replaces the content of the file `name` (UTF-8), open as `file` through
-// `handle`, whose stamp was `expected`, with what `content` reads to its
-// end, as Platform::replace_content says. `file` is closed before the file
-// is replaced: while it is open, it cannot be renamed.
-ReplaceResult replace_file_content(const char* name, HANDLE handle,
-                                   std::unique_ptr<ByteSource> file, const FileStamp& expected,
-                                   ByteSource& content);
+// The steps for the file `name` (UTF-8), open as `file` through `handle`,
+// whose stamp was `expected`; they keep `file`, and close it before the
+// file is replaced: while it is open, it cannot be renamed.
+std::unique_ptr<ReplaceSteps> windows_replace_steps(const char* name, HANDLE handle,
+                                                    std::unique_ptr<ByteSource> file,
+                                                    const FileStamp& expected);
 
 }  // namespace orglist
 
