@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "organisation/text_mode.h"
+#include "encoding/text_mode.h"
 
 namespace orglist {
 namespace {

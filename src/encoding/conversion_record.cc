@@ -4,11 +4,13 @@
 #include <bit>
 #include <cstring>
 
+#include "encoding/text_mode.h"
+
 namespace orglist {
 namespace {
 
-constexpr unsigned char kLf = 0x0A;
-constexpr unsigned char kEndOfFile = 0x1A;
+using text_mode::kEndOfFile;
+using text_mode::kLf;
 
 // How many LFs the `size` bytes at `bytes` hold, eight bytes at a time.
 std::size_t count_line_ends(const unsigned char* bytes, std::size_t size) {

@@ -5,11 +5,12 @@
 #include <utility>
 
 #include "encoding/big5_conversion.h"
+#include "encoding/text_mode.h"
 
 namespace orglist {
 namespace {
 
-constexpr unsigned char kEndOfFile = 0x1A;
+using text_mode::kEndOfFile;
 
 constexpr unsigned char kUtf8Mark[] = {0xEF, 0xBB, 0xBF};
 constexpr unsigned char kUtf16LeMark[] = {0xFF, 0xFE};

@@ -6,7 +6,7 @@
 #include "encoding/digits.h"
 #include "encoding/utf8.h"
 #include "organisation/count_syntax.h"
-#include "organisation/text_mode.h"
+#include "encoding/text_mode.h"
 
 namespace orglist {
 namespace {

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "io/byte_stream.h"
-#include "organisation/text_mode.h"
+#include "encoding/text_mode.h"
 
 namespace orglist {
 

@@ -2,8 +2,8 @@
 // text: the organisation file (text_reader.h) and the pause's line of
 // standard input (pause.h). A CR LF pair reads as a single LF, any other CR
 // is an ordinary byte, and a byte 0x1A ends the data.
-#ifndef ORGLIST_ORGANISATION_TEXT_MODE_H_
-#define ORGLIST_ORGANISATION_TEXT_MODE_H_
+#ifndef ORGLIST_ENCODING_TEXT_MODE_H_
+#define ORGLIST_ENCODING_TEXT_MODE_H_
 
 namespace orglist::text_mode {
 
@@ -13,4 +13,4 @@ inline constexpr unsigned char kEndOfFile = 0x1A;
 
 }  // namespace orglist::text_mode
 
-#endif  // ORGLIST_ORGANISATION_TEXT_MODE_H_
+#endif  // ORGLIST_ENCODING_TEXT_MODE_H_
