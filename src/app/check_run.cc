@@ -26,22 +26,10 @@ int run_check(Platform& platform, const OrganisationSource& source) {
   const char* file_name = source.name;
   const Messages messages(platform);
   TextOutput out(platform.standard_output());
-  OpenResult opened = open_organisation(platform, source);
-  std::unique_ptr<ByteSource> file = opened.take_file();
-  if (!opened.ok()) {
-    // Not into the file itself.
-    TextOutput err(platform.standard_error(), LineEnd::kLf);
-    TextOutput& to = opened.failure() == OpenFailure::kIsStandardOutput ? err : out;
-    write_cannot_open(to, messages, file_name, opened.failure(), opened.system_text(),
-                      platform.shell_style());
-    return kExitCannotOpen;
-  }
-  if (file->is_device()) {
-    // Its data may never end, and the report is written only at the end.
-    write_cannot_open(out, messages, file_name, OpenFailure::kNotRegularFile, "",
-                      platform.shell_style());
-    return kExitCannotOpen;
-  }
+  // A device's data may never end, and the report is written only at the end.
+  const std::unique_ptr<ByteSource> file =
+      open_for_report(platform, messages, source, OpenFor::kReading, out);
+  if (!file) return kExitCannotOpen;
   const auto result = std::make_unique<CheckResult>();
   check_file(*file, source.input_encoding, *result);
   write_check_report(out, messages, file_name, *result);

@@ -105,24 +105,13 @@ int fix_open_file(Platform& platform, const OrganisationSource& source,
 int run_fix(Platform& platform, const OrganisationSource& source) {
   const Messages messages(platform);
   TextOutput out(platform.standard_output());
-  OpenResult opened = open_organisation(platform, source, OpenFor::kReplacing);
-  std::unique_ptr<ByteSource> file = opened.take_file();
-  if (!opened.ok()) {
-    // Not into the file itself.
-    TextOutput err(platform.standard_error(), LineEnd::kLf);
-    TextOutput& to = opened.failure() == OpenFailure::kIsStandardOutput ? err : out;
-    write_cannot_open_to_fix(to, messages, source.name, opened.failure(), opened.system_text(),
-                             platform.shell_style());
-    return kExitCannotOpen;
-  }
   // A device or a FIFO cannot be replaced, and its data may never end.
-  const std::optional<FileStamp> stamp = file->stamp();
-  if (!file->is_regular_file() || !stamp) {
-    write_cannot_open(out, messages, source.name, OpenFailure::kNotRegularFile, "",
-                      platform.shell_style());
-    return kExitCannotOpen;
-  }
-  return fix_open_file(platform, source, std::move(file), *stamp, out);
+  std::unique_ptr<ByteSource> file =
+      open_for_report(platform, messages, source, OpenFor::kReplacing, out);
+  if (!file) return kExitCannotOpen;
+  // Asked again: a stamp that cannot be had now stands for a file changed.
+  const FileStamp stamp = file->stamp().value_or(FileStamp{.size = -1});
+  return fix_open_file(platform, source, std::move(file), stamp, out);
 }
 
 }  // namespace orglist

@@ -10,6 +10,8 @@
 #include "io/byte_stream.h"
 #include "organisation/organisation_file.h"
 #include "organisation/organisation_reader.h"
+#include "output/messages.h"
+#include "output/text_output.h"
 #include "platform/platform.h"
 
 namespace orglist {
@@ -20,6 +22,15 @@ inline OpenResult open_organisation(Platform& platform, const OrganisationSource
   return source.standard_input ? platform.open_standard_input()
                                : platform.open_for_update(source.name, purpose);
 }
+
+// Opens `source` for a run that reports to `out` (--check, --fix). Where it
+// cannot be opened, or is no file the run can take (for kReading a device,
+// whose data may never end; for kReplacing anything but a regular file),
+// says why, on standard error where standard output is the file itself,
+// and gives null.
+std::unique_ptr<ByteSource> open_for_report(Platform& platform, const Messages& messages,
+                                            const OrganisationSource& source, OpenFor purpose,
+                                            TextOutput& out);
 
 class OrganisationInput {
  public:
