@@ -5,6 +5,7 @@
 #include "encoding/big5.h"
 #include "encoding/big5_character.h"
 #include "encoding/utf8.h"
+#include "organisation/count_syntax.h"
 
 namespace orglist {
 namespace {
@@ -147,9 +148,7 @@ void add_conversion_findings(FindingList& findings, const ConvertingSource& conv
 }
 
 bool is_full_width_digit_or_space(const unsigned char* bytes, std::size_t size) {
-  if (size < 2) return false;
-  return (bytes[0] == 0xA2 && bytes[1] >= 0xAF && bytes[1] <= 0xB8) ||
-         (bytes[0] == 0xA1 && bytes[1] == 0x40);
+  return wide::is_digit_or_space(bytes, size);
 }
 
 }  // namespace orglist

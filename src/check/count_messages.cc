@@ -3,6 +3,7 @@
 #include <string>
 
 #include "check/message_words.h"
+#include "organisation/count_syntax.h"
 
 namespace orglist {
 namespace {
@@ -13,13 +14,11 @@ namespace {
 std::string half_width_digits(const Excerpt& excerpt) {
   const unsigned char* text = excerpt.bytes;
   std::size_t at = 0;
-  while (at < excerpt.size && (text[at] == ' ' || text[at] == '\t')) ++at;
-  while (at + 1 < excerpt.size && text[at] == 0xA1 && text[at + 1] == 0x40) at += 2;
+  while (at < excerpt.size && is_blank_byte(text[at])) ++at;
+  while (wide::is(text + at, excerpt.size - at, wide::kSpace)) at += 2;
   std::string digits;
-  while (at + 1 < excerpt.size && text[at] == 0xA2 && text[at + 1] >= 0xAF &&
-         text[at + 1] <= 0xB8) {
-    digits += static_cast<char>('0' + (text[at + 1] - 0xAF));
-    at += 2;
+  for (int d; (d = wide::digit(text + at, excerpt.size - at)) >= 0; at += 2) {
+    digits += static_cast<char>('0' + d);
   }
   return digits;
 }

@@ -4,9 +4,9 @@
 
 #include "encoding/big5.h"
 #include "encoding/digits.h"
+#include "encoding/text_mode.h"
 #include "encoding/utf8.h"
 #include "organisation/count_syntax.h"
-#include "encoding/text_mode.h"
 
 namespace orglist {
 namespace {
@@ -20,7 +20,9 @@ bool is_blank_in_line(std::uint32_t value) {
   return value != text_mode::kLf && value < 0x80 && is_blank_byte(static_cast<int>(value));
 }
 
-bool is_digit(std::uint32_t value) { return value >= '0' && value <= '9'; }
+bool is_digit(std::uint32_t value) {
+  return value < 0x80 && is_decimal_digit(static_cast<int>(value));
+}
 
 // In increasing line order, each after line `after`.
 bool in_line_order(const LineFixes& fixes, std::int64_t after = 0) {
@@ -263,9 +265,9 @@ FixedSource::CountPart FixedSource::part_of_count(const unsigned char* bytes, st
     const Decoded d = decode_utf8(bytes, size);
     code = d.status == Decoded::Status::kCharacter ? d.code : 0xFFFFFFFF;
   }
-  if (code == 0x3000) return CountPart::kBlank;
-  if (code >= 0xFF10 && code <= 0xFF19) return CountPart::kDigit;
-  if (code == 0xFF0B || code == 0xFF0D) return CountPart::kSign;
+  if (code == wide::kSpaceCode) return CountPart::kBlank;
+  if (wide::digit_of(code) >= 0) return CountPart::kDigit;
+  if (code == wide::kPlusCode || code == wide::kMinusCode) return CountPart::kSign;
   if (is_digit(code)) return CountPart::kDigit;
   if (code == '+' || code == '-') return CountPart::kSign;
   if (code == text_mode::kCr || is_blank_in_line(code)) return CountPart::kBlank;

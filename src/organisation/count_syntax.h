@@ -68,6 +68,22 @@ constexpr int digit(const unsigned char* at, std::size_t left) {
              ? at[1] - kDigitZero
              : -1;
 }
+// Whether the pair at `at` is a full-width digit or space.
+constexpr bool is_digit_or_space(const unsigned char* at, std::size_t left) {
+  return digit(at, left) >= 0 || is(at, left, kSpace);
+}
+
+// The same forms as Unicode characters, in a file saved as UTF-8 or UTF-16.
+constexpr char32_t kSpaceCode = 0x3000;
+constexpr char32_t kPlusCode = 0xFF0B;
+constexpr char32_t kMinusCode = 0xFF0D;
+constexpr char32_t kDigitZeroCode = 0xFF10;  // ０; ９ is 0xFF19
+// The digit that `code` is, full-width, or -1.
+constexpr int digit_of(char32_t code) {
+  return code >= kDigitZeroCode && code <= kDigitZeroCode + 9
+             ? static_cast<int>(code - kDigitZeroCode)
+             : -1;
+}
 }  // namespace wide
 
 // A count line typed with a Chinese input method on, in Big5: blanks or
