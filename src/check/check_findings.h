@@ -90,28 +90,30 @@ struct Excerpt {
   bool cut = false;  // the text goes on past the excerpt
 };
 
+// One finding. Which fields a kind fills is said beside the kind above; a
+// field means the same wherever it is filled.
 struct Finding {
   explicit Finding(FindingKind what = FindingKind::kSchoolMissing) : kind(what) {}
 
   FindingKind kind;
-  std::int64_t line = 0;
-  Level level = Level::kSchool;
-  std::int64_t count = 0;
-  std::int64_t listed = 0;
-  std::int64_t lines = 0;
-  std::int64_t length = 0;
+  std::int64_t line = 0;         // where it is found (for kNamesAfterEnd, the last count's line)
+  Level level = Level::kSchool;  // of the name, or of the count, the line holds or is due
+  std::int64_t count = 0;        // the count as written, or the one the listing keeps
+  std::int64_t listed = 0;       // names the listing shows of those a count calls for
+  std::int64_t lines = 0;        // lines that follow, that the file holds, or that are ignored
+  std::int64_t length = 0;       // bytes of a name, or after a count
   std::int64_t characters = -1;  // of a name over the limit, where the whole line was seen
-  std::int64_t column = 0;
-  std::int64_t count_line = 0;
-  std::int64_t from_line = 0;
-  std::int64_t follow = 0;
-  unsigned char bytes[4] = {};
+  std::int64_t column = 0;       // the byte of the line it stands at, from 1
+  std::int64_t count_line = 0;   // the line of the count it concerns
+  std::int64_t from_line = 0;    // the first line of those that follow
+  std::int64_t follow = 0;       // the count the names that follow call for
+  unsigned char bytes[4] = {};   // the bytes it quotes: not Big5, or not the encoding read in
   std::uint8_t bytes_size = 0;
-  char32_t code = 0;
-  bool lone_lead = false;
-  bool full_width = false;
+  char32_t code = 0;           // a character code page 950 lacks
+  bool lone_lead = false;      // kNotBig5: a Big5 lead byte without its second byte
+  bool full_width = false;     // kCountMissing: the count is typed in full-width digits
   bool reads_as_name = false;  // kCountMissing: the line holds what can be no count
-  Excerpt excerpt;
+  Excerpt excerpt;             // what the line holds, as the message quotes it
 };
 
 // How many errors and warnings were found, shown or not.
