@@ -314,8 +314,7 @@ TEST_F(FixEndToEndTest, LeavesTheFileAsItWasAndSaysWhy) {
       // A count that is off, and one out of range that no change mends: a
       // partial fix would leave the listing as wrong as before.
       {"a count off beside a count out of range",
-       "S\r\n2\r\nA\r\n1\r\nD1\r\nD2\r\nB\r\n99999999999999999999999\r\nD3\r\n", 0644, -1,
-       false, 3,
+       "S\r\n2\r\nA\r\n1\r\nD1\r\nD2\r\nB\r\n99999999999999999999999\r\nD3\r\n", 0644, -1, false, 3,
        "zirk1.txt: no count or blank line that --fix could change explains the errors; the file "
        "was not changed. Mend them by hand\r\n",
        false},
@@ -633,19 +632,26 @@ TEST_F(FixEndToEndTest, AFixInterruptedWhileItWritesLeavesNothingBehind) {
         ::_exit(127);
       }
       ASSERT_GT(pid, 0);
-      // The moment: a file in the folder open for writing, but not the file.
+      // The moment: the new file is being written, unnamed, or under its
+      // temporary name with no backup made yet.
       const fs::path fds = fs::path("/proc") / std::to_string(pid) / "fd";
       const auto writing = [&] {
         std::error_code error;
         if (how.named_from_the_start) {
+          bool temporary = false;
           for (const auto& entry : fs::directory_iterator(dir_, error)) {
-            if (entry.path().filename().string().starts_with(".orglist-fix-")) return true;
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with(".orglist-fix-")) {
+              temporary = true;
+            } else if (name != "zirk1.txt") {
+              return false;
+            }
           }
-          return false;
+          return temporary;
         }
         for (const auto& fd : fs::directory_iterator(fds, error)) {
           const std::string target = fs::read_symlink(fd.path(), error).string();
-          if (target.starts_with(dir_.string() + "/") && target != (dir_ / "zirk1.txt").string()) {
+          if (target.starts_with(dir_.string() + "/") && target.ends_with(" (deleted)")) {
             return true;
           }
         }
@@ -656,13 +662,24 @@ TEST_F(FixEndToEndTest, AFixInterruptedWhileItWritesLeavesNothingBehind) {
       const auto guard = std::chrono::steady_clock::now() + orglist::testing::kHangGuard;
       while (!caught && !ended && std::chrono::steady_clock::now() < guard) {
         ended = ::waitpid(pid, &status, WNOHANG) == pid;
-        caught = !ended && writing();
+        if (ended || !writing()) continue;
+        // Held still, so that the signal finds it where it was seen, however
+        // long this process waits for the processor.
+        ::kill(pid, SIGSTOP);
+        ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+        if (!WIFSTOPPED(status)) {
+          ended = true;
+          continue;
+        }
+        caught = writing();
+        if (!caught) ::kill(pid, SIGCONT);
       }
       if (ended && WIFEXITED(status) && WEXITSTATUS(status) == 125) {
         GTEST_SKIP() << "cannot hide /proc from a run here (needs root and mount namespaces)";
       }
       if (ended) continue;
       ::kill(pid, caught ? how.signal : SIGKILL);
+      ::kill(pid, SIGCONT);
       ASSERT_EQ(::waitpid(pid, &status, 0), pid);
       if (!caught) continue;
       EXPECT_TRUE(WIFSIGNALED(status));

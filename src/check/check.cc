@@ -405,7 +405,6 @@ void check_organisation(OrganisationReader& reader, const ConvertingSource* conv
   result.colleges_listed = checker.colleges_listed();
   result.departments_listed = checker.departments_listed();
   result.read_as = converter != nullptr ? converter->found() : FoundEncoding::kBig5;
-  result.converted = converter != nullptr && result.read_as != FoundEncoding::kBig5;
   // What only the walk's own reading of the lines tells stands as found; a
   // count off shows in something else.
   const auto walk_alone_tells = [](const Finding& f) {

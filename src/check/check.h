@@ -21,8 +21,8 @@ struct CheckResult {
   FindingList findings;              // in line order
   std::int64_t colleges_listed = 0;  // names the listing would show
   std::int64_t departments_listed = 0;
-  FoundEncoding read_as = FoundEncoding::kBig5;  // what the file was found to be
-  bool converted = false;                        // read in another encoding than Big5, converted
+  // What the file was found to be; where not Big5, it was read converted.
+  FoundEncoding read_as = FoundEncoding::kBig5;
   // The counts and blank lines that, changed, make the file's structure read
   // as meant (count_diagnosis.h); empty where none is needed, where no such
   // changes explain the file, and where a count is due on a line that holds

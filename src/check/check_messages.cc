@@ -153,7 +153,7 @@ void write_summary(TextOutput& out, const Messages& m, string_view file_name,
                       {totals.not_shown});
     }
   }
-  if (totals.converted) write_read_as(out, m, totals.read_as);
+  if (totals.read_as != FoundEncoding::kBig5) write_read_as(out, m, totals.read_as);
   out.end_line();
   out.flush();
 }
@@ -163,7 +163,7 @@ void write_check_report(TextOutput& out, const Messages& messages, string_view f
   for (const Finding& finding : result.findings) write_finding(out, messages, file_name, finding);
   write_summary(out, messages, file_name,
                 {result.findings.summary(), result.findings.not_shown(), result.colleges_listed,
-                 result.departments_listed, result.read_as, result.converted});
+                 result.departments_listed, result.read_as});
 }
 
 void write_cannot_open(TextOutput& out, const Messages& messages, string_view file_name,

@@ -33,7 +33,6 @@ struct ReportTotals {
   std::int64_t colleges = 0;   // names the listing would show
   std::int64_t departments = 0;
   FoundEncoding read_as = FoundEncoding::kBig5;  // what the file was found to be
-  bool converted = false;                        // read in another encoding than Big5
 };
 
 // "FILE: no problems found: ..." or "FILE: N errors, N warnings...".
