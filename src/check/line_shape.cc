@@ -11,7 +11,7 @@ LineShape shape_of(const unsigned char* bytes, std::size_t size, Count& value, b
   std::size_t i = 0;
   while (i < size && is_blank_byte(bytes[i])) ++i;
   const bool negative = i < size && bytes[i] == '-';
-  if (i < size && (bytes[i] == '-' || bytes[i] == '+')) ++i;
+  if (i < size && is_sign(bytes[i])) ++i;
   if (i == size || !is_decimal_digit(bytes[i])) {
     // Digits typed full-width are the number they show, to the check.
     WideCount wide;

@@ -18,6 +18,8 @@ constexpr bool is_blank_byte(int c) { return c == ' ' || (c >= 0x09 && c <= 0x0D
 
 constexpr bool is_decimal_digit(int c) { return c >= '0' && c <= '9'; }
 
+constexpr bool is_sign(int c) { return c == '+' || c == '-'; }
+
 // Whether the `size` bytes at `bytes` are all blanks.
 inline bool is_blank(const unsigned char* bytes, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) {
@@ -105,7 +107,7 @@ inline bool read_wide_count(const unsigned char* bytes, std::size_t size, WideCo
   std::size_t i = 0;
   for (std::size_t n; i < size && (n = blank_at(i)) != 0;) i += n;
   bool negative = false;
-  if (i < size && (bytes[i] == '+' || bytes[i] == '-')) {
+  if (i < size && is_sign(bytes[i])) {
     negative = bytes[i++] == '-';
   } else if (wide::is(bytes + i, size - i, wide::kPlus) ||
              wide::is(bytes + i, size - i, wide::kMinus)) {

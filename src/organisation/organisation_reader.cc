@@ -55,7 +55,7 @@ void OrganisationReader::read_count(Count& count) {
     c = text_.peek();
   }
   bool negative = false;
-  if (c == '+' || c == '-') {
+  if (is_sign(c)) {
     negative = c == '-';
     consume_byte(c);
     c = text_.peek();
