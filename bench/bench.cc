@@ -74,7 +74,7 @@ std::string to_utf8(const std::string& big5) {
   std::string out;
   const auto* text = reinterpret_cast<const unsigned char*>(big5.data());
   for (std::size_t at = 0; at < big5.size();) {
-    const orglist::cp950::Decoded d = orglist::cp950::decode(text + at, big5.size() - at);
+    const orglist::cp950::Character d = orglist::cp950::decode(text + at, big5.size() - at);
     at += d.size;
     char bytes[4];
     out.append(bytes, orglist::encode_utf8(d.code, bytes));

@@ -7,7 +7,7 @@
 #include "app/exit_status.h"
 #include "app/fix_run.h"
 #include "app/format_run.h"
-#include "app/run_sequence.h"
+#include "app/listing_run.h"
 #include "output/messages.h"
 #include "output/text_output.h"
 

@@ -384,7 +384,7 @@ class Checker final : public OrganisationVisitor {
   bool read_failure_reported_ = false;
   const bool diagnose_;
   bool number_among_names_ = false;
-  CountRecord record_;
+  CountDiagnosis record_;
 };
 
 }  // namespace

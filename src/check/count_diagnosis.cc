@@ -53,12 +53,12 @@ std::size_t state_hash(const Reading& r) {
 }  // namespace
 
 // The readings of the next line, one a state.
-class CountRecord::Next final : public ReadingSink {
+class CountDiagnosis::Next final : public ReadingSink {
  public:
-  explicit Next(CountRecord& record) : record_(record) {}
+  explicit Next(CountDiagnosis& record) : record_(record) {}
 
   void take(Reading& reading) override {
-    CountRecord& r = record_;
+    CountDiagnosis& r = record_;
     if (reading.score.weight() > r.heaviest_) return r.tree_->release(reading.change);
     for (std::size_t slot = state_hash(reading) % kSlots;; slot = (slot + 1) % kSlots) {
       std::int32_t& index = r.slots_[slot];
@@ -77,10 +77,10 @@ class CountRecord::Next final : public ReadingSink {
   }
 
  private:
-  CountRecord& record_;
+  CountDiagnosis& record_;
 };
 
-CountRecord::CountRecord()
+CountDiagnosis::CountDiagnosis()
     : tree_(std::make_unique<ChangeTree>()),
       explanation_(std::make_unique<CountExplanation>()),
       readings_(std::make_unique<Reading[]>(kMaxReadings)),
@@ -93,9 +93,9 @@ CountRecord::CountRecord()
   readings_[size_++] = Reading{};
 }
 
-CountRecord::~CountRecord() = default;
+CountDiagnosis::~CountDiagnosis() = default;
 
-void CountRecord::note(const NotedLine& line) {
+void CountDiagnosis::note(const NotedLine& line) {
   if (line.number <= last_line_) return;
   NotedLine blank;
   for (std::int64_t skipped = last_line_ + 1; skipped < line.number; ++skipped) {
@@ -106,7 +106,7 @@ void CountRecord::note(const NotedLine& line) {
   read(line);
 }
 
-void CountRecord::read(const NotedLine& line) {
+void CountDiagnosis::read(const NotedLine& line) {
   if (size_ == 0) return;
   make_room();
   std::int64_t fewest = readings_[0].score.weight();
@@ -119,7 +119,7 @@ void CountRecord::read(const NotedLine& line) {
   commit_agreed();
 }
 
-bool CountRecord::better(const Reading& a, const Reading& b, bool at_end) const {
+bool CountDiagnosis::better(const Reading& a, const Reading& b, bool at_end) const {
   if (const int c = compare(a.score, b.score)) return c < 0;
   // The one whose first change since they parted is the earlier.
   std::int64_t first_a = 0;
@@ -137,7 +137,7 @@ bool CountRecord::better(const Reading& a, const Reading& b, bool at_end) const 
   return first_a < first_b;
 }
 
-void CountRecord::keep_best() {
+void CountDiagnosis::keep_best() {
   for (std::size_t i = 0; i < next_size_; ++i) {
     slots_[static_cast<std::size_t>(used_slots_[i])] = kEmptySlot;
   }
@@ -206,7 +206,7 @@ void CountRecord::keep_best() {
 }
 
 // Sets down the changes every reading made.
-void CountRecord::commit_agreed() {
+void CountDiagnosis::commit_agreed() {
   while (size_ > 0 && tree_->roots() == 1) {
     for (std::size_t i = 0; i < size_; ++i) {
       if (tree_->at_frontier(readings_[i].change)) return;
@@ -217,7 +217,7 @@ void CountRecord::commit_agreed() {
   }
 }
 
-void CountRecord::make_room() {
+void CountDiagnosis::make_room() {
   while (tree_->free_nodes() < kRoomPerLine && size_ > 1) {
     std::size_t worst = 0;
     for (std::size_t i = 1; i < size_; ++i) {
@@ -229,7 +229,7 @@ void CountRecord::make_room() {
   }
 }
 
-const CountExplanation* CountRecord::explain() {
+const CountExplanation* CountDiagnosis::explain() {
   Reading best;
   bool found = false;
   for (std::size_t i = 0; i < size_; ++i) {

@@ -34,12 +34,12 @@
 
 namespace orglist {
 
-class CountRecord {
+class CountDiagnosis {
  public:
-  CountRecord();
-  ~CountRecord();
-  CountRecord(const CountRecord&) = delete;
-  CountRecord& operator=(const CountRecord&) = delete;
+  CountDiagnosis();
+  ~CountDiagnosis();
+  CountDiagnosis(const CountDiagnosis&) = delete;
+  CountDiagnosis& operator=(const CountDiagnosis&) = delete;
 
   // Notes the next line of the file. Lines are noted in increasing order
   // from 1; a line noted again is ignored, and lines skipped are blank (the

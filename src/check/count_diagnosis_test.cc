@@ -104,7 +104,7 @@ std::string kind_name(FindingKind kind) {
 // number with text after it, "n3 x" one with blanks between, "w3" a count of
 // 3 in full-width digits, "a" a name, "" a blank line.
 Explained explain(const std::vector<std::string>& shapes) {
-  CountRecord record;
+  CountDiagnosis record;
   std::int64_t number = 0;
   for (const std::string& s : shapes) {
     NotedLine line;
@@ -320,7 +320,7 @@ TEST(CountDiagnosisTest, FindsTheCountsOffAmongAnyNumberOfCounts) {
   for (const std::vector<std::int64_t>& off : std::vector<std::vector<std::int64_t>>{
            {1}, {4097}, {2, 3}, {10, 2000, 4999}, {100, 200, 300, 400, 500, 600, 700}}) {
     SCOPED_TRACE(off.front());
-    CountRecord record;
+    CountDiagnosis record;
     std::int64_t number = 0;
     const auto note = [&](LineShape shape, Count value = 0) {
       NotedLine line;

@@ -24,8 +24,8 @@ Decoded short_at_end(const Decoded& cut, bool utf16) {
 
 // Puts the character above ASCII, or what stands in for one, that `d` found
 // at in[pos], at out[at], and moves both past it.
-inline void put(const Decoded& d, const std::uint16_t* pairs, const Text& in, std::size_t& pos,
-                const Big5Out& to, std::size_t& at, ConversionRecord& record) {
+inline void put(const Decoded& d, const std::uint16_t* pairs, const TextCursor& in,
+                std::size_t& pos, const Big5Out& to, std::size_t& at, ConversionRecord& record) {
   const std::uint16_t pair = d.status == Status::kCharacter && d.code <= 0xFFFF ? pairs[d.code] : 0;
   if (pair != 0) {
     to.out[at++] = static_cast<unsigned char>(pair >> 8);
@@ -50,7 +50,7 @@ inline void put(const Decoded& d, const std::uint16_t* pairs, const Text& in, st
 // goes through the one decoder (utf8.h). What moves on is
 // kept in locals: a store through `out` could be to anything a reference
 // leads to.
-void from_utf8(const Text& in, const Big5Out& to, ConversionRecord& record) {
+void from_utf8(const TextCursor& in, const Big5Out& to, ConversionRecord& record) {
   const unsigned char* const block = in.bytes;
   const std::uint16_t* const pairs = cp950::pairs_by_code();
   const std::size_t len = in.len;
@@ -101,7 +101,8 @@ void from_utf8(const Text& in, const Big5Out& to, ConversionRecord& record) {
   to.at = at;
 }
 
-void from_utf16(bool big_endian, const Text& in, const Big5Out& to, ConversionRecord& record) {
+void from_utf16(bool big_endian, const TextCursor& in, const Big5Out& to,
+                ConversionRecord& record) {
   const std::uint16_t* const pairs = cp950::pairs_by_code();
   std::size_t pos = in.pos;
   std::size_t at = to.at;
@@ -124,7 +125,7 @@ void from_utf16(bool big_endian, const Text& in, const Big5Out& to, ConversionRe
 
 }  // namespace
 
-void convert_to_big5(SavedAs saved_as, const Text& in, const Big5Out& to,
+void convert_to_big5(SavedAs saved_as, const TextCursor& in, const Big5Out& to,
                      ConversionRecord& record) {
   if (saved_as == SavedAs::kUtf8) {
     from_utf8(in, to, record);

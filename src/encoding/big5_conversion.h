@@ -16,7 +16,7 @@ enum class SavedAs { kUtf8, kUtf16Le, kUtf16Be };
 // The text to convert: bytes [pos, len) of `bytes`; `pos` moves on past what
 // was converted. Where `data_ends`, nothing follows `len`, and a character
 // cut short there is malformed; otherwise it waits for the rest.
-struct Text {
+struct TextCursor {
   const unsigned char* bytes;
   std::size_t& pos;
   std::size_t len;
@@ -40,7 +40,8 @@ struct Big5Out {
 
 // Converts whole characters until `to` is full or `in` is used up (or ends
 // in part of one). A place is noted in `record` at its offset in `to.out`.
-void convert_to_big5(SavedAs saved_as, const Text& in, const Big5Out& to, ConversionRecord& record);
+void convert_to_big5(SavedAs saved_as, const TextCursor& in, const Big5Out& to,
+                     ConversionRecord& record);
 
 }  // namespace orglist
 

@@ -37,7 +37,7 @@ const std::uint16_t* pairs_by_code() {
 
 std::uint16_t pair_for(char32_t code) { return code > 0xFFFF ? 0 : pairs_by_code()[code]; }
 
-Decoded decode(const unsigned char* text, std::size_t size) {
+Character decode(const unsigned char* text, std::size_t size) {
   if (text[0] <= 0x80) return {text[0], 1};
   const std::size_t length = big5_character_length(text, size);
   if (length == 1) return {kReplacement, 1};

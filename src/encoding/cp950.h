@@ -39,11 +39,11 @@ const std::uint16_t* pairs_by_code();
 // is shown, and how many bytes it takes (big5_character_length). A byte up to
 // 0x80 stands for itself; a pair that is not mapped, and any other byte
 // alone (a lone lead byte, 0xFF), is one U+FFFD REPLACEMENT CHARACTER.
-struct Decoded {
+struct Character {
   char16_t code;
   std::size_t size;
 };
-Decoded decode(const unsigned char* text, std::size_t size);
+Character decode(const unsigned char* text, std::size_t size);
 
 inline constexpr char16_t kReplacement = 0xFFFD;
 

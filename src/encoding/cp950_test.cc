@@ -89,7 +89,7 @@ TEST(Cp950Test, DecodesOneCharacterAsItIsShown) {
       {"\xFF\x40", u'\uFFFD', 1},  // not a lead byte
   };
   for (const auto& c : cases) {
-    const cp950::Decoded d =
+    const cp950::Character d =
         cp950::decode(reinterpret_cast<const unsigned char*>(c.bytes.data()), c.bytes.size());
     EXPECT_EQ(d.code, c.code) << c.bytes;
     EXPECT_EQ(d.size, c.size) << c.bytes;

@@ -233,7 +233,7 @@ void ConvertingSource::convert(unsigned char* out, std::size_t& at, std::size_t 
                                                      : SavedAs::kUtf16Be;
   // After a failed read, what is cut short is never completed either, but
   // the read that failed is passed on instead.
-  const Text in{block_.data(), pos_, len_, raw_end_};
+  const TextCursor in{block_.data(), pos_, len_, raw_end_};
   Big5Out to{out, at, capacity, held_};
   convert_to_big5(saved_as, in, to, record_);
 }

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/exit_status.h"
+#include "app/listing_run.h"
 #include "app/organisation_input.h"
 #include "app/program.h"
-#include "app/run_sequence.h"
 #include "encoding/cp950.h"
 #include "organisation/listing.h"
 #include "organisation/organisation_reader.h"

@@ -28,7 +28,7 @@ void for_each_character(std::string_view bytes, Each&& each) {
   const auto* text = reinterpret_cast<const unsigned char*>(bytes.data());
   std::size_t at = 0;
   while (at < bytes.size()) {
-    const cp950::Decoded d = cp950::decode(text + at, bytes.size() - at);
+    const cp950::Character d = cp950::decode(text + at, bytes.size() - at);
     each(static_cast<char32_t>(d.code));
     at += d.size;
   }

@@ -160,7 +160,7 @@ bool PosixOutput::convert_to_utf8(const char* data, std::size_t size) {
   const auto* text = reinterpret_cast<const unsigned char*>(data);
   while (size > 0) {
     if (!out_.make_room(4)) return false;
-    const cp950::Decoded d = cp950::decode(text, size);
+    const cp950::Character d = cp950::decode(text, size);
     text += d.size;
     size -= d.size;
     out_.added(encode_utf8(d.code, out_.free_space()));

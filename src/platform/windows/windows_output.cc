@@ -29,7 +29,7 @@ std::size_t big5_to_utf16(const char* text, std::size_t size, wchar_t* out, std:
   // Code page 950 maps every character into the Basic Multilingual Plane: one
   // UTF-16 unit each.
   while (in < size && produced < capacity) {
-    const cp950::Decoded d = cp950::decode(bytes + in, size - in);
+    const cp950::Character d = cp950::decode(bytes + in, size - in);
     out[produced++] = static_cast<wchar_t>(d.code);
     in += d.size;
   }

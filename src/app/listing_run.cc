@@ -1,4 +1,4 @@
-#include "app/run_sequence.h"
+#include "app/listing_run.h"
 
 #include <memory>
 #include <optional>
