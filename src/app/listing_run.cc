@@ -47,17 +47,24 @@ int fix_after_listing(Platform& platform, const OrganisationSource& source,
   return fix_open_file(platform, source, std::move(file), at_open, out);
 }
 
-}  // namespace
-
-int run_organisation_listing(Platform& platform, const ListingOptions& options) {
-  TextOutput out(platform.standard_output());
-  OpenResult opened = open_organisation(platform, options.source);
-  // Kept open to the end of the run, the pause included, so that others
-  // cannot delete or rename it meanwhile; the listing, the hint's check and
-  // a fix asked for at the pause each read it in turn.
-  std::unique_ptr<ByteSource> file = opened.take_file();
+// What the listing's first part left for the pause: the file, kept open to
+// the end of the run (the pause included, so that others cannot delete or
+// rename it meanwhile), and whether a fix was offered for it.
+struct Listed {
+  OpenFailure failure = OpenFailure::kNone;
+  std::unique_ptr<ByteSource> file;
   std::optional<FileStamp> at_open;
   bool fix_offered = false;
+};
+
+// Opens the file and lists it, or says that it cannot be opened, then the
+// word about its mistakes; the listing, the hint's check and a fix asked
+// for at the pause each read the file in turn.
+Listed open_and_list(Platform& platform, const ListingOptions& options, TextOutput& out) {
+  OpenResult opened = open_organisation(platform, options.source);
+  Listed listed;
+  listed.failure = opened.failure();
+  listed.file = opened.take_file();
   if (opened.failure() == OpenFailure::kIsStandardOutput) {
     // Not a word on standard output: it would be written into the file.
     TextOutput err(platform.standard_error(), LineEnd::kLf);
@@ -69,15 +76,16 @@ int run_organisation_listing(Platform& platform, const ListingOptions& options) 
         {MessageArg::native(options.source.name)});
     err.flush();
   } else if (opened.ok()) {
-    at_open = file->stamp();
-    list_file(*file, options.source.input_encoding, out);
+    listed.at_open = listed.file->stamp();
+    list_file(*listed.file, options.source.input_encoding, out);
     out.flush();
     // A fix is offered only to a person who sees the listing and answers
     // the pause, for a file that was named.
     const bool may_offer = options.pause && !options.source.standard_input &&
                            platform.standard_input().is_interactive() &&
                            platform.standard_output().is_terminal();
-    fix_offered = write_mistakes_hint(platform, options.source, *file, at_open, may_offer);
+    listed.fix_offered =
+        write_mistakes_hint(platform, options.source, *listed.file, listed.at_open, may_offer);
   } else {
     out.write(kCannotOpen);
     out.write_native(options.source.name);
@@ -85,25 +93,34 @@ int run_organisation_listing(Platform& platform, const ListingOptions& options) 
     out.flush();
     write_cannot_open_hint(platform, options.source, opened);
   }
+  return listed;
+}
+
+}  // namespace
+
+int run_organisation_listing(Platform& platform, const ListingOptions& options) {
+  TextOutput out(platform.standard_output());
+  Listed listed = open_and_list(platform, options, out);
   // Standard input that holds the organisation has been read: Enter is
   // awaited from the terminal instead, and not at all where there is none.
   ByteSource* keyboard =
       options.source.standard_input ? platform.terminal_input() : &platform.standard_input();
   EnteredLine entered;
   if (options.pause && keyboard != nullptr) {
-    if (opened.failure() != OpenFailure::kIsStandardOutput) out.write(kPrompt);
+    if (listed.failure != OpenFailure::kIsStandardOutput) out.write(kPrompt);
     wait_for_enter(out, *keyboard, &entered);
   }
   int fixed = kExitOk;
-  if (fix_offered && takes_fix_offer(entered)) {
-    fixed = fix_after_listing(platform, options.source, std::move(file), *at_open, out);
+  if (listed.fix_offered && takes_fix_offer(entered)) {
+    fixed =
+        fix_after_listing(platform, options.source, std::move(listed.file), *listed.at_open, out);
     // What the fix did and left stays in sight until it is read: a console
     // window opened for this run closes when the run ends.
     out.write(kPrompt);
     wait_for_enter(out, *keyboard);
   }
   out.flush();
-  if (!opened.ok()) return kExitCannotOpen;
+  if (listed.failure != OpenFailure::kNone) return kExitCannotOpen;
   return first_failure(out.failed() ? kExitWriteFailed : kExitOk, fixed);
 }
 
