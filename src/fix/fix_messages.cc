@@ -43,6 +43,7 @@ const char* replace_failure_reason(const Messages& m, const ReplaceResult& faile
       return m.tr(
           "the new file would belong to this user, and the file's owner, who may write it only as"
           " its owner, could no longer write it; ask the owner to fix it");
+    case ReplaceFailure::kOnlyUnderBackup:  // said on its own
     case ReplaceFailure::kHeldElsewhere:
       // The words of a file that cannot be opened for the same cause.
       return m.tr("another program is using the file; close it in that program and try again");
@@ -157,6 +158,17 @@ void write_not_fixed(TextOutput& out, const Messages& m, std::string_view file_n
 
 void write_cannot_replace(TextOutput& out, const Messages& m, std::string_view file_name,
                           const ReplaceResult& failed) {
+  if (failed.failure == ReplaceFailure::kOnlyUnderBackup) {
+    // TRANSLATORS: %2$s is the name the file as it was now has.
+    Messages::write(out,
+                    m.tr("%1$s: error: cannot fix it: the fixed file could not take its place,"
+                         " and the file as it was could not go back to its name: it is now %2$s."
+                         " Give it its name back"),
+                    {MessageArg::native(file_name), MessageArg::native(failed.backup)});
+    out.end_line();
+    out.flush();
+    return;
+  }
   // TRANSLATORS: %1$s is the file's name; %2$s says why it cannot be fixed.
   // "error:" stays in English, for the tools that look for it.
   std::string reason = replace_failure_reason(m, failed);

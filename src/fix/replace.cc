@@ -33,7 +33,7 @@ ReplaceResult keep_backup(ReplaceSteps& steps, std::string& kept) {
 }  // namespace
 
 std::string backup_name(std::string_view path, std::string_view suffix, NameLimit limit) {
-  const std::size_t slash = path.find_last_of("/\\:");
+  const std::size_t slash = path.find_last_of(limit.separators);
   const std::size_t start = slash == std::string_view::npos ? 0 : slash + 1;
   std::size_t used = suffix.size();
   std::size_t end = start;  // of the whole characters that fit
@@ -74,7 +74,11 @@ ReplaceResult replace_content(ReplaceSteps* steps, ByteSource& content) {
     return ReplaceResult::failed(ReplaceFailure::kChanged);
   }
   if (ReplaceResult placed = steps->put_in_place(backup); !placed.ok()) {
-    steps->forget_kept(backup);
+    if (placed.failure == ReplaceFailure::kOnlyUnderBackup) {
+      placed.backup = backup;
+    } else {
+      steps->forget_kept(backup);
+    }
     return placed;
   }
   ReplaceResult done;

@@ -29,8 +29,8 @@ inline constexpr int kMaxBackups = 1000;
 ReplaceResult replace_content(ReplaceSteps* steps, ByteSource& content);
 
 // `path` with `suffix` (ASCII) after it; where the last part of that would
-// be longer than `limit` allows, the file's own name (after the last / or
-// \, or a drive's colon) is cut, at a whole UTF-8 character, to make room.
+// be longer than `limit` allows, the file's own name (after the last of the
+// limit's separators) is cut, at a whole UTF-8 character, to make room.
 std::string backup_name(std::string_view path, std::string_view suffix, NameLimit limit);
 
 }  // namespace orglist

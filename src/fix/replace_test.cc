@@ -66,6 +66,19 @@ TEST(ReplaceTest, AStepThatFailsLeavesTheFileAsItWas) {
   }
 }
 
+// The file went to the backup's name and could not come back: the backup
+// stays, and the result names it.
+TEST(ReplaceTest, AFileLeftUnderTheBackupsNameIsKeptAndNamed) {
+  MemoryReplaceSteps steps("z");
+  steps.fail = "place";
+  steps.failure = ReplaceFailure::kOnlyUnderBackup;
+  MemorySource content("fixed\n");
+  const ReplaceResult result = replace_content(&steps, content);
+  EXPECT_EQ(result.failure, ReplaceFailure::kOnlyUnderBackup);
+  EXPECT_EQ(result.backup, "z.orig");
+  EXPECT_EQ(steps.taken.back(), "place");
+}
+
 TEST(ReplaceTest, ContentThatCannotBeReadReplacesNothing) {
   MemoryReplaceSteps steps("z");
   MemorySource content("fixed\n", 4, 4);
@@ -93,6 +106,7 @@ TEST(ReplaceTest, ABackupNameIsCutToFitTheFolderAtAWholeCharacter) {
   const std::string long_name(251, 'n');
   const std::string chinese = "\xE5\x9C\x8B\xE7\xAB\x8B";  // 國立: 6 bytes, 2 UTF-16 units
   const std::string emoji = "\xF0\x9F\x98\x80";            // 4 bytes, 2 UTF-16 units
+  const NameLimit kWindows{.most = 255, .in_utf16_units = true, .separators = "/\\:"};
   const struct {
     std::string path;
     NameLimit limit;
@@ -100,14 +114,16 @@ TEST(ReplaceTest, ABackupNameIsCutToFitTheFolderAtAWholeCharacter) {
   } cases[] = {
       {"zirk1.txt", {}, "zirk1.txt.orig"},
       {"a/b/" + long_name, {}, "a/b/" + std::string(250, 'n') + ".orig"},
-      {"C:\\x\\" + long_name,
-       {.most = 255, .in_utf16_units = true},
-       "C:\\x\\" + std::string(250, 'n') + ".orig"},
+      {"C:\\x\\" + long_name, kWindows, "C:\\x\\" + std::string(250, 'n') + ".orig"},
+      // On POSIX a colon or a backslash is a byte of the name like any other.
+      {"d/a:\\" + std::string(251, 'b'), {}, "d/a:\\" + std::string(247, 'b') + ".orig"},
       // Bytes: 國 fits in the 9 bytes a name may have here, 立 does not.
       {"d/" + chinese, {.most = 9}, "d/\xE5\x9C\x8B.orig"},
       // UTF-16 units: both fit, and so does only half of what follows.
       {"d/" + chinese + emoji, {.most = 7, .in_utf16_units = true}, "d/" + chinese + ".orig"},
-      {"D:" + chinese, {.most = 7, .in_utf16_units = true}, "D:" + chinese + ".orig"},
+      {"D:" + chinese,
+       {.most = 7, .in_utf16_units = true, .separators = "/\\:"},
+       "D:" + chinese + ".orig"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);

@@ -23,6 +23,8 @@ enum class ReplaceFailure {
                         // longer write it
   kAttributeNotKept,    // an extended attribute or ACL, named in system_text, cannot be copied
   kHeldElsewhere,       // another program holds it, or the new file, without sharing
+  kOnlyUnderBackup,     // the new file could not take its place, nor the file go back to its
+                        // name: the file as it was is under the backup's name (`backup`) alone
   kOther,               // the system's own words say why
 };
 

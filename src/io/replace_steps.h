@@ -12,10 +12,12 @@
 
 namespace orglist {
 
-// How long a name in a folder may be.
+// How long a name in a folder may be, and what ends the folder's part of a
+// path.
 struct NameLimit {
   std::size_t most = 255;
   bool in_utf16_units = false;  // counted in UTF-16 units, not in bytes
+  const char* separators = "/";
 };
 
 class ReplaceSteps {

@@ -72,16 +72,30 @@ std::string folder_of(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The temporary file's name while it has one, for a signal that ends the
-// run (Ctrl-C, a hang-up, a termination) to remove; kill -9 cannot be
-// caught, which is why the new file has no name at all where it can.
+// The names this run made that a signal ending it (Ctrl-C, a hang-up, a
+// termination) removes: the temporary file's while it has one, and the
+// backup's until the new file is about to take the file's place. kill -9
+// cannot be caught, which is why the new file has no name at all where it
+// can.
 char g_temporary[PATH_MAX];
 volatile sig_atomic_t g_has_temporary = 0;
+char g_backup[PATH_MAX];
+volatile sig_atomic_t g_has_backup = 0;
 
 extern "C" void remove_temporary_and_end(int signal) {
   if (g_has_temporary != 0) ::unlink(g_temporary);
+  if (g_has_backup != 0) ::unlink(g_backup);
   ::signal(signal, SIG_DFL);
   ::raise(signal);
+}
+
+// Sets what a signal removes: `path`, or nothing where it is empty.
+void set_removed_on_signal(char (&name)[PATH_MAX], volatile sig_atomic_t& has,
+                           const std::string& path) {
+  has = 0;
+  if (path.empty() || path.size() >= sizeof name) return;
+  ::memcpy(name, path.c_str(), path.size() + 1);
+  has = 1;
 }
 
 // Holds the signals that end a run to removing the temporary file first,
@@ -101,6 +115,7 @@ class SignalGuard {
   }
   ~SignalGuard() {
     g_has_temporary = 0;
+    g_has_backup = 0;
     for (std::size_t i = 0; i < kSignals; ++i) {
       if (taken_[i]) ::sigaction(kEnding[i], &before_[i], nullptr);
     }
@@ -108,12 +123,13 @@ class SignalGuard {
   SignalGuard(const SignalGuard&) = delete;
   SignalGuard& operator=(const SignalGuard&) = delete;
 
-  // `path`, or none: what a signal removes from now on.
+  // `path`, or none: the temporary file a signal removes from now on.
   static void name(const std::string& path) {
-    g_has_temporary = 0;
-    if (path.empty() || path.size() >= sizeof g_temporary) return;
-    ::memcpy(g_temporary, path.c_str(), path.size() + 1);
-    g_has_temporary = 1;
+    set_removed_on_signal(g_temporary, g_has_temporary, path);
+  }
+  // `path`, or none: the backup a signal removes from now on.
+  static void name_backup(const std::string& path) {
+    set_removed_on_signal(g_backup, g_has_backup, path);
   }
 
  private:
@@ -269,24 +285,25 @@ ReplaceResult copy_attributes(int from, int to) {
 // A copy of the file open as `fd` into the new file `backup_fd`, from its
 // start, with its permissions and times: for a file system without hard
 // links.
-bool copy_file(int fd, int backup_fd, const struct stat& st) {
+ReplaceResult copy_file(int fd, int backup_fd, const struct stat& st) {
   unsigned char buffer[kCopyBytes];
   off_t at = 0;
   for (;;) {
     const ssize_t n = ::pread(fd, buffer, sizeof buffer, at);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return false;
+    if (n < 0) return failure_from_errno(errno);
     if (n == 0) break;
     if (!write_fd(backup_fd, reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n))) {
-      return false;
+      return failure_from_errno(errno);
     }
     at += n;
   }
   take_permissions(backup_fd, st);
-  if (!copy_attributes(fd, backup_fd).ok()) return false;
+  ReplaceResult attributes = copy_attributes(fd, backup_fd);
+  if (!attributes.ok()) return attributes;
   const timespec times[2] = {st.st_atim, st.st_mtim};
   static_cast<void>(::futimens(backup_fd, times));
-  return ::fsync(backup_fd) == 0;
+  return ::fsync(backup_fd) == 0 ? ReplaceResult{} : failure_from_errno(errno);
 }
 
 // Whether, with `acl` (an access ACL as the kernel keeps it, or empty for
@@ -337,11 +354,16 @@ std::string access_acl(int fd) {
 ReplaceResult keep_file_as(const std::string& path, int fd, const struct stat& st,
                            const std::string& name, bool& taken) {
   taken = false;
-  if (::link(path.c_str(), name.c_str()) == 0) return {};
+  if (::link(path.c_str(), name.c_str()) == 0) {
+    SignalGuard::name_backup(name);
+    return {};
+  }
   if (errno == EEXIST) {
     taken = true;
     return {};
   }
+  // The file's name leads nowhere now: another program moved it.
+  if (errno == ENOENT) return ReplaceResult::failed(ReplaceFailure::kChanged);
   if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != ENOTSUP &&
       errno != EOPNOTSUPP && errno != ENOSYS) {
     return failure_from_errno(errno);
@@ -352,13 +374,14 @@ ReplaceResult keep_file_as(const std::string& path, int fd, const struct stat& s
     return {};
   }
   if (backup < 0) return failure_from_errno(errno);
-  const bool copied = copy_file(fd, backup, st);
-  const int error = errno;
-  if (::close(backup) != 0 || !copied) {
+  SignalGuard::name_backup(name);
+  ReplaceResult copied = copy_file(fd, backup, st);
+  if (::close(backup) != 0 && copied.ok()) copied = failure_from_errno(errno);
+  if (!copied.ok()) {
+    SignalGuard::name_backup({});
     ::unlink(name.c_str());
-    return failure_from_errno(copied ? errno : error);
   }
-  return {};
+  return copied;
 }
 
 // Makes the rename itself last, where the file system allows.
@@ -386,7 +409,9 @@ class PosixReplaceSteps final : public ReplaceSteps {
   }
 
   const std::string& path() const override { return path_; }
-  NameLimit name_limit() const override { return {.most = NAME_MAX, .in_utf16_units = false}; }
+  NameLimit name_limit() const override {
+    return {.most = NAME_MAX, .in_utf16_units = false, .separators = "/"};
+  }
 
   ReplaceResult check_allowed() override {
     if (!setup_.ok()) return setup_;
@@ -439,9 +464,15 @@ class PosixReplaceSteps final : public ReplaceSteps {
     return keep_file_as(path_, fd_, st_, name, taken);
   }
 
-  void forget_kept(const std::string& name) override { ::unlink(name.c_str()); }
+  void forget_kept(const std::string& name) override {
+    SignalGuard::name_backup({});
+    ::unlink(name.c_str());
+  }
 
+  // A signal from here on leaves the backup: it may be the one copy of the
+  // file as it was, once the rename is made.
   ReplaceResult put_in_place(const std::string&) override {
+    SignalGuard::name_backup({});
     if (::rename(fresh_->path().c_str(), path_.c_str()) != 0) return failure_from_errno(errno);
     fresh_->keep();
     flush_folder(folder_);

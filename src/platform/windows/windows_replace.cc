@@ -129,7 +129,9 @@ class WindowsReplaceSteps final : public ReplaceSteps {
       : path_(file_itself(name, handle)), file_(std::move(file)), expected_(expected) {}
 
   const std::string& path() const override { return path_; }
-  NameLimit name_limit() const override { return {.most = 255, .in_utf16_units = true}; }
+  NameLimit name_limit() const override {
+    return {.most = 255, .in_utf16_units = true, .separators = "/\\:"};
+  }
 
   ReplaceResult check_allowed() override { return {}; }
 
@@ -186,8 +188,11 @@ class WindowsReplaceSteps final : public ReplaceSteps {
                         REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
       const DWORD error = ::GetLastError();
       // The old content went to the backup's name, the new one could not
-      // take its place: the old one goes back.
-      if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) ::MoveFileExW(kept.get(), target.get(), 0);
+      // take its place: the old one goes back, or is said to be there.
+      if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2 &&
+          !::MoveFileExW(kept.get(), target.get(), 0)) {
+        return ReplaceResult::failed(ReplaceFailure::kOnlyUnderBackup);
+      }
       return failure_from_error(error);
     }
     fresh_->keep();
