@@ -3,8 +3,10 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,7 +24,25 @@
 namespace {
 // Whether the next fsync() fails, as on a disk that cannot be written.
 bool g_fail_fsync = false;
+// Whether link() fails as on a file system without hard links.
+bool g_no_links = false;
+// The pread() after which the process is sent SIGTERM; 0 for none.
+int g_terminate_at_read = 0;
 }  // namespace
+
+extern "C" int link(const char* from, const char* to) {
+  if (g_no_links) {
+    errno = EPERM;
+    return -1;
+  }
+  return static_cast<int>(::syscall(SYS_linkat, AT_FDCWD, from, AT_FDCWD, to, 0));
+}
+
+extern "C" ssize_t pread(int fd, void* buffer, size_t size, off_t at) {
+  const ssize_t n = ::syscall(SYS_pread64, fd, buffer, size, at);
+  if (g_terminate_at_read > 0 && --g_terminate_at_read == 0) ::raise(SIGTERM);
+  return n;
+}
 
 // The system's own fsync, unless a test makes it fail: this test program's
 // definition stands in front of the C library's.
@@ -124,6 +144,36 @@ TEST(PosixReplaceTest, ANewFileThatCannotBeSyncedReplacesNothing) {
   EXPECT_FALSE(result.ok());
   EXPECT_EQ(names_in(folder), std::vector<std::string>{"zirk1.txt"});
   EXPECT_EQ(content_of(file), "as it was\n");
+  fs::remove_all(folder);
+}
+
+// Ended by a signal while it copies the file to its backup (a file system
+// without hard links): nothing of the run is left, the backup included.
+TEST(PosixReplaceTest, ASignalWhileTheBackupIsCopiedLeavesNothingBehind) {
+  char folder[] = "/tmp/orglist-replace-XXXXXX";
+  ASSERT_NE(::mkdtemp(folder), nullptr);
+  const fs::path file = fs::path(folder) / "zirk1.txt";
+  const std::string before(100000, 'x');
+  std::ofstream(file, std::ios::binary) << before;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    const FileStamp stamp{.size = 10, .modified = 1, .changed = 1};
+    testing::MemorySource content("fixed\n");
+    g_no_links = true;
+    g_terminate_at_read = 2;
+    replace_content(posix_replace_steps(file.c_str(), fd,
+                                        std::make_unique<FileWrittenLater>(stamp, 1000), stamp)
+                        .get(),
+                    content);
+    ::_exit(0);  // not ended by the signal: the copy was never read
+  }
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+  EXPECT_EQ(names_in(folder), std::vector<std::string>{"zirk1.txt"});
+  EXPECT_EQ(content_of(file), before);
   fs::remove_all(folder);
 }
 
