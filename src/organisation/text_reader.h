@@ -10,8 +10,8 @@
 #include <cstddef>
 #include <cstring>
 
-#include "io/byte_stream.h"
 #include "encoding/text_mode.h"
+#include "io/byte_stream.h"
 
 namespace orglist {
 
