@@ -94,87 +94,85 @@ std::vector<std::string> names_in(const fs::path& folder) {
   return names;
 }
 
-// Written to before the new file is complete, or while the copy of it as it
-// was is made: either way the file is left as it was, and nothing is left
-// beside it.
-TEST(PosixReplaceTest, AFileWrittenBeforeTheRenameIsLeftAsItWas) {
-  for (const int looks : {0, 1}) {
-    SCOPED_TRACE(looks);
+// A file in a folder of its own, replaced as the fix replaces it.
+class PosixReplaceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
     char folder[] = "/tmp/orglist-replace-XXXXXX";
     ASSERT_NE(::mkdtemp(folder), nullptr);
-    const fs::path file = fs::path(folder) / "zirk1.txt";
-    std::ofstream(file, std::ios::binary) << "as it was\n";
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    ASSERT_GE(fd, 0);
+    folder_ = folder;
+    file_ = folder_ / "zirk1.txt";
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  // Replaces the file's content with "fixed\n"; the file's stamp is as it
+  // was for the first `looks` looks.
+  ReplaceResult replace(int looks) {
+    const int fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return ReplaceResult::failed(ReplaceFailure::kOther, "not opened");
     const FileStamp stamp{.size = 10, .modified = 1, .changed = 1};
     testing::MemorySource content("fixed\n");
     const ReplaceResult result =
-        replace_content(posix_replace_steps(file.c_str(), fd,
+        replace_content(posix_replace_steps(file_.c_str(), fd,
                                             std::make_unique<FileWrittenLater>(stamp, looks), stamp)
                             .get(),
                         content);
     ::close(fd);
-    EXPECT_EQ(result.failure, ReplaceFailure::kChanged);
-    EXPECT_EQ(names_in(folder), std::vector<std::string>{"zirk1.txt"});
-    EXPECT_EQ(content_of(file), "as it was\n");
-    fs::remove_all(folder);
+    return result;
+  }
+
+  // Whether the folder holds the file alone, as it was.
+  void expect_left_as(const std::string& before) {
+    EXPECT_EQ(names_in(folder_), std::vector<std::string>{"zirk1.txt"});
+    EXPECT_EQ(content_of(file_), before);
+  }
+
+  fs::path folder_;
+  fs::path file_;
+};
+
+// Written to before the new file is complete, or while the copy of it as it
+// was is made: either way the file is left as it was, and nothing is left
+// beside it.
+TEST_F(PosixReplaceTest, AFileWrittenBeforeTheRenameIsLeftAsItWas) {
+  for (const int looks : {0, 1}) {
+    SCOPED_TRACE(looks);
+    std::ofstream(file_, std::ios::binary) << "as it was\n";
+    EXPECT_EQ(replace(looks).failure, ReplaceFailure::kChanged);
+    expect_left_as("as it was\n");
   }
 }
 
 // The new file reaches the disk before it takes the file's place: where it
 // cannot, the file stays as it was.
-TEST(PosixReplaceTest, ANewFileThatCannotBeSyncedReplacesNothing) {
-  char folder[] = "/tmp/orglist-replace-XXXXXX";
-  ASSERT_NE(::mkdtemp(folder), nullptr);
-  const fs::path file = fs::path(folder) / "zirk1.txt";
-  std::ofstream(file, std::ios::binary) << "as it was\n";
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  ASSERT_GE(fd, 0);
-  const FileStamp stamp{.size = 10, .modified = 1, .changed = 1};
-  testing::MemorySource content("fixed\n");
+TEST_F(PosixReplaceTest, ANewFileThatCannotBeSyncedReplacesNothing) {
+  std::ofstream(file_, std::ios::binary) << "as it was\n";
   g_fail_fsync = true;
-  const ReplaceResult result = replace_content(
-      posix_replace_steps(file.c_str(), fd, std::make_unique<FileWrittenLater>(stamp, 1000), stamp)
-          .get(),
-      content);
+  const ReplaceResult result = replace(1000);
   const bool synced = !g_fail_fsync;
   g_fail_fsync = false;
-  ::close(fd);
   EXPECT_TRUE(synced) << "the new file was never synced";
   EXPECT_FALSE(result.ok());
-  EXPECT_EQ(names_in(folder), std::vector<std::string>{"zirk1.txt"});
-  EXPECT_EQ(content_of(file), "as it was\n");
-  fs::remove_all(folder);
+  expect_left_as("as it was\n");
 }
 
 // Ended by a signal while it copies the file to its backup (a file system
 // without hard links): nothing of the run is left, the backup included.
-TEST(PosixReplaceTest, ASignalWhileTheBackupIsCopiedLeavesNothingBehind) {
-  char folder[] = "/tmp/orglist-replace-XXXXXX";
-  ASSERT_NE(::mkdtemp(folder), nullptr);
-  const fs::path file = fs::path(folder) / "zirk1.txt";
+TEST_F(PosixReplaceTest, ASignalWhileTheBackupIsCopiedLeavesNothingBehind) {
   const std::string before(100000, 'x');
-  std::ofstream(file, std::ios::binary) << before;
+  std::ofstream(file_, std::ios::binary) << before;
   const pid_t pid = ::fork();
   if (pid == 0) {
-    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    const FileStamp stamp{.size = 10, .modified = 1, .changed = 1};
-    testing::MemorySource content("fixed\n");
     g_no_links = true;
     g_terminate_at_read = 2;
-    replace_content(posix_replace_steps(file.c_str(), fd,
-                                        std::make_unique<FileWrittenLater>(stamp, 1000), stamp)
-                        .get(),
-                    content);
+    replace(1000);
     ::_exit(0);  // not ended by the signal: the copy was never read
   }
   ASSERT_GT(pid, 0);
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
-  EXPECT_EQ(names_in(folder), std::vector<std::string>{"zirk1.txt"});
-  EXPECT_EQ(content_of(file), before);
-  fs::remove_all(folder);
+  expect_left_as(before);
 }
 
 }  // namespace
