@@ -311,9 +311,9 @@ class Checker final : public OrganisationVisitor {
       std::size_t i = 0;
       while (is_blank_byte(text[i])) ++i;
       const std::size_t left = std::strlen(name.data()) - i;
-      if (is_decimal_digit(text[i]) || is_sign(text[i]) || wide::is(text + i, left, wide::kSpace) ||
-          wide::is(text + i, left, wide::kPlus) || wide::is(text + i, left, wide::kMinus) ||
-          wide::digit(text + i, left) >= 0) {
+      std::size_t length = 0;
+      if (left > 0 &&
+          big5_text_count_char(text + i, left, length).part != CountChar::Part::kOther) {
         NotedLine noted;
         const LineShape shape = shape_of(text, std::strlen(name.data()), noted.value,
                                          noted.in_range, nullptr, &noted.full_width);

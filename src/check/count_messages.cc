@@ -12,13 +12,13 @@ namespace {
 // stand for, in the digits 0-9: what a Chinese input method typed for a
 // count. Empty where the excerpt does not start so.
 std::string half_width_digits(const Excerpt& excerpt) {
-  const unsigned char* text = excerpt.bytes;
-  std::size_t at = 0;
-  while (at < excerpt.size && is_blank_byte(text[at])) ++at;
-  while (wide::is(text + at, excerpt.size - at, wide::kSpace)) at += 2;
   std::string digits;
-  for (int d; (d = wide::digit(text + at, excerpt.size - at)) >= 0; at += 2) {
-    digits += static_cast<char>('0' + d);
+  CountScanner scanner;
+  for (std::size_t at = 0, length = 0; at < excerpt.size; at += length) {
+    const CountChar c = big5_text_count_char(excerpt.bytes + at, excerpt.size - at, length);
+    const bool digit = c.part == CountChar::Part::kDigit;
+    if (c.part == CountChar::Part::kSign || (digit && !c.wide) || !scanner.take(c)) break;
+    if (digit) digits += static_cast<char>('0' + c.digit);
   }
   return digits;
 }

@@ -8,11 +8,11 @@ LineShape shape_of(const unsigned char* bytes, std::size_t size, Count& value, b
                    bool* apart, bool* full_width) {
   if (full_width != nullptr) *full_width = false;
   if (is_blank(bytes, size)) return LineShape::kBlank;
+  // The number as the reader takes it, in 0-9.
+  CountScanner scanner;
   std::size_t i = 0;
-  while (i < size && is_blank_byte(bytes[i])) ++i;
-  const bool negative = i < size && bytes[i] == '-';
-  if (i < size && is_sign(bytes[i])) ++i;
-  if (i == size || !is_decimal_digit(bytes[i])) {
+  while (i < size && scanner.take(count_char(bytes[i]))) ++i;
+  if (!scanner.any_digits()) {
     // Digits typed full-width are the number they show, to the check.
     WideCount wide;
     if (full_width == nullptr || !read_wide_count(bytes, size, wide)) return LineShape::kName;
@@ -22,11 +22,8 @@ LineShape shape_of(const unsigned char* bytes, std::size_t size, Count& value, b
     if (apart != nullptr) *apart = wide.apart;
     return wide.text_after ? LineShape::kNumberThenText : LineShape::kNumber;
   }
-  // The digits may go on for gigabytes.
-  CountDigits digits;
-  for (; i < size && is_decimal_digit(bytes[i]); ++i) digits.add(bytes[i]);
-  in_range = digits.in_range(negative);
-  value = in_range ? digits.value(negative) : 0;
+  in_range = scanner.in_range();
+  value = in_range ? scanner.value() : 0;
   if (apart != nullptr) *apart = i < size && is_blank_byte(bytes[i]);
   return is_blank(bytes + i, size - i) ? LineShape::kNumber : LineShape::kNumberThenText;
 }

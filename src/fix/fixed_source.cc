@@ -14,14 +14,11 @@ namespace {
 // Stands for the half unit at the end of a UTF-16 file: no character.
 constexpr std::uint32_t kNoCharacter = 0xFFFFFFFF;
 
-// The blanks a count line may hold before its number; its line end is not
-// one of them here, as the number must stand on the line the check named.
-bool is_blank_in_line(std::uint32_t value) {
-  return value != text_mode::kLf && value < 0x80 && is_blank_byte(static_cast<int>(value));
-}
-
-bool is_digit(std::uint32_t value) {
-  return value < 0x80 && is_decimal_digit(static_cast<int>(value));
+// A unit of a count line in 0-9, to its count. Its line end is no blank
+// here, as the number must stand on the line the check named.
+CountChar ascii_count_char(std::uint32_t value) {
+  return value < 0x80 && value != text_mode::kLf ? count_char(static_cast<int>(value))
+                                                 : CountChar{};
 }
 
 // In increasing line order, each after line `after`.
@@ -173,15 +170,15 @@ void FixedSource::at_line_start() {
   const auto fixes = batch_.fixes();
   if (next_ == fixes.size() || fixes[next_].line != line_) return;
   blank_line_empty_ = true;
+  count_ = CountScanner();
   switch (fixes[next_].kind) {
     case LineFix::Kind::kWriteCount:
-      state_ = State::kBeforeNumber;
+      state_ = State::kInCount;
       return;
     case LineFix::Kind::kRemoveBlankLine:
       state_ = State::kInBlankLine;
       return;
     case LineFix::Kind::kRewriteCount:
-      rewritten_any_ = false;
       char_size_ = 0;
       held_size_ = 0;
       tail_size_ = 0;
@@ -205,23 +202,16 @@ void FixedSource::step(const Unit& unit) {
     case State::kPastData:
       emit(unit);
       return;
-    case State::kBeforeNumber:
-      if (is_blank_in_line(unit.value)) {
-        emit(unit);
-      } else if (unit.value == '+' || unit.value == '-' || is_digit(unit.value)) {
-        take_old(unit.value);
-        state_ = is_digit(unit.value) ? State::kInDigits : State::kAfterSign;
-      } else {
-        mismatch();
+    case State::kInCount:
+      if (const CountChar c = ascii_count_char(unit.value); count_.take(c)) {
+        if (c.part == CountChar::Part::kBlank) {
+          emit(unit);
+        } else {
+          take_old(unit.value);
+        }
+        return;
       }
-      return;
-    case State::kAfterSign:
-      if (!is_digit(unit.value)) return mismatch();
-      take_old(unit.value);
-      state_ = State::kInDigits;
-      return;
-    case State::kInDigits:
-      if (is_digit(unit.value)) return take_old(unit.value);
+      if (!count_.any_digits()) return mismatch();
       emit_new_count();
       made_one();
       state_ = State::kPass;
@@ -235,7 +225,7 @@ void FixedSource::step(const Unit& unit) {
         ++line_;
         state_ = State::kPass;
         at_line_start();
-      } else if (is_blank_in_line(unit.value)) {
+      } else if (ascii_count_char(unit.value).part == CountChar::Part::kBlank) {
         blank_line_empty_ = false;
       } else {
         mismatch();
@@ -250,28 +240,16 @@ void FixedSource::step(const Unit& unit) {
 
 // What a character of a count typed with a Chinese input method is: its
 // full-width forms in Big5, UTF-8 and UTF-16, and ASCII.
-FixedSource::CountPart FixedSource::part_of_count(const unsigned char* bytes, std::size_t size,
-                                                  std::uint32_t value) const {
+CountChar FixedSource::count_char_at(const unsigned char* bytes, std::size_t size,
+                                     std::uint32_t value) const {
   std::uint32_t code = value;  // as UTF-16, or ASCII
   if (unit_size_ == 1 && size > 1) {
-    if (big5_) {
-      if (wide::digit(bytes, size) >= 0) return CountPart::kDigit;
-      if (wide::is(bytes, size, wide::kSpace)) return CountPart::kBlank;
-      if (wide::is(bytes, size, wide::kPlus) || wide::is(bytes, size, wide::kMinus)) {
-        return CountPart::kSign;
-      }
-      return CountPart::kOther;
-    }
+    if (big5_) return big5_count_char(bytes, size);
     const Decoded d = decode_utf8(bytes, size);
-    code = d.status == Decoded::Status::kCharacter ? d.code : 0xFFFFFFFF;
+    if (d.status != Decoded::Status::kCharacter) return {};
+    code = d.code;
   }
-  if (code == wide::kSpaceCode) return CountPart::kBlank;
-  if (wide::digit_of(code) >= 0) return CountPart::kDigit;
-  if (code == wide::kPlusCode || code == wide::kMinusCode) return CountPart::kSign;
-  if (is_digit(code)) return CountPart::kDigit;
-  if (code == '+' || code == '-') return CountPart::kSign;
-  if (code == text_mode::kCr || is_blank_in_line(code)) return CountPart::kBlank;
-  return CountPart::kOther;
+  return code == kNoCharacter ? CountChar{} : count_char_of(code);
 }
 
 // On a count line typed full-width: leaves out its sign and digits, of
@@ -282,7 +260,7 @@ FixedSource::CountPart FixedSource::part_of_count(const unsigned char* bytes, st
 // would take them for text after it.
 void FixedSource::rewrite(const Unit& unit) {
   if (unit.value == text_mode::kLf) {
-    if (!rewritten_any_ || char_size_ > 0) return mismatch();
+    if (!count_.any_digits() || char_size_ > 0) return mismatch();
     for (std::size_t i = 0; i < tail_size_; ++i) staged_[staged_len_++] = tail_[i];
     emit(unit);
     made_one();
@@ -303,26 +281,17 @@ void FixedSource::rewrite(const Unit& unit) {
   }
   const std::size_t size = char_size_;
   char_size_ = 0;
-  const CountPart part = part_of_count(char_, size, unit.value);
+  const bool first_digit = !count_.any_digits();
+  const CountChar c = count_char_at(char_, size, unit.value);
   const bool ascii = size == static_cast<std::size_t>(unit_size_) && unit.value < 0x80;
-  if (!rewritten_any_) {
-    // Before the digits.
-    switch (part) {
-      case CountPart::kBlank:
-        if (ascii) emit(unit);
-        return;
-      case CountPart::kSign:
-        return;
-      case CountPart::kDigit:
-        emit_new_count();
-        rewritten_any_ = true;
-        return;
-      case CountPart::kOther:
-        return mismatch();
-    }
+  if (count_.take(c)) {
+    // Blanks before the count stay; its sign and digits make way for the new one.
+    if (c.part == CountChar::Part::kBlank && ascii) emit(unit);
+    if (c.part == CountChar::Part::kDigit && first_digit) emit_new_count();
+    return;
   }
-  if (part == CountPart::kDigit && held_size_ == 0) return;
-  if (part == CountPart::kBlank) {
+  if (!count_.any_digits()) return mismatch();
+  if (c.part == CountChar::Part::kBlank) {
     if (held_size_ + size > sizeof held_) return mismatch();
     for (std::size_t i = 0; i < size; ++i) held_[held_size_++] = char_[i];
     if (ascii) {
@@ -339,7 +308,8 @@ void FixedSource::rewrite(const Unit& unit) {
 
 void FixedSource::finish() {
   switch (state_) {
-    case State::kInDigits:
+    case State::kInCount:
+      if (!count_.any_digits()) return mismatch();
       emit_new_count();
       made_one();
       break;
@@ -350,13 +320,10 @@ void FixedSource::finish() {
       break;
     case State::kRewriting:
       // The last line, without a line end.
-      if (!rewritten_any_ || char_size_ > 0) return mismatch();
+      if (!count_.any_digits() || char_size_ > 0) return mismatch();
       for (std::size_t i = 0; i < tail_size_; ++i) staged_[staged_len_++] = tail_[i];
       made_one();
       break;
-    case State::kBeforeNumber:
-    case State::kAfterSign:
-      return mismatch();
     default:
       break;
   }

@@ -26,6 +26,7 @@
 #include "check/line_fixes.h"
 #include "encoding/input_encoding.h"
 #include "io/byte_stream.h"
+#include "organisation/count_syntax.h"
 
 namespace orglist {
 
@@ -93,13 +94,11 @@ class FixedSource final : public ByteSource {
 
  private:
   enum class State : unsigned char {
-    kPass,          // bytes go out as they are
-    kBeforeNumber,  // on a count line, in the blanks before its number
-    kAfterSign,     // the number's sign taken, its digits due
-    kInDigits,      // taking the number's digits
-    kInBlankLine,   // leaving out a blank line
-    kRewriting,     // leaving out a count typed in full-width digits, its new one made
-    kPastData,      // after a 0x1A: nothing more is text
+    kPass,         // bytes go out as they are
+    kInCount,      // on a count line, taking its blanks, sign and digits
+    kInBlankLine,  // leaving out a blank line
+    kRewriting,    // leaving out a count typed in full-width digits, its new one made
+    kPastData,     // after a 0x1A: nothing more is text
     kDone,
     kMismatch,
     kFailed,  // `raw` could not be read
@@ -119,8 +118,7 @@ class FixedSource final : public ByteSource {
   // and the unit after it.
   static constexpr std::size_t kMaxPerUnit = 72;
 
-  enum class CountPart : unsigned char { kDigit, kSign, kBlank, kOther };
-  CountPart part_of_count(const unsigned char* bytes, std::size_t size, std::uint32_t value) const;
+  CountChar count_char_at(const unsigned char* bytes, std::size_t size, std::uint32_t value) const;
   void rewrite(const Unit& unit);
   void reset();
   bool next_unit(Unit& unit);
@@ -151,10 +149,10 @@ class FixedSource final : public ByteSource {
   std::int64_t line_ = 1;
   std::size_t next_ = 0;  // the next fix of batch_ to make
   bool blank_line_empty_ = true;
-  // kRewriting: whether a digit of the count was left out; the bytes of the
-  // character being gathered; the blanks after the count, held until it is
-  // known whether text follows them.
-  bool rewritten_any_ = false;
+  // kInCount and kRewriting: the count as read so far.
+  CountScanner count_;
+  // kRewriting: the bytes of the character being gathered; the blanks after
+  // the count, held until it is known whether text follows them.
   unsigned char char_[4] = {};
   std::size_t char_size_ = 0;
   unsigned char held_[64] = {};

@@ -33,14 +33,16 @@ inline bool is_blank(const unsigned char* bytes, std::size_t size) {
 // overflow.
 class CountDigits {
  public:
-  void add(int digit) {
+  constexpr void add(int digit) {
     any_ = true;
     if (magnitude_ <= kLimit) magnitude_ = magnitude_ * 10 + (digit - '0');
   }
-  bool any() const { return any_; }
-  bool in_range(bool negative) const { return magnitude_ <= (negative ? kLimit : kLimit - 1); }
+  constexpr bool any() const { return any_; }
+  constexpr bool in_range(bool negative) const {
+    return magnitude_ <= (negative ? kLimit : kLimit - 1);
+  }
   // The value, once in_range(negative) holds.
-  Count value(bool negative) const {
+  constexpr Count value(bool negative) const {
     return static_cast<Count>(negative ? -magnitude_ : magnitude_);
   }
 
@@ -88,6 +90,104 @@ constexpr int digit_of(char32_t code) {
 }
 }  // namespace wide
 
+// One character of a count line, as a count reads it.
+struct CountChar {
+  enum class Part : unsigned char { kBlank, kSign, kDigit, kOther };
+  Part part = Part::kOther;
+  int digit = 0;       // kDigit: its value
+  bool minus = false;  // kSign: whether it is a minus
+  bool wide = false;   // typed full-width
+};
+
+// What the ASCII character `c` is to a count: blanks 0x09-0x0D and space,
+// `+` and `-`, 0-9.
+constexpr CountChar count_char(int c) {
+  if (is_blank_byte(c)) return {CountChar::Part::kBlank};
+  if (is_sign(c)) return {CountChar::Part::kSign, 0, c == '-'};
+  if (is_decimal_digit(c)) return {CountChar::Part::kDigit, c - '0'};
+  return {};
+}
+
+// What the Unicode character `code` is to a count: ASCII as count_char()
+// says, and the full-width forms.
+constexpr CountChar count_char_of(char32_t code) {
+  if (code < 0x80) return count_char(static_cast<int>(code));
+  if (code == wide::kSpaceCode) return {CountChar::Part::kBlank, 0, false, true};
+  if (code == wide::kPlusCode || code == wide::kMinusCode) {
+    return {CountChar::Part::kSign, 0, code == wide::kMinusCode, true};
+  }
+  if (const int d = wide::digit_of(code); d >= 0) return {CountChar::Part::kDigit, d, false, true};
+  return {};
+}
+
+// What the Big5 pair at `at` (`left` bytes on) is to a count: a full-width
+// form, or kOther.
+constexpr CountChar big5_count_char(const unsigned char* at, std::size_t left) {
+  if (wide::is(at, left, wide::kSpace)) return {CountChar::Part::kBlank, 0, false, true};
+  if (wide::is(at, left, wide::kPlus)) return {CountChar::Part::kSign, 0, false, true};
+  if (wide::is(at, left, wide::kMinus)) return {CountChar::Part::kSign, 0, true, true};
+  if (const int d = wide::digit(at, left); d >= 0) return {CountChar::Part::kDigit, d, false, true};
+  return {};
+}
+
+// The character of Big5 text at `at`, `left` bytes on (at least one), to a
+// count; its length in `length`: 2 for a full-width form, else 1.
+constexpr CountChar big5_text_count_char(const unsigned char* at, std::size_t left,
+                                         std::size_t& length) {
+  const CountChar wide = big5_count_char(at, left);
+  length = wide.wide ? 2 : 1;
+  return wide.wide ? wide : count_char(at[0]);
+}
+
+// A count read a character at a time, by the reader, the check and the fix
+// alike: blanks, an optional sign, then digits. take() says whether a
+// character belongs to the count; the first that does not ends it, and the
+// count then reads as what was taken.
+class CountScanner {
+ public:
+  // Whether `c` belongs to the count; false from the first that does not.
+  constexpr bool take(const CountChar& c) {
+    using Part = CountChar::Part;
+    switch (stage_) {
+      case Stage::kBlanks:
+        if (c.part == Part::kBlank) return true;
+        if (c.part == Part::kSign) {
+          negative_ = c.minus;
+          stage_ = Stage::kDigits;
+          return true;
+        }
+        break;
+      case Stage::kDigits:
+        break;
+      case Stage::kOver:
+        return false;
+    }
+    if (c.part != Part::kDigit) {
+      stage_ = Stage::kOver;
+      return false;
+    }
+    stage_ = Stage::kDigits;
+    digits_.add('0' + c.digit);
+    any_wide_ = any_wide_ || c.wide;
+    return true;
+  }
+
+  // Whether a digit has been taken: only then is there a number.
+  constexpr bool any_digits() const { return digits_.any(); }
+  // Whether a digit taken was full-width, which the reader does not take.
+  constexpr bool any_wide() const { return any_wide_; }
+  constexpr bool in_range() const { return digits_.in_range(negative_); }
+  // The number, once any_digits() and in_range() hold.
+  constexpr Count value() const { return digits_.value(negative_); }
+
+ private:
+  enum class Stage : unsigned char { kBlanks, kDigits, kOver };
+  Stage stage_ = Stage::kBlanks;
+  bool negative_ = false;
+  bool any_wide_ = false;
+  CountDigits digits_;
+};
+
 // A count line typed with a Chinese input method on, in Big5: blanks or
 // ideographic spaces, a sign (either width), then digits of which at least
 // one is full-width and the rest 0-9.
@@ -100,38 +200,22 @@ struct WideCount {
 
 // Whether the `size` bytes at `bytes` start as such a count, told in `count`.
 inline bool read_wide_count(const unsigned char* bytes, std::size_t size, WideCount& count) {
-  const auto blank_at = [&](std::size_t i) {
-    if (is_blank_byte(bytes[i])) return std::size_t{1};
-    return wide::is(bytes + i, size - i, wide::kSpace) ? std::size_t{2} : std::size_t{0};
-  };
+  CountScanner scanner;
   std::size_t i = 0;
-  for (std::size_t n; i < size && (n = blank_at(i)) != 0;) i += n;
-  bool negative = false;
-  if (i < size && is_sign(bytes[i])) {
-    negative = bytes[i++] == '-';
-  } else if (wide::is(bytes + i, size - i, wide::kPlus) ||
-             wide::is(bytes + i, size - i, wide::kMinus)) {
-    negative = bytes[i + 1] == wide::kMinus[1];
-    i += 2;
+  std::size_t digits_end = 0;
+  for (std::size_t length = 0; i < size; i += length) {
+    const CountChar c = big5_text_count_char(bytes + i, size - i, length);
+    if (!scanner.take(c)) break;
+    if (c.part == CountChar::Part::kDigit) digits_end = i + length;
   }
-  CountDigits digits;
-  bool any_wide = false;
-  for (;;) {
-    if (i < size && is_decimal_digit(bytes[i])) {
-      digits.add(bytes[i++]);
-    } else if (const int d = i < size ? wide::digit(bytes + i, size - i) : -1; d >= 0) {
-      digits.add('0' + d);
-      any_wide = true;
-      i += 2;
-    } else {
-      break;
-    }
+  if (!scanner.any_wide()) return false;
+  count.in_range = scanner.in_range();
+  count.value = count.in_range ? scanner.value() : 0;
+  i = digits_end;
+  for (std::size_t length = 0; i < size && big5_text_count_char(bytes + i, size - i, length).part ==
+                                               CountChar::Part::kBlank;
+       i += length) {
   }
-  if (!any_wide) return false;
-  count.in_range = digits.in_range(negative);
-  count.value = count.in_range ? digits.value(negative) : 0;
-  const std::size_t digits_end = i;
-  for (std::size_t n; i < size && (n = blank_at(i)) != 0;) i += n;
   count.text_after = i < size;
   count.apart = count.text_after && i > digits_end;
   return true;

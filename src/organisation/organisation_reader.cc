@@ -49,20 +49,9 @@ void OrganisationReader::read_count(Count& count) {
     failed_ = true;
     return;
   }
+  CountScanner digits;
   int c = text_.peek();
-  while (c != TextReader::kEnd && is_blank_byte(c)) {
-    consume_byte(c);
-    c = text_.peek();
-  }
-  bool negative = false;
-  if (is_sign(c)) {
-    negative = c == '-';
-    consume_byte(c);
-    c = text_.peek();
-  }
-  CountDigits digits;
-  while (c != TextReader::kEnd && is_decimal_digit(c)) {
-    digits.add(c);
+  while (c != TextReader::kEnd && digits.take(count_char(c))) {
     consume_byte(c);
     c = text_.peek();
   }
@@ -73,23 +62,23 @@ void OrganisationReader::read_count(Count& count) {
     // The digits ran into the end of the data itself, so a read error that
     // ended it was met while they were read, and the number may be cut
     // short. An error behind a non-digit (even a lone CR) is met later.
-    if (text_.read_failed() && digits.any()) {
+    if (text_.read_failed() && digits.any_digits()) {
       failed_ = true;
       last_.stop = ReadStop::kReadError;
       return;
     }
   }
-  if (!digits.any()) {
+  if (!digits.any_digits()) {
     failed_ = true;
     if (c != TextReader::kEnd) last_.stop = ReadStop::kNoNumber;
     return;
   }
-  if (!digits.in_range(negative)) {
+  if (!digits.in_range()) {
     failed_ = true;
     last_.stop = ReadStop::kOutOfRange;
     return;
   }
-  count = digits.value(negative);
+  count = digits.value();
 }
 
 }  // namespace orglist

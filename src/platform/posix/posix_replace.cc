@@ -123,6 +123,24 @@ class SignalGuard {
   SignalGuard(const SignalGuard&) = delete;
   SignalGuard& operator=(const SignalGuard&) = delete;
 
+  // Holds off the signals that end a run while it lives, so that making or
+  // removing a file and telling the guard of it come as one step.
+  class Held {
+   public:
+    Held() {
+      sigset_t ending;
+      ::sigemptyset(&ending);
+      for (const int signal : kEnding) ::sigaddset(&ending, signal);
+      ::sigprocmask(SIG_BLOCK, &ending, &before_);
+    }
+    ~Held() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+
+   private:
+    sigset_t before_;
+  };
+
   // `path`, or none: the temporary file a signal removes from now on.
   static void name(const std::string& path) {
     set_removed_on_signal(g_temporary, g_has_temporary, path);
@@ -176,6 +194,7 @@ class NewFile {
     }
 #endif
     // Named for a signal to remove only once it is this run's own.
+    const SignalGuard::Held held;
     for (int attempt = 0; attempt < kNameAttempts && fd_ < 0; ++attempt) {
       path_ = temporary_name(folder);
       fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -203,6 +222,7 @@ class NewFile {
   // where it cannot.
   bool name() {
     if (!path_.empty()) return true;
+    const SignalGuard::Held held;
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
       const std::string path = temporary_name(folder_);
       if (::linkat(AT_FDCWD, FdPath(fd_).text, AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
@@ -354,6 +374,7 @@ std::string access_acl(int fd) {
 ReplaceResult keep_file_as(const std::string& path, int fd, const struct stat& st,
                            const std::string& name, bool& taken) {
   taken = false;
+  std::optional<SignalGuard::Held> held(std::in_place);
   if (::link(path.c_str(), name.c_str()) == 0) {
     SignalGuard::name_backup(name);
     return {};
@@ -375,9 +396,11 @@ ReplaceResult keep_file_as(const std::string& path, int fd, const struct stat& s
   }
   if (backup < 0) return failure_from_errno(errno);
   SignalGuard::name_backup(name);
+  held.reset();  // the guard knows the backup; the copy may take a while
   ReplaceResult copied = copy_file(fd, backup, st);
   if (::close(backup) != 0 && copied.ok()) copied = failure_from_errno(errno);
   if (!copied.ok()) {
+    const SignalGuard::Held removing;
     SignalGuard::name_backup({});
     ::unlink(name.c_str());
   }
@@ -465,6 +488,7 @@ class PosixReplaceSteps final : public ReplaceSteps {
   }
 
   void forget_kept(const std::string& name) override {
+    const SignalGuard::Held removing;
     SignalGuard::name_backup({});
     ::unlink(name.c_str());
   }
@@ -472,6 +496,7 @@ class PosixReplaceSteps final : public ReplaceSteps {
   // A signal from here on leaves the backup: it may be the one copy of the
   // file as it was, once the rename is made.
   ReplaceResult put_in_place(const std::string&) override {
+    const SignalGuard::Held renaming;
     SignalGuard::name_backup({});
     if (::rename(fresh_->path().c_str(), path_.c_str()) != 0) return failure_from_errno(errno);
     fresh_->keep();
