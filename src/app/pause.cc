@@ -37,7 +37,7 @@ void wait_for_enter(TextOutput& out, ByteSource& input, EnteredLine* entered) {
     std::size_t read_for_it = 1;
     if (c == text_mode::kCr) {
       const int next = read_one_byte(input);
-      if (next == text_mode::kLf) return;  // CR LF reads as the LF that ends the line
+      if (text_mode::is_cr_lf(c, next)) return;  // the LF that ends the line
       if (next != kNoByte) {
         pending = next;
         read_for_it = 2;

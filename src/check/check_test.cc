@@ -200,6 +200,14 @@ TEST(CheckTest, ReportsEachProblemAtItsLine) {
         " listing shows them, out of line with the other names. Remove them"},
        "0 errors, 2 warnings",
        kExitOk},
+      {"a form feed and a vertical tab are blanks too",
+       {"S\f\n1\n\vC\n0\n"},
+       {"1: warning: the school name ends with blanks (spaces or full-width spaces), which are"
+        " part of the name. Remove them",
+        "3: warning: a college name starts with blanks (spaces or full-width spaces); the listing"
+        " shows them, out of line with the other names. Remove them"},
+       "0 errors, 2 warnings",
+       kExitOk},
       {"a pair ending in 0x40 is no blank",
        {"S\n1\nC\xA4\x40\n0\n"},
        {},

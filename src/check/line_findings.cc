@@ -2,6 +2,7 @@
 
 #include "check/check_encoding.h"
 #include "encoding/big5.h"
+#include "organisation/count_syntax.h"
 
 namespace orglist {
 namespace {
@@ -32,23 +33,22 @@ void LineFindings::find_in_name(Level level, std::int64_t line, const unsigned c
 // out of line with the other names, though a clerk rarely means them.
 void LineFindings::find_blanks_around(Level level, std::int64_t line, const unsigned char* text,
                                       std::size_t size) {
-  const auto is_full_width_space = [&](std::size_t at) {
-    return at + 1 < size && text[at] == 0xA1 && text[at + 1] == 0x40;
+  // The blanks of a count line: TAB to CR, space, and the full-width space.
+  const auto is_blank_at = [&](std::size_t at) {
+    return is_blank_byte(text[at]) || wide::is(text + at, size - at, wide::kSpace);
   };
   if (size == 0) return;
-  if (text[0] == ' ' || text[0] == '\t' || is_full_width_space(0)) {
+  if (is_blank_at(0)) {
     findings_.add(make(FindingKind::kLeadingBlanks, line, level));
     return;
   }
-  // No trail byte is a space or a TAB; a full-width space at the end is one
+  // No trail byte is an ASCII blank; a full-width space at the end is one
   // only where its first byte starts a character.
   std::size_t last = size - 1;
-  if (size >= 2 && text[size - 2] == 0xA1 && text[size - 1] == 0x40) {
+  if (size >= 2 && wide::is(text + size - 2, 2, wide::kSpace)) {
     for (std::size_t i = 0; i < size; i += big5_character_length(text + i, size - i)) last = i;
   }
-  if (text[last] == ' ' || text[last] == '\t' || is_full_width_space(last)) {
-    findings_.add(make(FindingKind::kTrailingBlanks, line, level));
-  }
+  if (is_blank_at(last)) findings_.add(make(FindingKind::kTrailingBlanks, line, level));
 }
 
 }  // namespace orglist

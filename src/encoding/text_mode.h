@@ -11,6 +11,9 @@ inline constexpr unsigned char kCr = 0x0D;
 inline constexpr unsigned char kLf = 0x0A;
 inline constexpr unsigned char kEndOfFile = 0x1A;
 
+// Whether `c`, with `next` after it, is a CR LF pair, which reads as one LF.
+constexpr bool is_cr_lf(int c, int next) { return c == kCr && next == kLf; }
+
 }  // namespace orglist::text_mode
 
 #endif  // ORGLIST_ENCODING_TEXT_MODE_H_

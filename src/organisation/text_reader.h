@@ -76,7 +76,7 @@ class TextReader {
   // Whether the next byte, which must be in the buffer, is the CR of a CR LF
   // pair.
   bool at_pair() const {
-    return buffer_[pos_] == kCr && pos_ + 1 < len_ && buffer_[pos_ + 1] == kLf;
+    return pos_ + 1 < len_ && text_mode::is_cr_lf(buffer_[pos_], buffer_[pos_ + 1]);
   }
 
   static constexpr std::size_t kNoLineEnd = static_cast<std::size_t>(-1);
@@ -93,7 +93,7 @@ class TextReader {
     const void* lf = std::memchr(start, kLf, look);
     if (lf == nullptr) return kNoLineEnd;
     const std::size_t n = static_cast<const unsigned char*>(lf) - start;
-    const std::size_t text = n > 0 && start[n - 1] == kCr ? n - 1 : n;
+    const std::size_t text = n > 0 && text_mode::is_cr_lf(start[n - 1], start[n]) ? n - 1 : n;
     if (text > room) return kNoLineEnd;
     std::memcpy(out, start, text);
     pos_ += n + 1;
