@@ -4,9 +4,14 @@
 # each completes to. Exits 77, which the test runner counts as skipped, where
 # bash or bash-completion is missing.
 #
-#   tests/bash_completion_test.sh packaging/bash-completion/orglist
+# With the program as a second argument, the options and values it offers
+# are checked against those its --help lists, so that neither can move
+# without the other.
+#
+#   tests/bash_completion_test.sh packaging/bash-completion/orglist [PROGRAM]
 set -eu
 script=$(realpath "$1")
+program=${2:-}
 library=/usr/share/bash-completion/bash_completion
 if ! command -v bash >/dev/null 2>&1 || [ ! -r "$library" ]; then
   echo "bash or bash-completion is missing"
@@ -52,5 +57,29 @@ expect "files/zirk1.txt" orglist -i big5 files/z
 expect "files/zirk1.txt" orglist -- files/z
 # After "--", -i is a file name, and what follows it one too.
 expect "files/zirk1.txt" orglist -- -i files/z
+if [ -n "$program" ]; then
+  help=$(LANGUAGE= LC_ALL=C "$program" --help)
+  # "--input-encoding=big5|utf-8|..." and "--format=svg|..." give their values
+  # joined by '|'; --encoding has a line for each.
+  values_in_help() {
+    printf '%s\n' "$help" | grep -o -- "$1=[a-z0-9|-]*" | sed "s/^$1=//" | tr '|' '\n' |
+      awk '!seen[$0]++' | tr '\n' ' ' | sed 's/ $//'
+  }
+  expect "$(values_in_help --input-encoding)" orglist --input-encoding ""
+  expect "$(values_in_help --encoding)" orglist --encoding ""
+  expect "$(values_in_help --format)" orglist --format ""
+  # Every option the help lists, at the start of its line, is completed.
+  offered=" $(complete_words orglist - | tr '\n' ' ') "
+  for option in $(printf '%s\n' "$help" | grep -oE -- '^  (-[a-zA-Z], )?--[a-z-]+=?' |
+    sed 's/^  //; s/, / /'); do
+    case $offered in
+      *" $option "*) ;;
+      *)
+        echo "FAILED: --help lists $option, which is not completed"
+        failed=1
+        ;;
+    esac
+  done
+fi
 [ "$failed" -eq 0 ] || exit 1
 echo "bash completion: options, the values of -i, --input-encoding and --encoding, file names"

@@ -125,12 +125,12 @@ void from_utf16(bool big_endian, const TextCursor& in, const Big5Out& to,
 
 }  // namespace
 
-void convert_to_big5(SavedAs saved_as, const TextCursor& in, const Big5Out& to,
+void convert_to_big5(FoundEncoding saved_as, const TextCursor& in, const Big5Out& to,
                      ConversionRecord& record) {
-  if (saved_as == SavedAs::kUtf8) {
+  if (is_utf8(saved_as)) {
     from_utf8(in, to, record);
   } else {
-    from_utf16(saved_as == SavedAs::kUtf16Be, in, to, record);
+    from_utf16(saved_as == FoundEncoding::kUtf16Be, in, to, record);
   }
 }
 

@@ -8,10 +8,9 @@
 #include <cstddef>
 
 #include "encoding/conversion_record.h"
+#include "encoding/encodings.h"
 
 namespace orglist {
-
-enum class SavedAs { kUtf8, kUtf16Le, kUtf16Be };
 
 // The text to convert: bytes [pos, len) of `bytes`; `pos` moves on past what
 // was converted. Where `data_ends`, nothing follows `len`, and a character
@@ -38,9 +37,9 @@ struct Big5Out {
   HeldByte& held;
 };
 
-// Converts whole characters until `to` is full or `in` is used up (or ends
-// in part of one). A place is noted in `record` at its offset in `to.out`.
-void convert_to_big5(SavedAs saved_as, const TextCursor& in, const Big5Out& to,
+// Converts whole characters, of text saved as `saved_as` (not kBig5), until `to` is full or `in` is
+// used up (or ends in part of one). A place is noted in `record` at its offset in `to.out`.
+void convert_to_big5(FoundEncoding saved_as, const TextCursor& in, const Big5Out& to,
                      ConversionRecord& record);
 
 }  // namespace orglist

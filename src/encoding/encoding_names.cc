@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "io/ascii_case.h"
+
 namespace orglist {
 namespace {
 
@@ -23,21 +25,11 @@ constexpr EncodingName kNames[] = {
     {"auto", InputEncoding::kAuto, false, OutputEncoding::kAuto},
 };
 
-bool same_name(std::string_view given, std::string_view name) {
-  if (given.size() != name.size()) return false;
-  for (std::size_t i = 0; i < given.size(); ++i) {
-    char c = given[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != name[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool input_encoding_named(std::string_view name, InputEncoding& encoding) {
   for (const EncodingName& entry : kNames) {
-    if (!same_name(name, entry.name)) continue;
+    if (!same_ignoring_case(name, entry.name)) continue;
     encoding = entry.input;
     return true;
   }
@@ -46,7 +38,7 @@ bool input_encoding_named(std::string_view name, InputEncoding& encoding) {
 
 bool output_encoding_named(std::string_view name, OutputEncoding& encoding) {
   for (const EncodingName& entry : kNames) {
-    if (!entry.is_output || !same_name(name, entry.name)) continue;
+    if (!entry.is_output || !same_ignoring_case(name, entry.name)) continue;
     encoding = entry.output;
     return true;
   }

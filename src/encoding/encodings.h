@@ -12,6 +12,23 @@ enum class InputEncoding {
   kAuto,   // whichever of these the file's mark or text shows
 };
 
+// What a file turned out to be saved in: what the reading of it converts
+// from, what a check says of it and what a fix writes again.
+enum class FoundEncoding {
+  kBig5,  // passed as it is
+  kUtf8,
+  kUtf8WithMark,
+  kUtf16Le,
+  kUtf16Be,
+};
+
+constexpr bool is_utf8(FoundEncoding e) {
+  return e == FoundEncoding::kUtf8 || e == FoundEncoding::kUtf8WithMark;
+}
+constexpr bool is_utf16(FoundEncoding e) {
+  return e == FoundEncoding::kUtf16Le || e == FoundEncoding::kUtf16Be;
+}
+
 // How the program's Big5 text reaches a standard stream, as the command
 // line asked: the one rule that every platform follows, decided once at
 // start for each stream.

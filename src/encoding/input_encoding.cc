@@ -51,7 +51,7 @@ std::ptrdiff_t ConvertingSource::read(unsigned char* buffer, std::size_t capacit
     if (at > 0) return serve(buffer, at);
     if (raw_failed_) return -1;
     if (raw_end_) return 0;
-    if (mode_ == Mode::kPass && pos_ == len_) {
+    if (found_ == FoundEncoding::kBig5 && pos_ == len_) {
       // Nothing is held back: the file's bytes can go straight to the caller.
       const std::ptrdiff_t n = raw_->read(buffer, capacity);
       if (n > 0) return n;
@@ -66,7 +66,7 @@ std::ptrdiff_t ConvertingSource::read(unsigned char* buffer, std::size_t capacit
 // holds no place, ever, so once the file is known to be Big5 nothing is
 // recorded.
 std::ptrdiff_t ConvertingSource::serve(const unsigned char* buffer, std::size_t size) {
-  if (phase_ != Phase::kConvert || mode_ != Mode::kPass) record_.end_read(buffer, size);
+  if (phase_ != Phase::kConvert || found_ != FoundEncoding::kBig5) record_.end_read(buffer, size);
   return static_cast<std::ptrdiff_t>(size);
 }
 
@@ -98,12 +98,11 @@ bool ConvertingSource::take_mark() {
     const unsigned char* bytes;
     std::size_t size;
     bool wanted;
-    Mode mode;
     FoundEncoding found;
   } marks[] = {
-      {kUtf8Mark, sizeof kUtf8Mark, utf8, Mode::kUtf8, FoundEncoding::kUtf8WithMark},
-      {kUtf16LeMark, sizeof kUtf16LeMark, utf16, Mode::kUtf16Le, FoundEncoding::kUtf16Le},
-      {kUtf16BeMark, sizeof kUtf16BeMark, utf16, Mode::kUtf16Be, FoundEncoding::kUtf16Be},
+      {kUtf8Mark, sizeof kUtf8Mark, utf8, FoundEncoding::kUtf8WithMark},
+      {kUtf16LeMark, sizeof kUtf16LeMark, utf16, FoundEncoding::kUtf16Le},
+      {kUtf16BeMark, sizeof kUtf16BeMark, utf16, FoundEncoding::kUtf16Be},
   };
   // Judging stops at the end of the block: 64 KiB from the first byte above
   // ASCII, from a file as from a pipe.
@@ -117,30 +116,30 @@ bool ConvertingSource::take_mark() {
       continue;
     }
     pos_ += mark.size;
-    if (mark.mode == Mode::kUtf8 && requested_ == InputEncoding::kAuto) {
+    if (is_utf8(mark.found) && requested_ == InputEncoding::kAuto) {
       // The text after it may yet show a stray mark before Big5.
       utf8_mark_ = true;
       found_ = FoundEncoding::kUtf8WithMark;
       detector_.start(true, enough);
       phase_ = Phase::kDetect;
     } else {
-      decide(mark.mode, mark.found);
+      decide(mark.found);
     }
     return true;
   }
   switch (requested_) {
     case InputEncoding::kUtf8:
-      decide(Mode::kUtf8, FoundEncoding::kUtf8);
+      decide(FoundEncoding::kUtf8);
       break;
     case InputEncoding::kUtf16:
-      decide(Mode::kUtf16Le, FoundEncoding::kUtf16Le);
+      decide(FoundEncoding::kUtf16Le);
       break;
     case InputEncoding::kAuto:
       detector_.start(false, enough);
       phase_ = Phase::kDetect;
       break;
     case InputEncoding::kBig5:
-      decide(Mode::kPass, FoundEncoding::kBig5);
+      decide(FoundEncoding::kBig5);
       break;
   }
   return true;
@@ -161,8 +160,7 @@ std::size_t ConvertingSource::detect(unsigned char* out, std::size_t capacity) {
     if (served > 0) return served;
     // After a 0x1A nothing is data: no text decides anything.
     if (eof_byte_served_ || (pos_ == len_ && ended())) {
-      decide(utf8_mark_ ? Mode::kUtf8 : Mode::kPass,
-             utf8_mark_ ? FoundEncoding::kUtf8WithMark : FoundEncoding::kBig5);
+      decide(utf8_mark_ ? FoundEncoding::kUtf8WithMark : FoundEncoding::kBig5);
       return 0;
     }
     if (pos_ == len_) {
@@ -201,7 +199,7 @@ std::size_t ConvertingSource::look_in_block(bool& data_ends) {
 void ConvertingSource::conclude(std::size_t size, bool data_ends) {
   switch (detector_.conclude(size, data_ends)) {
     case EncodingDetector::Verdict::kUtf8:
-      decide(Mode::kUtf8, utf8_mark_ ? FoundEncoding::kUtf8WithMark : FoundEncoding::kUtf8);
+      decide(utf8_mark_ ? FoundEncoding::kUtf8WithMark : FoundEncoding::kUtf8);
       return;
     case EncodingDetector::Verdict::kBig5AfterStrayMark:
       stray_utf8_mark_ = true;
@@ -209,11 +207,10 @@ void ConvertingSource::conclude(std::size_t size, bool data_ends) {
     case EncodingDetector::Verdict::kBig5:
       break;
   }
-  decide(Mode::kPass, FoundEncoding::kBig5);
+  decide(FoundEncoding::kBig5);
 }
 
-void ConvertingSource::decide(Mode mode, FoundEncoding found) {
-  mode_ = mode;
+void ConvertingSource::decide(FoundEncoding found) {
   found_ = found;
   phase_ = Phase::kConvert;
 }
@@ -221,21 +218,18 @@ void ConvertingSource::decide(Mode mode, FoundEncoding found) {
 // Converts whole characters from the block into `out` from `at` on, up to
 // `capacity`.
 void ConvertingSource::convert(unsigned char* out, std::size_t& at, std::size_t capacity) {
-  if (mode_ == Mode::kPass) {
+  if (found_ == FoundEncoding::kBig5) {
     const std::size_t n = std::min(capacity - at, len_ - pos_);
     std::memcpy(out + at, block_.data() + pos_, n);
     pos_ += n;
     at += n;
     return;
   }
-  const SavedAs saved_as = mode_ == Mode::kUtf8      ? SavedAs::kUtf8
-                           : mode_ == Mode::kUtf16Le ? SavedAs::kUtf16Le
-                                                     : SavedAs::kUtf16Be;
   // After a failed read, what is cut short is never completed either, but
   // the read that failed is passed on instead.
   const TextCursor in{block_.data(), pos_, len_, raw_end_};
   Big5Out to{out, at, capacity, held_};
-  convert_to_big5(saved_as, in, to, record_);
+  convert_to_big5(found_, in, to, record_);
 }
 
 }  // namespace orglist

@@ -64,16 +64,6 @@
 
 namespace orglist {
 
-// What the file turned out to be. Final once a byte above ASCII has been
-// served or the data has ended; until then, auto says kBig5.
-enum class FoundEncoding {
-  kBig5,
-  kUtf8,
-  kUtf8WithMark,
-  kUtf16Le,
-  kUtf16Be,
-};
-
 class ConvertingSource final : public ByteSource {
  public:
   // How many unconvertible places are kept; the rest are only counted.
@@ -99,6 +89,8 @@ class ConvertingSource final : public ByteSource {
   bool is_device() const override { return raw_->is_device(); }
   bool is_regular_file() const override { return raw_->is_regular_file(); }
 
+  // What the file turned out to be. Final once a byte above ASCII has been
+  // served or the data has ended; until then, auto says kBig5.
   FoundEncoding found() const { return found_; }
 
   // Whether a UTF-8 mark stood before Big5 text, and was dropped (auto only).
@@ -124,7 +116,6 @@ class ConvertingSource final : public ByteSource {
 
  private:
   enum class Phase { kMark, kDetect, kConvert };
-  enum class Mode { kPass, kUtf8, kUtf16Le, kUtf16Be };
 
   static constexpr std::size_t kBlockBytes = 64 * 1024;
 
@@ -135,14 +126,13 @@ class ConvertingSource final : public ByteSource {
   std::size_t detect(unsigned char* out, std::size_t capacity);
   std::size_t look_in_block(bool& data_ends);
   void conclude(std::size_t size, bool data_ends);
-  void decide(Mode mode, FoundEncoding found);
+  void decide(FoundEncoding found);
   void convert(unsigned char* out, std::size_t& at, std::size_t capacity);
 
   std::unique_ptr<ByteSource> owned_;
   ByteSource* raw_;
   InputEncoding requested_;
   Phase phase_;
-  Mode mode_ = Mode::kPass;
   FoundEncoding found_ = FoundEncoding::kBig5;
   bool stray_utf8_mark_ = false;
 

@@ -38,8 +38,7 @@ FixedSource::FixedSource(ByteSource& raw, FoundEncoding encoding, const LineFixe
     : raw_(raw),
       fixes_(fixes),
       more_(more),
-      unit_size_(encoding == FoundEncoding::kUtf16Le || encoding == FoundEncoding::kUtf16Be ? 2
-                                                                                            : 1),
+      unit_size_(is_utf16(encoding) ? 2 : 1),
       big_endian_(encoding == FoundEncoding::kUtf16Be),
       big5_(encoding == FoundEncoding::kBig5),
       ordered_(in_line_order(fixes) && (fixes.complete() || more != nullptr)) {

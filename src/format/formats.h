@@ -5,6 +5,8 @@
 
 #include <string_view>
 
+#include "io/ascii_case.h"
+
 namespace orglist {
 
 enum class Format {
@@ -22,17 +24,9 @@ constexpr bool format_named(std::string_view name, Format& format) {
     Format format;
   } kNames[] = {{"svg", Format::kSvg}, {"csv", Format::kCsv}, {"json", Format::kJson}};
   for (const auto& entry : kNames) {
-    if (name.size() != entry.name.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-      const char c =
-          name[i] >= 'A' && name[i] <= 'Z' ? static_cast<char>(name[i] - 'A' + 'a') : name[i];
-      same = same && c == entry.name[i];
-    }
-    if (same) {
-      format = entry.format;
-      return true;
-    }
+    if (!same_ignoring_case(name, entry.name)) continue;
+    format = entry.format;
+    return true;
   }
   return false;
 }

@@ -3,18 +3,10 @@
 #include <cstring>
 #include <string_view>
 
+#include "io/ascii_case.h"
+
 namespace orglist {
 namespace {
-
-bool same_letters(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const char x = a[i] >= 'A' && a[i] <= 'Z' ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-    const char y = b[i] >= 'A' && b[i] <= 'Z' ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
-    if (x != y) return false;
-  }
-  return true;
-}
 
 // The language part of a locale name: up to its codeset or modifier.
 std::string_view language_part(std::string_view name) {
@@ -28,7 +20,7 @@ bool is_c_locale(std::string_view name) { return name == "C" || name == "POSIX";
 // English needs no catalog, so it ends the search for one.
 bool is_english(std::string_view name) {
   const std::string_view language = language_part(name);
-  return same_letters(language.substr(0, 2), "en") &&
+  return same_ignoring_case(language.substr(0, 2), "en") &&
          (language.size() == 2 || language[2] == '_' || language[2] == '-');
 }
 
@@ -36,15 +28,15 @@ bool is_english(std::string_view name) {
 
 bool names_traditional_chinese(const char* name) {
   const std::string_view language = language_part(name);
-  if (language.size() < 5 || !same_letters(language.substr(0, 2), "zh") ||
+  if (language.size() < 5 || !same_ignoring_case(language.substr(0, 2), "zh") ||
       (language[2] != '_' && language[2] != '-')) {
     return false;
   }
   // zh_TW, zh_HK, zh_MO; zh_Hant and zh_Hant_TW.
   const std::string_view rest = language.substr(3);
   const std::string_view first = rest.substr(0, rest.find_first_of("_-"));
-  return same_letters(first, "TW") || same_letters(first, "HK") || same_letters(first, "MO") ||
-         same_letters(first, "Hant");
+  return same_ignoring_case(first, "TW") || same_ignoring_case(first, "HK") ||
+         same_ignoring_case(first, "MO") || same_ignoring_case(first, "Hant");
 }
 
 Language language_from_settings(const char* (*variable)(const char* name)) {
