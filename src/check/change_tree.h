@@ -24,7 +24,7 @@ namespace orglist {
 struct Change {
   enum class Kind : unsigned char {
     // Changes to the file:
-    kWriteCount,   // the department count at `line` says `says`; it should say `follow`
+    kWriteCount,   // the department count at `line` says `says`; it should say `should_say`
     kRemoveBlank,  // the blank line at `line` stands where a name of `level` is due
     kUnreadable,   // a count of `level` is due at `line`, which holds no number in range
     kWideDigits,   // the count of `level` at `line` says `says` in full-width digits, as it
@@ -50,9 +50,10 @@ struct Change {
   bool walk_told = false;  // kUnreadable, kWideDigits: the walk stopped there, and told why
   std::int64_t line = 0;
   Count says = 0;
-  // kWriteCount: what the count should say; kUnreadable, kWideDigits: the
-  // department count the listing would keep there.
-  std::int64_t follow = 0;
+  std::int64_t should_say = 0;  // kWriteCount: the names that follow the count
+  // kUnreadable, kWideDigits: the department count the listing would keep
+  // there.
+  std::int64_t kept = 0;
   Excerpt excerpt;  // kUnreadable, kWideDigits: what the line holds
 };
 

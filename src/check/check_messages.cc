@@ -16,7 +16,7 @@ using std::string_view;
 
 void write_text(TextOutput& out, const Messages& m, const Finding& f) {
   if (write_encoding_text(out, m, f)) return;
-  const Words w{m};
+  const LevelWords w{m};
   switch (f.kind) {
     case FindingKind::kNameTooLong:
       if (f.characters >= 0) {
@@ -24,38 +24,38 @@ void write_text(TextOutput& out, const Messages& m, const Finding& f) {
                         m.tr("%1$s of %2$d bytes (%3$d characters) is over the limit of 49 bytes"
                              " (24 Chinese characters); the listing would cut it to 49 bytes and"
                              " list every later name empty. Shorten it"),
-                        {text(w.name_of(f.level)), f.length, f.characters});
+                        {w.name_arg(f.level), f.length, f.characters});
       } else {
         Messages::write(out,
                         m.tr("%1$s of %2$d bytes is over the limit of 49 bytes (24 Chinese"
                              " characters); the listing would cut it to 49 bytes and list every"
                              " later name empty. Shorten it"),
-                        {text(w.name_of(f.level)), f.length});
+                        {w.name_arg(f.level), f.length});
       }
       return;
     case FindingKind::kNulInName:
       Messages::write(out,
                       m.tr("a NUL byte at column %1$d cuts %2$s short; the listing shows only"
                            " what stands before it. Remove the byte"),
-                      {f.column, text(w.name_of(f.level))});
+                      {f.column, w.name_arg(f.level)});
       return;
     case FindingKind::kEmptyName:
       Messages::write(out,
                       m.tr("%s is empty; a blank line may stand before a count, but before a"
                            " name it moves every later line one place"),
-                      {text(w.name_of(f.level))});
+                      {w.name_arg(f.level)});
       return;
     case FindingKind::kLeadingBlanks:
       Messages::write(out,
                       m.tr("%s starts with blanks (spaces or full-width spaces); the listing shows"
                            " them, out of line with the other names. Remove them"),
-                      {text(w.name_of(f.level))});
+                      {w.name_arg(f.level)});
       return;
     case FindingKind::kTrailingBlanks:
       Messages::write(out,
                       m.tr("%s ends with blanks (spaces or full-width spaces), which are part of"
                            " the name. Remove them"),
-                      {text(w.name_of(f.level))});
+                      {w.name_arg(f.level)});
       return;
     case FindingKind::kSchoolMissing:
       out.write_utf8(
@@ -113,7 +113,7 @@ void write_read_as(TextOutput& out, const Messages& m, FoundEncoding found) {
     case FoundEncoding::kUtf16Be:
       break;
   }
-  Messages::write(out, m.tr("; read as %s"), {text(name)});
+  Messages::write(out, m.tr("; read as %s"), {MessageArg::text(name)});
 }
 
 }  // namespace

@@ -18,10 +18,10 @@ void CountExplanation::add(const Change& change) {
   switch (change.kind) {
     case Change::Kind::kWriteCount: {
       add_fix({change.full_width ? LineFix::Kind::kRewriteCount : LineFix::Kind::kWriteCount,
-               change.line, change.follow});
+               change.line, change.should_say});
       Finding off = at_line(FindingKind::kCountOff, change.line, Level::kDepartment);
       off.count = change.says;
-      off.lines = change.follow;
+      off.lines = change.should_say;
       off.count_line = change.line;
       add_finding(off);
       return;
@@ -40,7 +40,7 @@ void CountExplanation::add(const Change& change) {
       Finding unread =
           at_line(change.out_of_range ? FindingKind::kCountOutOfRange : FindingKind::kCountMissing,
                   change.line, change.level);
-      unread.count = change.follow;
+      unread.count = change.kept;
       unread.excerpt = change.excerpt;
       unread.full_width = change.full_width;
       add_finding(unread);
@@ -54,7 +54,7 @@ void CountExplanation::add(const Change& change) {
         return;
       }
       Finding wide = at_line(FindingKind::kCountMissing, change.line, change.level);
-      wide.count = change.follow;
+      wide.count = change.kept;
       wide.excerpt = change.excerpt;
       wide.full_width = true;
       add_finding(wide);

@@ -96,7 +96,7 @@ void write_blank_line(TextOutput& out, const Messages& m, Level level) {
 }  // namespace
 
 bool write_count_text(TextOutput& out, const Messages& m, const Finding& f) {
-  const Words w{m};
+  const LevelWords w{m};
   switch (f.kind) {
     case FindingKind::kNamesOwed:
       Messages::write(
@@ -130,7 +130,7 @@ bool write_count_text(TextOutput& out, const Messages& m, const Finding& f) {
       return true;
     case FindingKind::kCountMissing:
       Messages::write(out, m.tr("the number of %s is due, but the line holds "),
-                      {text(w.plural(f.level))});
+                      {text_arg(w.plural(f.level))});
       write_quoted(out, m, f.excerpt);
       if (f.full_width) out.write_utf8(m.tr(" (full-width)"));
       if (f.reads_as_name) {
@@ -144,47 +144,49 @@ bool write_count_text(TextOutput& out, const Messages& m, const Finding& f) {
       }
       if (const std::string digits = half_width_digits(f.excerpt); !digits.empty()) {
         // TRANSLATORS: %2$s is the number meant, in the digits 0-9.
-        Messages::write(out, m.tr("; %1$s. Write it in half-width digits: %2$s"),
-                        {text(w.failed_count_effect(f.level, f.count)), text(digits.c_str())});
+        Messages::write(
+            out, m.tr("; %1$s. Write it in half-width digits: %2$s"),
+            {text_arg(w.failed_count_effect(f.level, f.count)), text_arg(digits.c_str())});
         return true;
       }
       Messages::write(out, m.tr("; %s. Write it in digits 0-9"),
-                      {text(w.failed_count_effect(f.level, f.count))});
+                      {text_arg(w.failed_count_effect(f.level, f.count))});
       return true;
     case FindingKind::kCountOutOfRange:
-      Messages::write(out,
-                      m.tr("the number of %1$s is out of range (-2147483648 to 2147483647); %2$s"),
-                      {text(w.plural(f.level)), text(w.failed_count_effect(f.level, f.count))});
+      Messages::write(
+          out, m.tr("the number of %1$s is out of range (-2147483648 to 2147483647); %2$s"),
+          {text_arg(w.plural(f.level)), text_arg(w.failed_count_effect(f.level, f.count))});
       return true;
     case FindingKind::kCountUnreadable:
       Messages::write(out, m.tr("the file could not be read here; %s"),
-                      {text(w.failed_count_effect(f.level, f.count))});
+                      {text_arg(w.failed_count_effect(f.level, f.count))});
       return true;
     case FindingKind::kCountAtEnd:
-      Messages::write(out, m.tr("the file ends where the number of %1$s is due; %2$s"),
-                      {text(w.plural(f.level)), text(w.failed_count_effect(f.level, f.count))});
+      Messages::write(
+          out, m.tr("the file ends where the number of %1$s is due; %2$s"),
+          {text_arg(w.plural(f.level)), text_arg(w.failed_count_effect(f.level, f.count))});
       return true;
     case FindingKind::kTooMuchAfterCount:
       Messages::write(out,
                       m.tr("%1$d bytes stand after the number of %2$s, over the limit of 49; the"
                            " listing would list every later name empty. Shorten them or remove"
                            " them"),
-                      {f.length, text(w.plural(f.level))});
+                      {f.length, text_arg(w.plural(f.level))});
       return true;
     case FindingKind::kTextAfterCount:
       Messages::write(out, m.tr("the text after the number of %s is ignored: "),
-                      {text(w.plural(f.level))});
+                      {text_arg(w.plural(f.level))});
       write_quoted(out, m, f.excerpt);
       return true;
     case FindingKind::kNegativeCount:
       Messages::write(out, m.tr("a negative number of %1$s (%2$d) lists none"),
-                      {text(w.plural(f.level)), f.count});
+                      {text_arg(w.plural(f.level)), f.count});
       return true;
     case FindingKind::kCountBeyondFile:
       Messages::write(out,
                       m.tr("the number %1$d calls for more %2$s lines than the whole file holds"
                            " (%3$d); the listing would write them all"),
-                      {f.count, text(w.singular(f.level)), f.lines});
+                      {f.count, text_arg(w.singular(f.level)), f.lines});
       return true;
     case FindingKind::kLinesIgnored:
       Messages::write(out,

@@ -25,7 +25,7 @@ bool end_free_count(Reading& reading, ChangeTree& tree) {
     write.level = Level::kDepartment;
     write.line = reading.count_line;
     write.says = reading.count_says;
-    write.follow = reading.names;
+    write.should_say = reading.names;
     write.full_width = reading.count_full_width;
     if (!tree.extend(reading.change, write)) {
       tree.release(reading.change);
@@ -220,7 +220,7 @@ class Ways {
     change.line = line_.number;
     change.says = line_.value;
     change.walk_told = line_.walked == Walked::kCountUnread;
-    change.follow = level == Level::kDepartment ? kept : 0;
+    change.kept = level == Level::kDepartment ? kept : 0;
     change.excerpt = excerpt_;
     change.full_width = true;
     return record(r, change);
@@ -246,7 +246,7 @@ class Ways {
     change.line = line_.number;
     change.out_of_range = is_number(line_.shape);
     change.walk_told = line_.walked == Walked::kCountUnread;
-    change.follow = level == Level::kDepartment ? r.count_value : 0;
+    change.kept = level == Level::kDepartment ? r.count_value : 0;
     change.excerpt = excerpt_;
     change.full_width = full_width_;
     if (!record(r, change)) return;

@@ -4,15 +4,15 @@
 
 namespace orglist {
 
-const char* Words::plural(Level level) const {
+const char* LevelWords::plural(Level level) const {
   return level == Level::kCollege ? messages.tr("colleges") : messages.tr("departments");
 }
 
-const char* Words::singular(Level level) const {
+const char* LevelWords::singular(Level level) const {
   return level == Level::kCollege ? messages.tr("college") : messages.tr("department");
 }
 
-const char* Words::name_of(Level level) const {
+const char* LevelWords::name_of(Level level) const {
   switch (level) {
     case Level::kSchool:
       return messages.tr("the school name");
@@ -24,7 +24,7 @@ const char* Words::name_of(Level level) const {
   return messages.tr("a department name");
 }
 
-const char* Words::failed_count_effect(Level level, std::int64_t kept) const {
+const char* LevelWords::failed_count_effect(Level level, std::int64_t kept) const {
   if (level == Level::kCollege) return messages.tr("the listing would list no college");
   if (kept > 0) {
     return messages.tr(

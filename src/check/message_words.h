@@ -12,17 +12,21 @@
 
 namespace orglist {
 
-struct Words {
+// A text of the program's own, in UTF-8, as the argument of a message.
+inline MessageArg text_arg(const char* utf8) { return MessageArg::text(utf8); }
+
+// The words for the levels of the organisation, in the messages' language.
+struct LevelWords {
   const Messages& messages;
 
   const char* plural(Level level) const;
   const char* singular(Level level) const;
   const char* name_of(Level level) const;
+  // name_of(level), as the argument of a message.
+  MessageArg name_arg(Level level) const { return text_arg(name_of(level)); }
   // What the listing makes of a count it cannot read, which keeps `kept`.
   const char* failed_count_effect(Level level, std::int64_t kept) const;
 };
-
-inline MessageArg text(const char* utf8) { return MessageArg::text(utf8); }
 
 // The number that picks a message's singular or plural form. A negative
 // count takes the plural, as 1 is the only number that does not.
