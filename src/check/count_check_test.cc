@@ -413,5 +413,32 @@ TEST(CountCheckTest, WhereTheWalkFindsNothingACountOffExplainsTheDiagnosisAddsNo
   EXPECT_GT(not_needed, 40);
 }
 
+TEST(CountCheckTest, OfReadingsThatWeighTheSameTheOneTheOrderPrefersIsTold) {
+  // Each file has two readings of the same weight, told apart by one rule of
+  // the order: the one chosen takes fewer counts without a number, fewer
+  // numbers as names, fewer numbers followed by text as counts.
+  const struct {
+    const char* rule;
+    Lines file;
+    Lines findings;
+  } cases[] = {
+      {"fewer counts without a number",
+       {"S", "3", "C0", "2", "D00", "D01", "C1", "1", "1 \xAD\xD3", "D10"},
+       {"2: error: line 2 says 3 colleges, but only 2 colleges follow; write 2",
+        "4: error: line 4 says 2 departments, but 3 department names follow; write 3"}},
+      {"fewer numbers read as names",
+       {"S", "2", "x", "0", "C1", "2", "D10", "2", "D11", "D12"},
+       {"2: error: line 2 says 2 colleges, but 3 colleges follow; write 3",
+        "6: error: line 6 says 2 departments, but only 0 department names follow; write 0"}},
+      {"fewer numbers followed by text read as counts",
+       {"S", "3", "C0", "0", "C1", "2", "D10", "D11", "C2", "1 \xAD\xD3", "3", "D20", "D21", "D22"},
+       {"6: error: line 6 says 2 departments, but 3 department names follow; write 3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rule);
+    EXPECT_EQ(check_lines(c.file).findings, c.findings);
+  }
+}
+
 }  // namespace
 }  // namespace orglist
