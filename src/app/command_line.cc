@@ -10,7 +10,8 @@ namespace {
 
 constexpr const char* kUnknownInputEncoding =
     N_("an unknown input encoding (big5, utf-8, utf-16 or auto)");
-constexpr const char* kUnknownFormat = N_("an unknown format (svg, csv or json)");
+constexpr const char* kUnknownFormat = N_("an unknown format (svg, csv, json or text)");
+constexpr const char* kUnknownForm = N_("an unknown input form (text, csv or json)");
 
 CommandLine usage_error(const char* problem, const char* word) {
   CommandLine line;
@@ -30,6 +31,7 @@ CommandLine parse_command_line(int argc, const char* const* argv, bool slash_opt
   bool version = false;
   bool file_named = false;
   bool options_ended = false;
+  bool form_given = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view word = argv[i];
     const bool is_option = !options_ended && word.size() > 1 && word[0] == '-';
@@ -75,9 +77,22 @@ CommandLine parse_command_line(int argc, const char* const* argv, bool slash_opt
     } else if (word == "--format") {
       if (i + 1 == argc) return usage_error(N_("an option without its value"), argv[i]);
       if (!format_named(argv[++i], line.format)) return usage_error(kUnknownFormat, argv[i]);
+    } else if (word.substr(0, 7) == "--from=") {
+      if (!input_form_named(word.substr(7), line.source.form))
+        return usage_error(kUnknownForm, argv[i]);
+      form_given = true;
+    } else if (word == "--from") {
+      if (i + 1 == argc)
+        return usage_error(N_("an option without its value (write it after the option)"), argv[i]);
+      if (!input_form_named(argv[++i], line.source.form)) return usage_error(kUnknownForm, argv[i]);
+      form_given = true;
     } else {
       return usage_error(N_("an unknown option"), argv[i]);
     }
+  }
+  // A sheet dropped on the program is read as what its name says.
+  if (!form_given && file_named && !line.source.standard_input) {
+    line.source.form = input_form_of_file(line.source.name);
   }
   if (help) {
     line.action = Action::kHelp;
@@ -89,6 +104,10 @@ CommandLine parse_command_line(int argc, const char* const* argv, bool slash_opt
     return usage_error(N_("an option that does not go with --format"), fix);
   } else if (fix != nullptr && check) {
     return usage_error(N_("an option that does not go with --check"), fix);
+  } else if (fix != nullptr && line.source.form != InputForm::kText) {
+    return usage_error(N_("--fix changes an organisation file, not a sheet (--format=text writes"
+                          " one from it)"),
+                       fix);
   } else if (fix != nullptr && line.source.standard_input) {
     return usage_error(N_("--fix changes only a named file, not standard input"), line.source.name);
   } else if (fix != nullptr) {

@@ -1,10 +1,13 @@
 #include "app/format_run.h"
 
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "app/check_run.h"
 #include "app/exit_status.h"
 #include "app/file_check.h"
+#include "app/fix_run.h"
 #include "app/organisation_input.h"
 #include "check/check.h"
 #include "format/csv_format.h"
@@ -14,6 +17,7 @@
 #include "output/messages.h"
 #include "output/open_failure_text.h"
 #include "output/text_output.h"
+#include "sheet/sheet_messages.h"
 
 namespace orglist {
 namespace {
@@ -45,6 +49,101 @@ void warn_of_mistakes(Platform& platform, const Messages& messages,
   err.flush();
 }
 
+// The bytes of `from` to `out`, as they are. False where `from` failed.
+bool copy_bytes(ByteSource& from, FormatOutput& out) {
+  unsigned char block[16 * 1024];
+  for (;;) {
+    const std::ptrdiff_t n = from.read(block, sizeof block);
+    if (n <= 0) return n == 0;
+    out.write(std::string_view(reinterpret_cast<const char*>(block), static_cast<std::size_t>(n)));
+    if (out.failed()) return true;
+  }
+}
+
+// What `read_as` was found to be, to read it so again.
+InputEncoding encoding_of(FoundEncoding read_as) {
+  if (is_utf8(read_as)) return InputEncoding::kUtf8;
+  if (is_utf16(read_as)) return InputEncoding::kUtf16;
+  return InputEncoding::kBig5;
+}
+
+// One line on standard error, for a run whose standard output holds data.
+void say(Platform& platform, const std::function<void(TextOutput&)>& what) {
+  TextOutput err(platform.standard_error(), LineEnd::kLf);
+  what(err);
+  err.flush();
+}
+
+// --format=text of the organisation file: the file with the changes --fix
+// would make, in Big5, and nothing where they cannot all be made, or where
+// a character Big5 lacks would be written as ?.
+int write_text_of_file(Platform& platform, const Messages& messages,
+                       const OrganisationSource& source, ByteSource& file, FormatOutput& out) {
+  const auto before = std::make_unique<CheckResult>();
+  const auto after = std::make_unique<CheckResult>();
+  check_file(file, source.input_encoding, *before);
+  for (const Finding& finding : before->findings) {
+    if (finding.kind != FindingKind::kLackingCharacter &&
+        finding.kind != FindingKind::kMalformedInput) {
+      continue;
+    }
+    say(platform, [&](TextOutput& err) {
+      // TRANSLATORS: %1$s is the file's name, %2$d and %3$d the line and
+      // the column (in bytes) of the character.
+      Messages::write(err,
+                      messages.tr("orglist: %1$s:%2$d:%3$d: a character that Big5 lacks, which"
+                                  " the organisation file cannot hold; nothing was written\n"),
+                      {MessageArg::native(source.name), finding.line, finding.column});
+    });
+    return kExitErrorsFound;
+  }
+  const bool fixes = before->findings.summary().errors > 0;
+  FixPlan plan = FixPlan::kNothingToFix;
+  if (fixes) {
+    plan = file.rewind() ? plan_fix(file, source.input_encoding, *before, *after)
+                         : FixPlan::kUnreadable;
+    if (plan != FixPlan::kFixable) {
+      say(platform, [&](TextOutput& err) {
+        std::string command = check_command(platform, source);
+        if (command.empty()) command = messages.tr("orglist --check and the file's name");
+        // TRANSLATORS: %1$s is the file's name, %2$s the command that
+        // shows its mistakes.
+        Messages::write(err,
+                        messages.tr("orglist: %1$s has mistakes that --fix cannot mend; nothing"
+                                    " was written. See them with: %2$s\n"),
+                        {MessageArg::native(source.name), MessageArg::native(command)});
+      });
+      return kExitErrorsFound;
+    }
+  }
+  if (!file.rewind()) return kExitCannotOpen;
+  FixesFoundAgain more(source.input_encoding);
+  std::unique_ptr<ByteSource> fixed;
+  if (fixes) fixed = std::make_unique<FixedSource>(file, before->read_as, before->fixes, &more);
+  ByteSource& text = fixed != nullptr ? *fixed : file;
+  ConvertingSource big5(text, encoding_of(before->read_as));
+  if (!copy_bytes(big5, out)) return kExitCannotOpen;
+  return kExitOk;
+}
+
+// Says why `sheet` cannot be read, where it cannot, and which rows it
+// gathered: false where it cannot.
+bool sheet_is_read(Platform& platform, const Messages& messages, const OrganisationSource& source,
+                   SheetSource& sheet, bool lacking_is_error) {
+  const SheetProblem& problem = sheet.prepare();
+  const bool json = source.form == InputForm::kJson;
+  if (!problem.ok() || (lacking_is_error && !sheet.lacking().ok())) {
+    say(platform, [&](TextOutput& err) {
+      err.write_utf8("orglist: ");
+      write_sheet_problem(err, messages, source.name, json,
+                          problem.ok() ? sheet.lacking() : problem);
+    });
+    return false;
+  }
+  say(platform, [&](TextOutput& err) { write_sheet_moves(err, messages, source.name, sheet); });
+  return true;
+}
+
 }  // namespace
 
 int run_format(Platform& platform, const OrganisationSource& source, Format format) {
@@ -62,10 +161,22 @@ int run_format(Platform& platform, const OrganisationSource& source, Format form
     err.flush();
     return kExitCannotOpen;
   }
-  // Let go of before the file is read again for its mistakes.
-  auto input = std::make_unique<OrganisationInput>(*file, source.input_encoding);
   FormatOutput out(platform.standard_output());
+  if (format == Format::kText && source.form == InputForm::kText) {
+    const int status = write_text_of_file(platform, messages, source, *file, out);
+    out.flush();
+    return out.failed() ? kExitWriteFailed : status;
+  }
+  // Let go of before the file is read again for its mistakes.
+  auto input = std::make_unique<OrganisationInput>(*file, source.input_encoding, source.form);
+  if (input->sheet() != nullptr &&
+      !sheet_is_read(platform, messages, source, *input->sheet(), format == Format::kText)) {
+    return kExitErrorsFound;
+  }
   switch (format) {
+    case Format::kText:
+      if (!copy_bytes(*input->sheet(), out)) return kExitCannotOpen;
+      break;
     case Format::kJson:
       write_json(input->reader(), out);
       break;
@@ -92,7 +203,7 @@ int run_format(Platform& platform, const OrganisationSource& source, Format form
   out.flush();
   input.reset();
   if (out.failed()) return kExitWriteFailed;
-  warn_of_mistakes(platform, messages, source, *file);
+  if (source.form == InputForm::kText) warn_of_mistakes(platform, messages, source, *file);
   return kExitOk;
 }
 

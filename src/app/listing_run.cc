@@ -13,6 +13,7 @@
 #include "fix/fix_messages.h"
 #include "organisation/listing.h"
 #include "output/messages.h"
+#include "sheet/sheet_messages.h"
 
 namespace orglist {
 namespace {
@@ -22,11 +23,27 @@ namespace {
 constexpr std::string_view kCannotOpen = "\xB5\x4C\xAA\x6B\xB6\x7D\xB1\xD2 ";
 constexpr std::string_view kPrompt = "Press <enter> to continue ...\n";
 
-// Lists what `file` holds, read as `encoding` says. The reader ends here,
-// before anything reads the file again.
-void list_file(ByteSource& file, InputEncoding encoding, TextOutput& out) {
-  OrganisationInput input(file, encoding);
+// Lists what `file` holds, read as `source` says. The reader ends here,
+// before anything reads the file again. A sheet that cannot be read is
+// said on standard error, and nothing is listed: false.
+bool list_file(Platform& platform, const OrganisationSource& source, ByteSource& file,
+               TextOutput& out) {
+  OrganisationInput input(file, source.input_encoding, source.form);
+  if (SheetSource* sheet = input.sheet(); sheet != nullptr) {
+    const SheetProblem& problem = sheet->prepare();
+    TextOutput err(platform.standard_error(), LineEnd::kLf);
+    const Messages messages(platform);
+    if (!problem.ok()) {
+      err.write_utf8("orglist: ");
+      write_sheet_problem(err, messages, source.name, source.form == InputForm::kJson, problem);
+      err.flush();
+      return false;
+    }
+    write_sheet_moves(err, messages, source.name, *sheet);
+    err.flush();
+  }
   print_listing(input.reader(), out);
+  return true;
 }
 
 // Of two exit statuses, the one that wins: the lowest other than kExitOk.
@@ -55,6 +72,7 @@ struct Listed {
   std::unique_ptr<ByteSource> file;
   std::optional<FileStamp> at_open;
   bool fix_offered = false;
+  bool sheet_unread = false;  // a sheet that cannot be read: nothing was listed
 };
 
 // Opens the file and lists it, or says that it cannot be opened, then the
@@ -77,15 +95,18 @@ Listed open_and_list(Platform& platform, const ListingOptions& options, TextOutp
     err.flush();
   } else if (opened.ok()) {
     listed.at_open = listed.file->stamp();
-    list_file(*listed.file, options.source.input_encoding, out);
+    listed.sheet_unread = !list_file(platform, options.source, *listed.file, out);
     out.flush();
     // A fix is offered only to a person who sees the listing and answers
-    // the pause, for a file that was named.
+    // the pause, for a file that was named. A sheet's mistakes are said
+    // before the listing.
     const bool may_offer = options.pause && !options.source.standard_input &&
                            platform.standard_input().is_interactive() &&
                            platform.standard_output().is_terminal();
-    listed.fix_offered =
-        write_mistakes_hint(platform, options.source, *listed.file, listed.at_open, may_offer);
+    if (options.source.form == InputForm::kText) {
+      listed.fix_offered =
+          write_mistakes_hint(platform, options.source, *listed.file, listed.at_open, may_offer);
+    }
   } else {
     out.write(kCannotOpen);
     out.write_native(options.source.name);
@@ -106,7 +127,10 @@ int run_organisation_listing(Platform& platform, const ListingOptions& options) 
   ByteSource* keyboard =
       options.source.standard_input ? platform.terminal_input() : &platform.standard_input();
   EnteredLine entered;
-  if (options.pause && keyboard != nullptr) {
+  // A sheet that cannot be read leaves standard output empty, but for the
+  // prompt on a terminal, which keeps the error in sight until it is read.
+  const bool prompt = !listed.sheet_unread || platform.standard_output().is_terminal();
+  if (options.pause && keyboard != nullptr && prompt) {
     if (listed.failure != OpenFailure::kIsStandardOutput) out.write(kPrompt);
     wait_for_enter(out, *keyboard, &entered);
   }
@@ -121,6 +145,8 @@ int run_organisation_listing(Platform& platform, const ListingOptions& options) 
   }
   out.flush();
   if (listed.failure != OpenFailure::kNone) return kExitCannotOpen;
+  if (listed.sheet_unread)
+    return first_failure(kExitErrorsFound, out.failed() ? kExitWriteFailed : kExitOk);
   return first_failure(out.failed() ? kExitWriteFailed : kExitOk, fixed);
 }
 

@@ -13,6 +13,7 @@
 #include "output/messages.h"
 #include "output/text_output.h"
 #include "platform/platform.h"
+#include "sheet/sheet_source.h"
 
 namespace orglist {
 
@@ -36,16 +37,30 @@ class OrganisationInput {
  public:
   // Reads `file`, which stays the caller's and must outlive this, as
   // `encoding` says: as it is for Big5 (nothing in front, so the listing
-  // reads as fast as ever), otherwise through a ConvertingSource.
-  OrganisationInput(ByteSource& file, InputEncoding encoding);
+  // reads as fast as ever), otherwise through a ConvertingSource. A sheet
+  // (`form` CSV or JSON) is read as the organisation file made from it
+  // (sheet_source.h); one that cannot be read again from its start, such
+  // as a pipe, is first read whole into memory, up to kMostSpooledBytes.
+  OrganisationInput(ByteSource& file, InputEncoding encoding, InputForm form = InputForm::kText);
+  ~OrganisationInput();
+
+  static constexpr std::size_t kMostSpooledBytes = 64 * 1024 * 1024;
 
   OrganisationReader& reader() { return reader_; }
 
-  // The converter in front of the file, to ask what it found; null for Big5.
+  // The converter in front of the file, to ask what it found; null for Big5
+  // and for a sheet.
   const ConvertingSource* converter() const { return converter_.get(); }
 
+  // The sheet the organisation is made from; null for the organisation file.
+  // Its problem, found before the reader reads a byte, is to be told instead
+  // of anything read.
+  SheetSource* sheet() { return sheet_.get(); }
+
  private:
+  std::unique_ptr<ByteSource> spooled_;
   std::unique_ptr<ConvertingSource> converter_;
+  std::unique_ptr<SheetSource> sheet_;
   OrganisationReader reader_;
 };
 

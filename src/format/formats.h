@@ -14,15 +14,19 @@ enum class Format {
   kSvg,   // an organisation chart (svg_chart.h)
   kCsv,   // one row per department (csv_format.h)
   kJson,  // the school, its colleges and their departments (json_format.h)
+  kText,  // the organisation file itself, its counts made right
 };
 
-// The format `name` stands for (svg, csv or json, in any case of letters);
+// The format `name` stands for (svg, csv, json or text, in any case of letters);
 // false for a name that is none.
 constexpr bool format_named(std::string_view name, Format& format) {
   constexpr struct {
     std::string_view name;
     Format format;
-  } kNames[] = {{"svg", Format::kSvg}, {"csv", Format::kCsv}, {"json", Format::kJson}};
+  } kNames[] = {{"svg", Format::kSvg},
+                {"csv", Format::kCsv},
+                {"json", Format::kJson},
+                {"text", Format::kText}};
   for (const auto& entry : kNames) {
     if (!same_ignoring_case(name, entry.name)) continue;
     format = entry.format;

@@ -1,0 +1,149 @@
+#include "sheet/csv_rows.h"
+
+#include <string_view>
+
+#include "encoding/text_mode.h"
+#include "io/ascii_case.h"
+
+namespace orglist {
+namespace {
+
+// The header's words, in English and, in Big5, in Chinese.
+bool is_header(const SheetRow& row) {
+  constexpr std::string_view kEnglish[] = {"school", "college", "department"};
+  constexpr std::string_view kChinese[] = {"\xBE\xC7\xAE\xD5", "\xBE\xC7\xB0\x7C",
+                                           "\xBE\xC7\xA8\x74"};
+  bool english = true;
+  bool chinese = true;
+  for (int i = 0; i < 3; ++i) {
+    english = english && same_ignoring_case(row.cells[i].text(), kEnglish[i]);
+    chinese = chinese && row.cells[i].text() == kChinese[i];
+  }
+  return english || chinese;
+}
+
+// Takes off the ' that guards a cell a spreadsheet would take for a formula.
+void take_off_guard(SheetCell& cell) {
+  if (cell.size < 2 || cell.size > SheetCell::kRoom || cell.bytes[0] != '\'') return;
+  if (std::string_view("=+-@\t\r'").find(static_cast<char>(cell.bytes[1])) ==
+      std::string_view::npos) {
+    return;
+  }
+  for (std::size_t i = 1; i < cell.size; ++i) cell.bytes[i - 1] = cell.bytes[i];
+  --cell.size;
+}
+
+}  // namespace
+
+int CsvRows::peek() {
+  if (pos_ == len_) {
+    if (ended_) return kEnd;
+    const std::ptrdiff_t n = text_.read(buffer_, sizeof buffer_);
+    if (n <= 0) {
+      ended_ = true;
+      failed_ = n < 0;
+      return kEnd;
+    }
+    pos_ = 0;
+    len_ = static_cast<std::size_t>(n);
+  }
+  // A 0x1A ends the data, as in every text file of the program's.
+  if (buffer_[pos_] == text_mode::kEndOfFile) {
+    ended_ = true;
+    pos_ = len_;
+    return kEnd;
+  }
+  return buffer_[pos_];
+}
+
+int CsvRows::get() {
+  const int c = peek();
+  if (c == kEnd) return c;
+  ++pos_;
+  ++taken_;
+  // A line ends at a LF, or at a CR not before one.
+  if (c == text_mode::kLf || (c == text_mode::kCr && peek() != text_mode::kLf)) {
+    ++line_;
+    line_start_ = taken_;
+  }
+  return c;
+}
+
+bool CsvRows::read_record(SheetRow& row, std::size_t& cells, bool& beyond_filled) {
+  cells = 0;
+  beyond_filled = false;
+  if (peek() == kEnd) return false;
+  row.row = line_;
+  for (SheetCell& cell : row.cells) cell.clear();
+  SheetCell beyond;
+  for (;;) {
+    SheetCell& cell = cells < 3 ? row.cells[cells] : beyond;
+    if (cells < 3) row.columns[cells] = taken_ - line_start_ + 1;
+    beyond.clear();
+    ++cells;
+    int c = peek();
+    if (c == '"') {
+      get();
+      for (;;) {
+        c = get();
+        if (c == kEnd) {
+          problem_ = {SheetFault::kUnclosedQuote, row.row,
+                      static_cast<SheetColumn>(cells < 4 ? cells - 1 : 3)};
+          return false;
+        }
+        if (c == '"') {
+          if (peek() != '"') break;
+          get();
+        }
+        cell.add(static_cast<unsigned char>(c));
+      }
+    }
+    // Unquoted text, or what follows a closing quote, up to the cell's end.
+    for (c = peek(); c != kEnd && c != ',' && c != text_mode::kCr && c != text_mode::kLf;
+         c = peek()) {
+      cell.add(static_cast<unsigned char>(get()));
+    }
+    if (cells > 3 && !beyond.empty()) beyond_filled = true;
+    if (c == ',') {
+      get();
+      continue;
+    }
+    if (c == text_mode::kCr) {
+      get();
+      if (peek() == text_mode::kLf) get();
+    } else if (c == text_mode::kLf) {
+      get();
+    }
+    return true;
+  }
+}
+
+bool CsvRows::next(SheetRow& row) {
+  for (;;) {
+    if (!problem_.ok()) return false;
+    std::size_t cells = 0;
+    bool beyond_filled = false;
+    if (!read_record(row, cells, beyond_filled)) {
+      if (failed_ && problem_.ok()) problem_ = {SheetFault::kUnreadable, line_};
+      return false;
+    }
+    bool all_empty = !beyond_filled;
+    for (std::size_t i = 0; i < cells && i < 3; ++i) all_empty = all_empty && row.cells[i].empty();
+    if (all_empty) continue;  // a blank line, or a row of empty cells
+    const bool first = first_;
+    first_ = false;
+    if (beyond_filled) {
+      problem_ = {SheetFault::kTooManyCells, row.row, SheetColumn::kBeyond};
+      return false;
+    }
+    if (cells < 3) {
+      problem_ = {SheetFault::kTooFewCells, row.row, static_cast<SheetColumn>(cells)};
+      return false;
+    }
+    if (first && is_header(row)) continue;
+    for (SheetCell& cell : row.cells) take_off_guard(cell);
+    return true;
+  }
+}
+
+}  // namespace orglist

@@ -1,0 +1,101 @@
+// A spreadsheet's rows, as the organisation file is made from them: one row
+// a department (school, college, department), a row with the department
+// empty for a college without departments, a row with only the school for a
+// school without colleges. The CSV and JSON readers hand their rows over in
+// this one form, as Big5 text, and say where a row went wrong.
+#ifndef ORGLIST_SHEET_SHEET_ROWS_H_
+#define ORGLIST_SHEET_SHEET_ROWS_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "organisation/organisation_reader.h"
+
+namespace orglist {
+
+// One cell: its first bytes, and how long it is in all.
+struct SheetCell {
+  // Room for a name and a byte more, to tell a name that is too long.
+  static constexpr std::size_t kRoom = kMaxNameBytes + 1;
+  unsigned char bytes[kRoom] = {};
+  std::size_t size = 0;     // the whole cell's, which may be more than kept()
+  bool line_break = false;  // it holds a CR or a LF
+
+  std::size_t kept() const { return size < kRoom ? size : kRoom; }
+  std::string_view text() const { return {reinterpret_cast<const char*>(bytes), kept()}; }
+  bool empty() const { return size == 0; }
+  void clear() {
+    size = 0;
+    line_break = false;
+  }
+  void add(unsigned char c) {
+    if (size < kRoom) bytes[size] = c;
+    ++size;
+    line_break = line_break || c == '\r' || c == '\n';
+  }
+  bool same_as(const SheetCell& other) const {
+    return size == other.size && line_break == other.line_break && text() == other.text();
+  }
+};
+
+// The columns of a row, from 0: school, college, department.
+enum class SheetColumn : unsigned char { kSchool, kCollege, kDepartment, kBeyond };
+
+struct SheetRow {
+  std::int64_t row = 0;  // the line of the sheet it starts on, from 1
+  SheetCell cells[3];
+  // Where each cell starts on its line, in bytes from 1, for the place of a
+  // character that could not be read.
+  std::int64_t columns[3] = {};
+  // JSON: the first row of a college, which may share its name with another.
+  bool new_college = false;
+
+  const SheetCell& school() const { return cells[0]; }
+  const SheetCell& college() const { return cells[1]; }
+  const SheetCell& department() const { return cells[2]; }
+};
+
+enum class SheetFault : unsigned char {
+  kNone,
+  kEmpty,             // no row
+  kUnreadable,        // the file could not be read to its end
+  kTooFewCells,       // a row of fewer than three cells
+  kTooManyCells,      // a fourth cell that is not empty
+  kUnclosedQuote,     // a quoted cell that never ends
+  kLineBreak,         // a name holding a line break
+  kNameTooLong,       // a name of more than 49 bytes
+  kNoSchool,          // a row without a school
+  kNoCollege,         // a department without its college
+  kTwoSchools,        // a second school
+  kTooManyColleges,   // more colleges than the program holds at once
+  kTooManyNames,      // more colleges, or departments of a college, than a count holds
+  kNotJson,           // JSON that is malformed, or not the shape --format=json writes
+  kLackingCharacter,  // a character Big5 lacks (only where the file is to be written)
+};
+
+// What went wrong, and where: the row (a line for JSON) and the column.
+struct SheetProblem {
+  SheetFault fault = SheetFault::kNone;
+  std::int64_t row = 0;
+  SheetColumn column = SheetColumn::kSchool;
+  std::int64_t line_column = 0;  // JSON: the byte of the line, from 1
+  std::int64_t size = 0;         // kNameTooLong: the name's bytes
+  const char* expected = "";     // kNotJson: what was due there
+
+  bool ok() const { return fault == SheetFault::kNone; }
+};
+
+// Rows, read front to back.
+class SheetRows {
+ public:
+  virtual ~SheetRows() = default;
+  // The next row: true; false at the end of the rows or on a problem,
+  // which problem() then tells.
+  virtual bool next(SheetRow& row) = 0;
+  virtual const SheetProblem& problem() const = 0;
+};
+
+}  // namespace orglist
+
+#endif  // ORGLIST_SHEET_SHEET_ROWS_H_

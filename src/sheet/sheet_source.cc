@@ -1,0 +1,238 @@
+#include "sheet/sheet_source.h"
+
+#include <cstring>
+#include <limits>
+
+#include "encoding/digits.h"
+
+namespace orglist {
+namespace {
+
+constexpr std::size_t kSlots = 2 * SheetSource::kMaxColleges;  // a power of two
+constexpr std::int64_t kMostNames = std::numeric_limits<std::int32_t>::max();
+
+std::size_t hash_of(const SheetCell& cell) {
+  std::size_t hash = 14695981039346656037ULL & std::numeric_limits<std::size_t>::max();
+  for (std::size_t i = 0; i < cell.kept(); ++i) hash = (hash ^ cell.bytes[i]) * 1099511628211ULL;
+  return hash;
+}
+
+}  // namespace
+
+struct SheetSource::College {
+  SheetCell name;
+  std::int64_t departments = 0;
+  std::int64_t first = 0;  // the index of its first row, and of its last
+  std::int64_t last = 0;
+  std::int64_t first_row = 0;  // the sheet's row of its first
+};
+
+SheetSource::SheetSource(std::function<OpenedRows()> open, bool gathers)
+    : open_(std::move(open)),
+      gathers_(gathers),
+      colleges_(std::make_unique<College[]>(kMaxColleges)),
+      slots_(std::make_unique<std::int32_t[]>(kSlots)) {}
+
+SheetSource::~SheetSource() = default;
+
+bool SheetSource::fail(SheetFault fault, const SheetRow& row, SheetColumn column,
+                       std::int64_t size) {
+  problem_.fault = fault;
+  problem_.row = row.row;
+  problem_.column = column;
+  problem_.size = size;
+  return false;
+}
+
+std::int64_t SheetSource::find_or_add(const SheetRow& row, bool& added) {
+  added = false;
+  std::size_t slot = hash_of(row.college()) & (kSlots - 1);
+  if (gathers_) {
+    for (; slots_[slot] != 0; slot = (slot + 1) & (kSlots - 1)) {
+      const std::size_t at = static_cast<std::size_t>(slots_[slot] - 1);
+      if (colleges_[at].name.same_as(row.college())) return static_cast<std::int64_t>(at);
+    }
+  } else if (!row.new_college && size_ > 0) {
+    return static_cast<std::int64_t>(size_ - 1);
+  }
+  if (size_ == kMaxColleges) return -1;
+  College& college = colleges_[size_];
+  college.name = row.college();
+  college.first_row = row.row;
+  if (gathers_) slots_[slot] = static_cast<std::int32_t>(size_ + 1);
+  added = true;
+  return static_cast<std::int64_t>(size_++);
+}
+
+void SheetSource::note_lacking(const SheetRow& row, const ConvertingSource* converter) {
+  if (!lacking_.ok() || converter == nullptr || converter->unconvertible_count() == 0) return;
+  const Unconvertible& first = converter->unconvertible().front();
+  if (first.line != row.row) return;
+  lacking_.fault = SheetFault::kLackingCharacter;
+  lacking_.row = row.row;
+  lacking_.column = SheetColumn::kSchool;
+  for (int c = 1; c < 3; ++c) {
+    if (row.columns[c] != 0 && row.columns[c] <= first.column) {
+      lacking_.column = static_cast<SheetColumn>(c);
+    }
+  }
+  lacking_.line_column = first.column;
+}
+
+const SheetProblem& SheetSource::prepare() {
+  if (prepared_) return problem_;
+  prepared_ = true;
+  OpenedRows opened = open_();
+  if (opened.rows == nullptr) {
+    problem_.fault = SheetFault::kUnreadable;
+    return problem_;
+  }
+  SheetRow row;
+  std::int64_t index = 0;
+  std::int64_t previous = -1;  // the college of the last row that named one
+  bool any = false;
+  for (; opened.rows->next(row); ++index) {
+    note_lacking(row, opened.converter);
+    for (int c = 0; c < 3; ++c) {
+      const SheetCell& cell = row.cells[c];
+      const auto column = static_cast<SheetColumn>(c);
+      if (cell.line_break) return fail(SheetFault::kLineBreak, row, column), problem_;
+      if (cell.size > kMaxNameBytes) {
+        return fail(SheetFault::kNameTooLong, row, column, static_cast<std::int64_t>(cell.size)),
+               problem_;
+      }
+    }
+    if (row.school().empty())
+      return fail(SheetFault::kNoSchool, row, SheetColumn::kSchool), problem_;
+    if (row.college().empty() && !row.department().empty()) {
+      return fail(SheetFault::kNoCollege, row, SheetColumn::kCollege), problem_;
+    }
+    if (!any) {
+      school_ = row.school();
+      any = true;
+    } else if (!row.school().same_as(school_)) {
+      return fail(SheetFault::kTwoSchools, row, SheetColumn::kSchool), problem_;
+    }
+    if (row.college().empty()) continue;
+    bool added = false;
+    const std::int64_t at = find_or_add(row, added);
+    if (at < 0) return fail(SheetFault::kTooManyColleges, row, SheetColumn::kCollege), problem_;
+    College& college = colleges_[static_cast<std::size_t>(at)];
+    if (added) {
+      college.first = index;
+    } else if (previous != at) {
+      if (moves_count_ < kKeptMoves) moves_[moves_count_] = {row.row, college.first_row};
+      ++moves_count_;
+    }
+    college.last = index;
+    previous = at;
+    if (!row.department().empty()) {
+      if (college.departments == kMostNames) {
+        return fail(SheetFault::kTooManyNames, row, SheetColumn::kDepartment), problem_;
+      }
+      ++college.departments;
+      ++departments_;
+    }
+  }
+  if (!opened.rows->problem().ok()) {
+    problem_ = opened.rows->problem();
+    return problem_;
+  }
+  if (!any) problem_.fault = SheetFault::kEmpty;
+  return problem_;
+}
+
+void SheetSource::stage_line(const unsigned char* bytes, std::size_t size) {
+  std::memcpy(staged_ + staged_len_, bytes, size);
+  staged_len_ += size;
+  staged_[staged_len_++] = '\r';
+  staged_[staged_len_++] = '\n';
+}
+
+void SheetSource::stage_count(std::int64_t count) {
+  char digits[kMaxDecimalChars];
+  char* const end = digits + sizeof digits;
+  const char* start = write_decimal(count, end);
+  stage_line(reinterpret_cast<const unsigned char*>(start), static_cast<std::size_t>(end - start));
+}
+
+bool SheetSource::step() {
+  switch (stage_) {
+    case Stage::kSchool:
+      stage_line(school_.bytes, school_.size);
+      stage_ = Stage::kCollegeCount;
+      return true;
+    case Stage::kCollegeCount:
+      stage_count(static_cast<std::int64_t>(size_));
+      stage_ = size_ > 0 ? Stage::kCollegeName : Stage::kDone;
+      return true;
+    case Stage::kCollegeName:
+      stage_line(colleges_[college_].name.bytes, colleges_[college_].name.size);
+      stage_ = Stage::kDepartmentCount;
+      return true;
+    case Stage::kDepartmentCount: {
+      const College& college = colleges_[college_];
+      stage_count(college.departments);
+      stage_ = Stage::kDepartments;
+      if (college.departments == 0) {
+        stage_ = ++college_ < size_ ? Stage::kCollegeName : Stage::kDone;
+      } else if (rows_.rows == nullptr || index_ >= college.first) {
+        // Its rows stand before where the rows were left: from their start.
+        rows_ = open_();
+        index_ = -1;
+        if (rows_.rows == nullptr) return false;
+      }
+      return true;
+    }
+    case Stage::kDepartments: {
+      const College& college = colleges_[college_];
+      if (index_ == college.last) {
+        stage_ = ++college_ < size_ ? Stage::kCollegeName : Stage::kDone;
+        return true;
+      }
+      if (!rows_.rows->next(row_)) return false;  // the file changed since it was read
+      ++index_;
+      if (index_ >= college.first && row_.college().same_as(college.name) &&
+          !row_.department().empty()) {
+        stage_line(row_.department().bytes, row_.department().size);
+      }
+      return true;
+    }
+    case Stage::kDone:
+      return false;
+  }
+  return false;
+}
+
+std::ptrdiff_t SheetSource::read(unsigned char* buffer, std::size_t capacity) {
+  if (!prepared_) prepare();
+  if (!problem_.ok() || failed_) return -1;
+  if (staged_pos_ == staged_len_) {
+    staged_pos_ = staged_len_ = 0;
+    // Each step stages one line at most, of at most a name and its line end.
+    while (staged_len_ + kMaxNameBytes + 2 <= sizeof staged_ && step()) {
+    }
+    if (staged_len_ == 0) {
+      if (stage_ == Stage::kDone) return 0;
+      failed_ = true;
+      return -1;
+    }
+  }
+  std::size_t n = staged_len_ - staged_pos_;
+  if (n > capacity) n = capacity;
+  std::memcpy(buffer, staged_ + staged_pos_, n);
+  staged_pos_ += n;
+  return static_cast<std::ptrdiff_t>(n);
+}
+
+bool SheetSource::rewind() {
+  stage_ = Stage::kSchool;
+  college_ = 0;
+  rows_ = {};
+  index_ = -1;
+  failed_ = false;
+  staged_pos_ = staged_len_ = 0;
+  return problem_.ok();
+}
+
+}  // namespace orglist

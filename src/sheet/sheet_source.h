@@ -1,0 +1,124 @@
+// The organisation file made from a spreadsheet's rows (sheet_rows.h): the
+// school, the college count, each college with its department count and its
+// departments, in Big5 with CR LF, as a ByteSource that the reader, the
+// check, the formats and a write of the file read as they read the file
+// itself.
+//
+// The counts come before the names they count, so the rows are read more
+// than once: a first time, whole, to find every problem before a byte is
+// served and to count; then again for the names. A college's rows may stand
+// apart: they are gathered in the order the colleges first appear, and
+// moved() tells which rows were. Nothing is dropped, nothing is doubled.
+//
+// Memory is fixed: a table of up to kMaxColleges colleges, made once, and
+// one row at a time. Rows that stand together are read once more in all;
+// rows apart, once more for each college they stand between.
+#ifndef ORGLIST_SHEET_SHEET_SOURCE_H_
+#define ORGLIST_SHEET_SHEET_SOURCE_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "encoding/input_encoding.h"
+#include "io/byte_stream.h"
+#include "sheet/sheet_rows.h"
+
+namespace orglist {
+
+// The rows read again from their start, and the converter they are read
+// through, if any, to ask for the characters it could not convert.
+struct OpenedRows {
+  std::unique_ptr<ByteSource> text;  // what the rows read, where it is theirs
+  std::unique_ptr<SheetRows> rows;
+  const ConvertingSource* converter = nullptr;
+};
+
+class SheetSource final : public ByteSource {
+ public:
+  static constexpr std::size_t kMaxColleges = 4096;
+  // How many moved rows are told by their row; the rest are counted.
+  static constexpr std::size_t kKeptMoves = 8;
+
+  // `open` gives the rows from their start each time it is called, or no
+  // rows where the file cannot be read again. `gathers`: a college is known
+  // by its name, and its rows apart are gathered (CSV); otherwise each run
+  // of rows is a college of its own (JSON).
+  SheetSource(std::function<OpenedRows()> open, bool gathers);
+  ~SheetSource() override;
+  SheetSource(const SheetSource&) = delete;
+  SheetSource& operator=(const SheetSource&) = delete;
+
+  // Reads every row once. Its problem, which problem() keeps; then read()
+  // serves nothing but a failed read.
+  const SheetProblem& prepare();
+  const SheetProblem& problem() const { return problem_; }
+
+  // The first character that code page 950 lacks, read as ?, where there is
+  // one: an error only where the file is to be written.
+  const SheetProblem& lacking() const { return lacking_; }
+
+  struct Move {
+    std::int64_t row;        // a row that stands apart from its college's first
+    std::int64_t first_row;  // the row of the college's first
+  };
+  // The first kKeptMoves rows moved, and how many there were in all.
+  const Move* moves() const { return moves_; }
+  std::size_t kept_moves() const { return moves_count_ < kKeptMoves ? moves_count_ : kKeptMoves; }
+  std::size_t moves_count() const { return moves_count_; }
+
+  std::int64_t colleges() const { return static_cast<std::int64_t>(size_); }
+  std::int64_t departments() const { return departments_; }
+
+  std::ptrdiff_t read(unsigned char* buffer, std::size_t capacity) override;
+  bool rewind() override;
+  bool is_regular_file() const override { return true; }
+
+ private:
+  struct College;
+  enum class Stage : unsigned char {
+    kSchool,
+    kCollegeCount,
+    kCollegeName,
+    kDepartmentCount,
+    kDepartments,
+    kDone,
+  };
+
+  std::int64_t find_or_add(const SheetRow& row, bool& added);
+  void note_lacking(const SheetRow& row, const ConvertingSource* converter);
+  bool fail(SheetFault fault, const SheetRow& row, SheetColumn column, std::int64_t size = 0);
+  void stage_line(const unsigned char* bytes, std::size_t size);
+  void stage_count(std::int64_t count);
+  bool step();  // stages what comes next; false once there is nothing more, or on a failure
+
+  std::function<OpenedRows()> open_;
+  const bool gathers_;
+  SheetProblem problem_;
+  SheetProblem lacking_;
+  bool prepared_ = false;
+
+  SheetCell school_;
+  std::unique_ptr<College[]> colleges_;
+  std::unique_ptr<std::int32_t[]> slots_;  // of the table, by the hash of a name
+  std::size_t size_ = 0;
+  std::int64_t departments_ = 0;
+  Move moves_[kKeptMoves] = {};
+  std::size_t moves_count_ = 0;
+
+  // Serving.
+  Stage stage_ = Stage::kSchool;
+  std::size_t college_ = 0;
+  OpenedRows rows_;
+  std::int64_t index_ = -1;  // of the last row read through rows_
+  SheetRow row_;
+  bool failed_ = false;
+  unsigned char staged_[1024];
+  std::size_t staged_pos_ = 0;
+  std::size_t staged_len_ = 0;
+};
+
+}  // namespace orglist
+
+#endif  // ORGLIST_SHEET_SHEET_SOURCE_H_
