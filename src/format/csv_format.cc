@@ -34,8 +34,10 @@ class NameField {
     size_ = 0;
     if (quoted) text_[size_++] = '"';
     // A spreadsheet takes a cell that starts so for a formula, which may
-    // compute, link or run: a leading ' keeps it text, and is not shown.
-    if (!bytes.empty() && std::string_view("=+-@\t\r").find(bytes[0]) != std::string_view::npos) {
+    // compute, link or run: a leading ' keeps it text, and is not shown. A
+    // name that starts with ' has one more, so that reading the sheet back
+    // takes off exactly the one put there.
+    if (!bytes.empty() && std::string_view("=+-@\t\r'").find(bytes[0]) != std::string_view::npos) {
       text_[size_++] = '\'';
     }
     for_each_character(bytes, [this](char32_t code) {

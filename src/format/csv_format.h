@@ -8,7 +8,8 @@
 // cannot show and a terminal would act on, is written as \xHH, as the
 // listing shows it on a terminal (shown_text.h). A name that starts with =,
 // +, -, @, a TAB or a CR, which a spreadsheet takes for a formula, is
-// written after a ' that keeps it text.
+// written after a ' that keeps it text; so is one that starts with a ', so
+// that a sheet read back (sheet/csv_rows.h) takes off only that '.
 #ifndef ORGLIST_FORMAT_CSV_FORMAT_H_
 #define ORGLIST_FORMAT_CSV_FORMAT_H_
 

@@ -47,6 +47,7 @@ TEST(CsvFormatTest, WritesOneRowPerDepartment) {
        "'=1+1,'+cmd|' /c calc'!A1,'-2\r\n'=1+1,'@SUM(A1),\r\n'=1+1,'\tx,\r\n"},
       {"a formula's sign inside a name, or quoted", "S\n1\na=b\n1\n=\"x\",1\n",
        "S,a=b,\"'=\"\"x\"\",1\"\r\n"},
+      {"a name that starts with the guard itself", "'x\n1\nit's\n0\n", "''x,it's,\r\n"},
       // 許 and 功 end in a backslash: neither is quoted or cut.
       {"Big5 as UTF-8", "\xB3\x5C\n1\n\xA5\x5C\xFA\x40\n1\n\xFF\n", "許,功\uE000,\uFFFD\r\n"},
   };

@@ -123,10 +123,13 @@ bool CsvRows::next(SheetRow& row) {
     if (!problem_.ok()) return false;
     std::size_t cells = 0;
     bool beyond_filled = false;
-    if (!read_record(row, cells, beyond_filled)) {
-      if (failed_ && problem_.ok()) problem_ = {SheetFault::kUnreadable, line_};
+    const bool read = read_record(row, cells, beyond_filled);
+    // A row cut short by a failed read is no row.
+    if (failed_) {
+      problem_ = {SheetFault::kUnreadable, line_};
       return false;
     }
+    if (!read) return false;
     bool all_empty = !beyond_filled;
     for (std::size_t i = 0; i < cells && i < 3; ++i) all_empty = all_empty && row.cells[i].empty();
     if (all_empty) continue;  // a blank line, or a row of empty cells

@@ -84,6 +84,7 @@ bool JsonRows::expect(char c, const char* what) {
 
 bool JsonRows::key(const char* name) {
   SheetCell read;
+  next_token();
   const std::int64_t line = line_;
   const std::int64_t column = column_;
   if (next_token() != '"' || !string(read, name) ||

@@ -1,0 +1,259 @@
+#include "sheet/sheet_source.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/organisation_input.h"
+#include "testing/test_support.h"
+
+namespace orglist {
+namespace {
+
+using testing::MemorySource;
+
+const std::string kMark = "\xEF\xBB\xBF";
+// 學校, 學院, 學系 in Big5: the Chinese header, as an older spreadsheet saves it.
+const std::string kBig5Header = "\xBE\xC7\xAE\xD5,\xBE\xC7\xB0\x7C,\xBE\xC7\xA8\x74";
+
+struct Made {
+  SheetProblem problem;
+  SheetProblem lacking;
+  std::string text;  // the organisation file made, where there is no problem
+  std::vector<SheetSource::Move> moves;
+};
+
+// The organisation file made from `sheet`, read in pieces of `chunk` bytes.
+Made made_from(const std::string& sheet, InputForm form = InputForm::kCsv,
+               std::size_t chunk = 4096) {
+  MemorySource file(sheet, chunk);
+  OrganisationInput input(file, InputEncoding::kAuto, form);
+  SheetSource& source = *input.sheet();
+  Made made;
+  made.problem = source.prepare();
+  made.lacking = source.lacking();
+  for (std::size_t i = 0; i < source.kept_moves(); ++i) made.moves.push_back(source.moves()[i]);
+  if (!made.problem.ok()) return made;
+  unsigned char block[7];  // small, so that lines are served in parts
+  for (std::ptrdiff_t n; (n = source.read(block, sizeof block)) != 0;) {
+    if (n < 0) {
+      ADD_FAILURE() << "a failed read";
+      break;
+    }
+    made.text.append(reinterpret_cast<const char*>(block), static_cast<std::size_t>(n));
+  }
+  return made;
+}
+
+const std::string kFile = "S\r\n2\r\nC1\r\n2\r\nD1\r\nD2\r\nC2\r\n0\r\n";
+
+TEST(SheetSourceTest, SheetsAsSpreadsheetsSaveThemMakeTheSameFile) {
+  const std::string rows[] = {"S,C1,D1", "S,C1,D2", "S,C2,"};
+  const auto joined = [&](const std::string& first, const char* end) {
+    std::string text = first.empty() ? "" : first + end;
+    for (const std::string& row : rows) text += row + end;
+    return text;
+  };
+  const struct {
+    const char* what;
+    std::string sheet;
+  } cases[] = {
+      {"UTF-8 with a mark, the English header",
+       kMark + joined("School,College,Department", "\r\n")},
+      {"UTF-8 with a mark, the Chinese header", kMark + joined("學校,學院,學系", "\r\n")},
+      {"Big5, the Chinese header", joined(kBig5Header, "\r\n")},
+      {"Big5, no header", joined("", "\r\n")},
+      {"the header in another case, LF", joined("SCHOOL,college,Department", "\n")},
+      {"a lone CR ends a row", joined("", "\r")},
+      {"every cell quoted, as some programs save",
+       "\"S\",\"C1\",\"D1\"\n\"S\",\"C1\",\"D2\"\n"
+       "\"S\",\"C2\",\"\"\n"},
+      {"blank rows and rows of empty cells", "\r\nS,C1,D1\r\n,,\r\nS,C1,D2\r\n\r\nS,C2,\r\n\r\n"},
+      {"empty cells past the third", "S,C1,D1,,\r\nS,C1,D2,\r\nS,C2,,,\r\n"},
+      {"no line end at the end", "S,C1,D1\r\nS,C1,D2\r\nS,C2,"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{4096}}) {
+      const Made made = made_from(c.sheet, InputForm::kCsv, chunk);
+      EXPECT_TRUE(made.problem.ok()) << static_cast<int>(made.problem.fault);
+      EXPECT_EQ(made.text, kFile);
+    }
+  }
+}
+
+TEST(SheetSourceTest, CellsAreReadAsTheyAreQuoted) {
+  const struct {
+    const char* what;
+    std::string sheet;
+    std::string file;
+  } cases[] = {
+      {"commas and quotes inside quotes", "\"a,b\",\"say \"\"hi\"\"\",\"\"\"\"\n",
+       "a,b\r\n1\r\nsay \"hi\"\r\n1\r\n\"\r\n"},
+      {"a quote inside an unquoted cell", "S,C\"1,D\n", "S\r\n1\r\nC\"1\r\n1\r\nD\r\n"},
+      {"the guard of a formula taken off", "'=1+1,'+x,'-2\n'=1+1,'@S,\n",
+       "=1+1\r\n2\r\n+x\r\n1\r\n-2\r\n@S\r\n0\r\n"},
+      {"a guarded name that starts with '", "''x,C,'y\n", "'x\r\n1\r\nC\r\n1\r\n'y\r\n"},
+      {"a school without colleges", "S,,\n", "S\r\n0\r\n"},
+      {"Big5 whose second byte is a backslash", "\xB3\x5C,\xA5\x5C,\n",
+       "\xB3\x5C\r\n1\r\n\xA5\x5C\r\n0\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Made made = made_from(c.sheet);
+    EXPECT_TRUE(made.problem.ok()) << static_cast<int>(made.problem.fault);
+    EXPECT_EQ(made.text, c.file);
+  }
+}
+
+TEST(SheetSourceTest, RowsApartAreGatheredToTheirCollegeInTheOrderCollegesFirstAppear) {
+  const Made made = made_from("S,A,a1\nS,B,b1\nS,A,a2\nS,C,\nS,B,b2\nS,A,a3\n");
+  ASSERT_TRUE(made.problem.ok());
+  EXPECT_EQ(made.text, "S\r\n3\r\nA\r\n3\r\na1\r\na2\r\na3\r\nB\r\n2\r\nb1\r\nb2\r\nC\r\n0\r\n");
+  ASSERT_EQ(made.moves.size(), 3u);
+  EXPECT_EQ(made.moves[0].row, 3);
+  EXPECT_EQ(made.moves[0].first_row, 1);
+  EXPECT_EQ(made.moves[1].row, 5);
+  EXPECT_EQ(made.moves[1].first_row, 2);
+  EXPECT_EQ(made.moves[2].row, 6);
+  // Rows that stand together move nothing.
+  EXPECT_TRUE(made_from("S,A,a1\nS,A,a2\nS,B,\n").moves.empty());
+}
+
+TEST(SheetSourceTest, EachProblemIsToldAtItsRowAndColumn) {
+  const std::string long_name(kMaxNameBytes + 1, 'n');
+  const struct {
+    const char* what;
+    std::string sheet;
+    SheetFault fault;
+    std::int64_t row;
+    SheetColumn column;
+  } cases[] = {
+      {"an empty file", "", SheetFault::kEmpty, 0, SheetColumn::kSchool},
+      {"a header alone", kMark + "School,College,Department\r\n", SheetFault::kEmpty, 0,
+       SheetColumn::kSchool},
+      {"two cells", "S,C,D\nS,C\n", SheetFault::kTooFewCells, 2, SheetColumn::kDepartment},
+      {"four cells", "S,C,D,E\n", SheetFault::kTooManyCells, 1, SheetColumn::kBeyond},
+      {"an unclosed quote", "S,C,D\nS,\"C,D\nS,C,D\n", SheetFault::kUnclosedQuote, 2,
+       SheetColumn::kCollege},
+      {"a line break in a name", "S,C,\"D\r\nE\"\n", SheetFault::kLineBreak, 1,
+       SheetColumn::kDepartment},
+      {"a name too long", "S,C," + long_name + "\n", SheetFault::kNameTooLong, 1,
+       SheetColumn::kDepartment},
+      {"no school", "S,C,D\n,C,D\n", SheetFault::kNoSchool, 2, SheetColumn::kSchool},
+      {"a department without its college", "S,,D\n", SheetFault::kNoCollege, 1,
+       SheetColumn::kCollege},
+      {"two schools", "S,C,D\nS,C,E\nT,C,D\n", SheetFault::kTwoSchools, 3, SheetColumn::kSchool},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Made made = made_from(c.sheet);
+    EXPECT_EQ(made.problem.fault, c.fault);
+    EXPECT_EQ(made.problem.row, c.row);
+    EXPECT_EQ(made.problem.column, c.column);
+  }
+  EXPECT_EQ(made_from("S,C," + long_name + "\n").problem.size,
+            static_cast<std::int64_t>(kMaxNameBytes + 1));
+}
+
+TEST(SheetSourceTest, MoreCollegesThanTheTableHoldsIsAProblemNotACrash) {
+  std::string sheet;
+  for (std::size_t i = 0; i <= SheetSource::kMaxColleges; ++i) {
+    sheet += "S,C" + std::to_string(i) + ",\n";
+  }
+  const Made made = made_from(sheet);
+  EXPECT_EQ(made.problem.fault, SheetFault::kTooManyColleges);
+  EXPECT_EQ(made.problem.row, static_cast<std::int64_t>(SheetSource::kMaxColleges + 1));
+}
+
+TEST(SheetSourceTest, ACharacterBig5LacksIsFoundAtItsCell) {
+  const Made made = made_from("S,C,D\nS,C,\xF0\x9F\x98\x80\n");
+  EXPECT_TRUE(made.problem.ok());
+  EXPECT_EQ(made.lacking.fault, SheetFault::kLackingCharacter);
+  EXPECT_EQ(made.lacking.row, 2);
+  EXPECT_EQ(made.lacking.column, SheetColumn::kDepartment);
+  EXPECT_EQ(made.text, "S\r\n1\r\nC\r\n2\r\nD\r\n?\r\n");
+}
+
+TEST(SheetSourceTest, JsonAsTheProgramWritesItMakesTheFile) {
+  const std::string json =
+      "{\n  \"school\": \"S\",\n  \"colleges\": [\n    {\n      \"name\": \"C1\",\n"
+      "      \"departments\": [\n        \"D1\",\n        \"D2\"\n      ]\n    },\n"
+      "    {\n      \"name\": \"C2\",\n      \"departments\": []\n    }\n  ]\n}\n";
+  EXPECT_EQ(made_from(json, InputForm::kJson).text, kFile);
+  EXPECT_EQ(made_from(json, InputForm::kJson, 1).text, kFile);
+  const struct {
+    const char* what;
+    std::string json;
+    std::string file;
+  } cases[] = {
+      {"no colleges", R"({"school":"S","colleges":[]})", "S\r\n0\r\n"},
+      {"escapes", R"({"school":"\u5b78\"\\\/","colleges":[{"name":"C","departments":["\t"]}]})",
+       "\xBE\xC7\"\\/\r\n1\r\nC\r\n1\r\n\t\r\n"},
+      {"two colleges of one name stay two",
+       R"({"school":"S","colleges":[{"name":"C","departments":["a"]},)"
+       R"({"name":"C","departments":["b"]}]})",
+       "S\r\n2\r\nC\r\n1\r\na\r\nC\r\n1\r\nb\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Made made = made_from(c.json, InputForm::kJson);
+    EXPECT_TRUE(made.problem.ok()) << static_cast<int>(made.problem.fault);
+    EXPECT_EQ(made.text, c.file);
+  }
+}
+
+TEST(SheetSourceTest, JsonOfAnotherShapeIsToldAtItsLineAndColumn) {
+  const struct {
+    const char* what;
+    std::string json;
+    SheetFault fault;
+    std::int64_t line;
+    std::int64_t column;
+  } cases[] = {
+      {"empty", "", SheetFault::kNotJson, 1, 1},
+      {"a list", "[]", SheetFault::kNotJson, 1, 1},
+      {"another key", "{\n  \"schools\": \"S\"}", SheetFault::kNotJson, 2, 3},
+      {"a college without departments", R"({"school":"S","colleges":[{"name":"C"}]})",
+       SheetFault::kNotJson, 1, 38},
+      {"unclosed", R"({"school":"S","colleges":[)", SheetFault::kNotJson, 1, 27},
+      {"more after the end", R"({"school":"S","colleges":[]} x)", SheetFault::kNotJson, 1, 30},
+      {"a number for a name", R"({"school":1,"colleges":[]})", SheetFault::kNotJson, 1, 11},
+      {"a line break in a name", R"({"school":"S\nT","colleges":[]})", SheetFault::kLineBreak, 1,
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Made made = made_from(c.json, InputForm::kJson);
+    EXPECT_EQ(made.problem.fault, c.fault);
+    EXPECT_EQ(made.problem.row, c.line);
+    if (c.column > 0) {
+      EXPECT_EQ(made.problem.line_column, c.column);
+    }
+  }
+}
+
+TEST(SheetSourceTest, AFailedReadIsAProblemAndNothingIsServed) {
+  MemorySource file("S,C,D\nS,C,E\n", 4096, 8);
+  OrganisationInput input(file, InputEncoding::kAuto, InputForm::kCsv);
+  EXPECT_EQ(input.sheet()->prepare().fault, SheetFault::kUnreadable);
+  unsigned char byte;
+  EXPECT_EQ(input.sheet()->read(&byte, 1), -1);
+}
+
+TEST(SheetSourceTest, APipeIsReadWholeAndServedAsAFileIs) {
+  MemorySource pipe("S,A,1\nS,B,1\nS,A,2\n");
+  pipe.regular = false;
+  OrganisationInput input(pipe, InputEncoding::kAuto, InputForm::kCsv);
+  ASSERT_TRUE(input.sheet()->prepare().ok());
+  std::string text;
+  unsigned char block[64];
+  for (std::ptrdiff_t n; (n = input.sheet()->read(block, sizeof block)) > 0;) {
+    text.append(reinterpret_cast<const char*>(block), static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(text, "S\r\n2\r\nA\r\n2\r\n1\r\n2\r\nB\r\n1\r\n1\r\n");
+}
+
+}  // namespace
+}  // namespace orglist
