@@ -2,7 +2,9 @@
 """--format=csv opened by a real spreadsheet program: LibreOffice Calc,
 headless, turns the CSV into a workbook and the workbook back into CSV.
 Every name must come back as its text, at most behind the guard's ', and
-never be computed. Exits 77 (skipped) where soffice is missing.
+never be computed. The workbook saved as CSV again, in UTF-8 and in Big5
+(code page 950), as Calc saves it, must make the organisation file it came
+from. Exits 77 (skipped) where soffice is missing.
 
     ORGLIST_PROGRAM=build/orglist python3 tests/csv_spreadsheet_test.py
 """
@@ -16,6 +18,7 @@ import tempfile
 
 PROGRAM = os.environ.get("ORGLIST_PROGRAM", "build/orglist")
 UTF8_CSV = "44,34,76,1"  # comma, double quote, UTF-8, from the first line
+BIG5_CSV = "44,34,63,1"  # the same in code page 950
 
 # Names a spreadsheet would take for formulas, and plain ones beside them.
 SCHOOL = "國立山海大學"
@@ -54,6 +57,16 @@ def round_trip(folder, csv_bytes):
         return list(csv.reader(back))
 
 
+def saved_as(folder, options):
+    """The workbook of `folder` saved as CSV with the filter's `options`."""
+    out = os.path.join(folder, "as-" + options.replace(",", "-"))
+    subprocess.run(["soffice", "-env:UserInstallation=file://" + os.path.join(folder, "profile"),
+                    "--headless", "--convert-to", "csv:Text - txt - csv (StarCalc):" + options,
+                    "--outdir", out, os.path.join(folder, "book", "school.xlsx")],
+                   check=True, capture_output=True, stdin=subprocess.DEVNULL, timeout=600)
+    return os.path.join(out, "school.csv")
+
+
 def main():
     if shutil.which("soffice") is None:
         print("skipped: soffice (libreoffice-calc-nogui) is not installed")
@@ -75,6 +88,18 @@ def main():
             for cell, name in zip(got, meant):
                 if cell not in (name, "'" + name):
                     failures.append(f"{name!r} came back as {cell!r}")
+
+        # Saved as CSV by the spreadsheet, in either encoding, the sheet makes
+        # the file again, in Big5.
+        meant = organisation_file().decode("utf-8").encode("cp950")
+        for options in (UTF8_CSV, BIG5_CSV):
+            sheet = saved_as(os.path.join(folder, "guarded"), options)
+            made = subprocess.run([PROGRAM, "--format=text", sheet], capture_output=True,
+                                  stdin=subprocess.DEVNULL,
+                                  env=dict(os.environ, LC_ALL="C", LANGUAGE=""))
+            if made.returncode != 0 or made.stdout != meant:
+                failures.append(f"the sheet saved with {options} made {made.stdout!r}"
+                                f" ({made.returncode}: {made.stderr!r}), not {meant!r}")
 
         # The same spreadsheet computes a cell that is not guarded: the check
         # above can see a formula taken as one.

@@ -105,6 +105,12 @@ bool JsonRows::string(SheetCell& cell, const char* what) {
     int c = get();
     if (c == kEnd || c < 0x20) return fail("\"\\\"\"");
     if (c == '"') return true;
+    // The second byte of a Big5 pair may be a backslash, and is no escape.
+    if (c >= 0x81 && c <= 0xFE && peek() >= 0x40) {
+      cell.add(static_cast<unsigned char>(c));
+      cell.add(static_cast<unsigned char>(get()));
+      continue;
+    }
     if (c != '\\') {
       cell.add(static_cast<unsigned char>(c));
       continue;
