@@ -9,6 +9,7 @@
 #include "app/listing_hint.h"
 #include "app/organisation_input.h"
 #include "app/pause.h"
+#include "app/sheet_write.h"
 #include "encoding/input_encoding.h"
 #include "fix/fix_messages.h"
 #include "organisation/listing.h"
@@ -23,13 +24,21 @@ namespace {
 constexpr std::string_view kCannotOpen = "\xB5\x4C\xAA\x6B\xB6\x7D\xB1\xD2 ";
 constexpr std::string_view kPrompt = "Press <enter> to continue ...\n";
 
+// What listing a file came to.
+enum class ListedAs {
+  kListed,
+  kWritableSheet,  // a sheet whose organisation file can be written
+  kUnreadSheet,    // a sheet that cannot be read: nothing was listed
+};
+
 // Lists what `file` holds, read as `source` says. The reader ends here,
 // before anything reads the file again. A sheet that cannot be read is
-// said on standard error, and nothing is listed: false.
-bool list_file(Platform& platform, const OrganisationSource& source, ByteSource& file,
-               TextOutput& out) {
+// said on standard error, and nothing is listed.
+ListedAs list_file(Platform& platform, const OrganisationSource& source, ByteSource& file,
+                   TextOutput& out) {
   OrganisationInput input(file, source.input_encoding, source.form);
-  if (SheetSource* sheet = input.sheet(); sheet != nullptr) {
+  SheetSource* sheet = input.sheet();
+  if (sheet != nullptr) {
     const SheetProblem& problem = sheet->prepare();
     TextOutput err(platform.standard_error(), LineEnd::kLf);
     const Messages messages(platform);
@@ -37,13 +46,14 @@ bool list_file(Platform& platform, const OrganisationSource& source, ByteSource&
       err.write_utf8("orglist: ");
       write_sheet_problem(err, messages, source.name, source.form == InputForm::kJson, problem);
       err.flush();
-      return false;
+      return ListedAs::kUnreadSheet;
     }
     write_sheet_moves(err, messages, source.name, *sheet);
     err.flush();
   }
   print_listing(input.reader(), out);
-  return true;
+  if (sheet == nullptr) return ListedAs::kListed;
+  return sheet->lacking().ok() ? ListedAs::kWritableSheet : ListedAs::kListed;
 }
 
 // Of two exit statuses, the one that wins: the lowest other than kExitOk.
@@ -72,7 +82,8 @@ struct Listed {
   std::unique_ptr<ByteSource> file;
   std::optional<FileStamp> at_open;
   bool fix_offered = false;
-  bool sheet_unread = false;  // a sheet that cannot be read: nothing was listed
+  bool write_offered = false;  // W, to write the organisation file beside the sheet
+  bool sheet_unread = false;   // a sheet that cannot be read: nothing was listed
 };
 
 // Opens the file and lists it, or says that it cannot be opened, then the
@@ -95,17 +106,22 @@ Listed open_and_list(Platform& platform, const ListingOptions& options, TextOutp
     err.flush();
   } else if (opened.ok()) {
     listed.at_open = listed.file->stamp();
-    listed.sheet_unread = !list_file(platform, options.source, *listed.file, out);
+    const ListedAs as = list_file(platform, options.source, *listed.file, out);
+    listed.sheet_unread = as == ListedAs::kUnreadSheet;
     out.flush();
-    // A fix is offered only to a person who sees the listing and answers
-    // the pause, for a file that was named. A sheet's mistakes are said
-    // before the listing.
+    // A fix, or the write of a sheet's organisation file, is offered only
+    // to a person who sees the listing and answers the pause, for a file
+    // that was named. A sheet's mistakes are said before the listing.
     const bool may_offer = options.pause && !options.source.standard_input &&
                            platform.standard_input().is_interactive() &&
                            platform.standard_output().is_terminal();
     if (options.source.form == InputForm::kText) {
       listed.fix_offered =
           write_mistakes_hint(platform, options.source, *listed.file, listed.at_open, may_offer);
+    } else if (may_offer && as == ListedAs::kWritableSheet) {
+      write_write_offer(out, Messages(platform));
+      out.flush();
+      listed.write_offered = true;
     }
   } else {
     out.write(kCannotOpen);
@@ -135,9 +151,16 @@ int run_organisation_listing(Platform& platform, const ListingOptions& options) 
     wait_for_enter(out, *keyboard, &entered);
   }
   int fixed = kExitOk;
-  if (listed.fix_offered && takes_fix_offer(entered)) {
+  const bool fix = listed.fix_offered && takes_fix_offer(entered);
+  const bool write = listed.write_offered && takes_write_offer(entered);
+  if (fix) {
     fixed =
         fix_after_listing(platform, options.source, std::move(listed.file), *listed.at_open, out);
+  } else if (write) {
+    fixed = listed.file->rewind() ? write_beside_sheet(platform, options.source, *listed.file, out)
+                                  : kExitCannotOpen;
+  }
+  if (fix || write) {
     // What the fix did and left stays in sight until it is read: a console
     // window opened for this run closes when the run ends.
     out.write(kPrompt);

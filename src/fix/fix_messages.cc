@@ -50,6 +50,8 @@ const char* replace_failure_reason(const Messages& m, const ReplaceResult& faile
     case ReplaceFailure::kAttributeNotKept:
       // TRANSLATORS: a word or two follow: the attribute's name and why.
       return m.tr("an extended attribute or access list of it cannot be kept");
+    case ReplaceFailure::kExists:
+      return m.tr("a file of that name is there already");
     case ReplaceFailure::kOther:
       break;
   }
@@ -152,6 +154,19 @@ void write_not_fixed(TextOutput& out, const Messages& m, std::string_view file_n
       out.write_utf8(m.tr("the file changed after it was listed; it was not changed"));
       break;
   }
+  out.end_line();
+  out.flush();
+}
+
+void write_cannot_write(TextOutput& out, const Messages& m, std::string_view file_name,
+                        const ReplaceResult& failed) {
+  if (failed.failure == ReplaceFailure::kOnlyUnderBackup)
+    return write_cannot_replace(out, m, file_name, failed);
+  // TRANSLATORS: %1$s is the file's name; %2$s says why it cannot be
+  // written. "error:" stays in English, for the tools that look for it.
+  Messages::write(
+      out, m.tr("%1$s: error: cannot write it: %2$s; nothing was changed"),
+      {MessageArg::native(file_name), MessageArg::text(replace_failure_reason(m, failed))});
   out.end_line();
   out.flush();
 }

@@ -48,6 +48,11 @@ void write_not_fixed(TextOutput& out, const Messages& messages, std::string_view
 void write_cannot_replace(TextOutput& out, const Messages& messages, std::string_view file_name,
                           const ReplaceResult& failed);
 
+// "FILE: error: cannot write it: REASON; nothing was changed", for a file
+// that is written whole (a new one, or one replaced).
+void write_cannot_write(TextOutput& out, const Messages& messages, std::string_view file_name,
+                        const ReplaceResult& failed);
+
 // "FILE: error: cannot open it: REASON", as the check says it, but for a
 // file that --fix is to change.
 void write_cannot_open_to_fix(TextOutput& out, const Messages& messages, std::string_view file_name,

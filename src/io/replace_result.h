@@ -25,6 +25,7 @@ enum class ReplaceFailure {
   kHeldElsewhere,       // another program holds it, or the new file, without sharing
   kOnlyUnderBackup,     // the new file could not take its place, nor the file go back to its
                         // name: the file as it was is under the backup's name (`backup`) alone
+  kExists,              // a new file was to take a name that another file has already
   kOther,               // the system's own words say why
 };
 

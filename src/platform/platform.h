@@ -89,6 +89,20 @@ class Platform : public LanguageSettings {
     return nullptr;
   }
 
+  // Writes `content`, to its end, as the new file `name`: made beside the
+  // name, complete and on the disk before it takes the name, and given the
+  // name only where no file has it (ReplaceFailure::kExists where one
+  // does), so that no file is ever overwritten and none is seen half
+  // written. Nothing is left where it fails.
+  virtual ReplaceResult create_file(const char* name, ByteSource& content) {
+    static_cast<void>(name);
+    static_cast<void>(content);
+    return ReplaceResult::failed(ReplaceFailure::kNotRegularFile);
+  }
+
+  // The characters that end the folder's part of a path here.
+  virtual const char* path_separators() const { return "/"; }
+
   // True where options may also be written with a slash, as in /?.
   virtual bool accepts_slash_options() const { return false; }
 

@@ -62,7 +62,8 @@ void write_place(TextOutput& out, const Messages& m, const char* name, bool json
 void write_sheet_problem(TextOutput& out, const Messages& m, const char* name, bool json,
                          const SheetProblem& p) {
   write_place(out, m, name, json, p);
-  out.write_utf8(m.tr("error: "));
+  // As the check writes it, for the tools that look for it.
+  out.write("error: ");
   switch (p.fault) {
     case SheetFault::kNone:
       break;

@@ -277,6 +277,10 @@ class PosixPlatform final : public Platform {
     return posix_replace_steps(name, fd, std::move(file), expected);
   }
 
+  ReplaceResult create_file(const char* name, ByteSource& content) override {
+    return posix_create_file(name, content);
+  }
+
   OpenResult open_standard_input() override {
     if (stdin_closed_) return OpenResult::failed(OpenFailure::kInputClosed);
     struct stat st;

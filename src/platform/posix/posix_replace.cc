@@ -528,6 +528,39 @@ class PosixReplaceSteps final : public ReplaceSteps {
 
 }  // namespace
 
+ReplaceResult posix_create_file(const char* name, ByteSource& content) {
+  const std::string path = name;
+  const std::string folder = folder_of(path);
+  NewFile fresh(folder);
+  if (!fresh.made()) return failure_from_errno(errno);
+  unsigned char buffer[16 * 1024];
+  for (;;) {
+    const std::ptrdiff_t n = content.read(buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) return ReplaceResult::failed(ReplaceFailure::kContentUnreadable);
+    if (!write_fd(fresh.fd(), reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n))) {
+      return failure_from_errno(errno);
+    }
+  }
+  // The permissions of any new file of this user's: what the umask leaves.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  if (::fchmod(fresh.fd(), 0666 & ~mask) != 0 || ::fsync(fresh.fd()) != 0) {
+    return failure_from_errno(errno);
+  }
+  // A second name, never a rename: a link fails where the name is taken.
+  const int linked = fresh.path().empty() ? ::linkat(AT_FDCWD, FdPath(fresh.fd()).text, AT_FDCWD,
+                                                     name, AT_SYMLINK_FOLLOW)
+                                          : ::link(fresh.path().c_str(), name);
+  if (linked != 0) {
+    if (errno == EEXIST) return ReplaceResult::failed(ReplaceFailure::kExists);
+    return failure_from_errno(errno);
+  }
+  if (!fresh.close()) return failure_from_errno(errno);
+  flush_folder(folder);
+  return {};
+}
+
 std::unique_ptr<ReplaceSteps> posix_replace_steps(const char* name, int fd,
                                                   std::unique_ptr<ByteSource> file,
                                                   const FileStamp& expected) {

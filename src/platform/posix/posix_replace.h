@@ -19,6 +19,9 @@ std::unique_ptr<ReplaceSteps> posix_replace_steps(const char* name, int fd,
                                                   std::unique_ptr<ByteSource> file,
                                                   const FileStamp& expected);
 
+// Writes `content` as the new file `name`, as Platform::create_file says.
+ReplaceResult posix_create_file(const char* name, ByteSource& content);
+
 }  // namespace orglist
 
 #endif  // ORGLIST_PLATFORM_POSIX_POSIX_REPLACE_H_

@@ -295,6 +295,10 @@ class WindowsPlatform final : public Platform {
   TextSink& standard_output() override { return stdout_; }
   TextSink& standard_error() override { return stderr_; }
   ByteSource& standard_input() override { return stdin_; }
+  ReplaceResult create_file(const char* name, ByteSource& content) override {
+    return windows_create_file(name, content);
+  }
+  const char* path_separators() const override { return "\\/:"; }
   bool accepts_slash_options() const override { return true; }
   ShellStyle shell_style() const override { return ShellStyle::kWindowsCmd; }
 

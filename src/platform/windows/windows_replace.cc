@@ -210,6 +210,36 @@ class WindowsReplaceSteps final : public ReplaceSteps {
 
 }  // namespace
 
+ReplaceResult windows_create_file(const char* name, ByteSource& content) {
+  const std::string path = name;
+  NewFile fresh(path);
+  if (!fresh.made()) return failure_from_error(fresh.error());
+  unsigned char buffer[16 * 1024];
+  for (;;) {
+    const std::ptrdiff_t n = content.read(buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) return ReplaceResult::failed(ReplaceFailure::kContentUnreadable);
+    if (!write_handle(fresh.handle(), reinterpret_cast<const char*>(buffer),
+                      static_cast<std::size_t>(n))) {
+      return failure_from_error(::GetLastError());
+    }
+  }
+  if (!::FlushFileBuffers(fresh.handle()) || !fresh.close()) {
+    return failure_from_error(::GetLastError());
+  }
+  // Without MOVEFILE_REPLACE_EXISTING, a name that is taken stays so.
+  if (!::MoveFileExW(WideName(fresh.path().c_str()).get(), WideName(name).get(),
+                     MOVEFILE_WRITE_THROUGH)) {
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+      return ReplaceResult::failed(ReplaceFailure::kExists);
+    }
+    return failure_from_error(error);
+  }
+  fresh.keep();
+  return {};
+}
+
 std::unique_ptr<ReplaceSteps> windows_replace_steps(const char* name, HANDLE handle,
                                                     std::unique_ptr<ByteSource> file,
                                                     const FileStamp& expected) {

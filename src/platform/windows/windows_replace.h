@@ -21,6 +21,10 @@ std::unique_ptr<ReplaceSteps> windows_replace_steps(const char* name, HANDLE han
                                                     std::unique_ptr<ByteSource> file,
                                                     const FileStamp& expected);
 
+// Writes `content` as the new file `name` (UTF-8), as Platform::create_file
+// says.
+ReplaceResult windows_create_file(const char* name, ByteSource& content);
+
 }  // namespace orglist
 
 #endif  // ORGLIST_PLATFORM_WINDOWS_WINDOWS_REPLACE_H_
