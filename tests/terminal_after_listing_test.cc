@@ -323,6 +323,52 @@ TEST_F(TerminalFixTest, FIsOfferedBesideACharacterThatStaysToBeMendedByHand) {
   EXPECT_EQ(file_bytes("zirk1.txt.orig"), file);
 }
 
+// A sheet given as the one argument, as a file dropped on the program: it is
+// listed, W writes the organisation file beside it (the old one kept as its
+// backup), and the run waits again.
+TEST_F(TerminalFixTest, ASheetIsListedAndWWritesTheOrganisationFileBesideIt) {
+  const std::string sheet =
+      "\xEF\xBB\xBFSchool,College,Department\r\nS,C1,D1\r\nS,C1,D2\r\n"
+      "S,C1,D3\r\nS,C1,D4\r\nS,C2,\r\n";
+  std::ofstream(dir_ / "school.csv", std::ios::binary) << sheet;
+  const std::string offer = "type W and Enter to write zirk1.txt in this folder\n";
+  // W, and W typed full-width as a Chinese input method types it: the
+  // second time, a zirk1.txt is there and is kept as its backup.
+  const struct {
+    std::string keys;
+    std::string report;
+  } cases[] = {
+      {"W", "zirk1.txt: written: 1 school, 2 colleges, 4 departments\n"},
+      {"\xEF\xBD\x97",
+       "zirk1.txt: written: 1 school, 2 colleges, 4 departments; the file that was there is kept"
+       " as zirk1.txt.orig\n"},
+  };
+  write_file(kMiscounted);
+  fs::remove(dir_ / "zirk1.txt");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.keys);
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+    raw_.clear();
+    start_program({"school.csv"});
+    ASSERT_TRUE(wait_for(offer + kPrompt)) << screen();
+    EXPECT_NE(screen().find("  學院名稱: C2\n" + offer), std::string::npos) << screen();
+    EXPECT_EQ(answer_fix(c.keys, c.report), 0);
+    EXPECT_EQ(file_bytes("zirk1.txt"), kFixed);
+  }
+  EXPECT_EQ(file_bytes("zirk1.txt.orig"), kFixed);
+  EXPECT_EQ(file_bytes("school.csv"), sheet);
+  // Any other answer writes nothing.
+  fs::remove(dir_ / "zirk1.txt.orig");
+  if (master_ >= 0) ::close(master_);
+  master_ = -1;
+  raw_.clear();
+  start_program({"school.csv"});
+  ASSERT_TRUE(wait_for(offer + kPrompt)) << screen();
+  EXPECT_EQ(answer("F"), 0);
+  EXPECT_EQ(folder(), (std::vector<std::string>{"school.csv", "zirk1.txt"}));
+}
+
 TEST_F(TerminalFixTest, AnyOtherLineAtThePauseChangesNothing) {
   for (const std::string keys : {"FF", "y", " F", "F F"}) {
     SCOPED_TRACE(keys);
