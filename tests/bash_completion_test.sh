@@ -62,12 +62,14 @@ if [ -n "$program" ]; then
   # "--input-encoding=big5|utf-8|..." and "--format=svg|..." give their values
   # joined by '|'; --encoding has a line for each.
   values_in_help() {
-    printf '%s\n' "$help" | grep -o -- "$1=[a-z0-9|-]*" | sed "s/^$1=//" | tr '|' '\n' |
+    printf '%s\n' "$help" | grep -E -- "^  (-[a-zA-Z], )?$1=" | grep -o -- "$1=[a-z0-9|-]*" |
+      sed "s/^$1=//" | tr '|' '\n' |
       awk '!seen[$0]++' | tr '\n' ' ' | sed 's/ $//'
   }
   expect "$(values_in_help --input-encoding)" orglist --input-encoding ""
   expect "$(values_in_help --encoding)" orglist --encoding ""
   expect "$(values_in_help --format)" orglist --format ""
+  expect "$(values_in_help --from)" orglist --from ""
   # Every option the help lists, at the start of its line, is completed.
   offered=" $(complete_words orglist - | tr '\n' ' ') "
   for option in $(printf '%s\n' "$help" | grep -oE -- '^  (-[a-zA-Z], )?--[a-z-]+=?' |

@@ -143,8 +143,9 @@ def file_bytes(rng, lines):
 
 def guarded(name):
     """A name as a CSV cell holds it: spelled out, after a ' where a
-    spreadsheet would take it for a formula."""
-    return ("'" if name[:1] in ("=", "+", "-", "@", "\t", "\r") else "") + spelled(name)
+    spreadsheet would take it for a formula, or where it starts with the
+    guard itself."""
+    return ("'" if name[:1] in ("=", "+", "-", "@", "\t", "\r", "'") else "") + spelled(name)
 
 
 class FormatsMatchTheWalk(unittest.TestCase):
