@@ -33,7 +33,35 @@ void take_off_guard(SheetCell& cell) {
   --cell.size;
 }
 
+// The bytes that end a run of a cell's text: unquoted, a comma and a line
+// end; quoted, a quote and a line end, which a quoted cell may hold but
+// which count lines. A 0x1A ends the data in both.
+struct Stops {
+  bool unquoted[256] = {};
+  bool quoted[256] = {};
+  constexpr Stops() {
+    for (const unsigned char c : {',', '\r', '\n', '\x1A'}) unquoted[c] = true;
+    for (const unsigned char c : {'"', '\r', '\n', '\x1A'}) quoted[c] = true;
+  }
+};
+constexpr Stops kStops;
+
 }  // namespace
+
+int CsvRows::take_run(SheetCell& cell, const bool (&stops)[256]) {
+  for (;;) {
+    if (peek() == kEnd) return kEnd;
+    const unsigned char* start = buffer_ + pos_;
+    const unsigned char* end = buffer_ + len_;
+    const unsigned char* at = start;
+    while (at < end && !stops[*at]) ++at;
+    const auto n = static_cast<std::size_t>(at - start);
+    cell.append(start, n);
+    pos_ += n;
+    taken_ += static_cast<std::int64_t>(n);
+    if (at < end) return peek();
+  }
+}
 
 int CsvRows::peek() {
   if (pos_ == len_) {
@@ -85,12 +113,13 @@ bool CsvRows::read_record(SheetRow& row, std::size_t& cells, bool& beyond_filled
     if (c == '"') {
       get();
       for (;;) {
-        c = get();
+        c = take_run(cell, kStops.quoted);
         if (c == kEnd) {
           problem_ = {SheetFault::kUnclosedQuote, row.row,
                       static_cast<SheetColumn>(cells < 4 ? cells - 1 : 3)};
           return false;
         }
+        get();
         if (c == '"') {
           if (peek() != '"') break;
           get();
@@ -99,10 +128,7 @@ bool CsvRows::read_record(SheetRow& row, std::size_t& cells, bool& beyond_filled
       }
     }
     // Unquoted text, or what follows a closing quote, up to the cell's end.
-    for (c = peek(); c != kEnd && c != ',' && c != text_mode::kCr && c != text_mode::kLf;
-         c = peek()) {
-      cell.add(static_cast<unsigned char>(get()));
-    }
+    c = take_run(cell, kStops.unquoted);
     if (cells > 3 && !beyond.empty()) beyond_filled = true;
     if (c == ',') {
       get();

@@ -29,6 +29,9 @@ class CsvRows final : public SheetRows {
   static constexpr int kEnd = -1;
   int get();
   int peek();
+  // Takes the bytes up to the next that `stops` (a byte the cell does not
+  // simply hold) into `cell`, and returns that byte, not taken, or kEnd.
+  int take_run(SheetCell& cell, const bool (&stops)[256]);
   // Reads one record into `row`; false at the end of the data.
   bool read_record(SheetRow& row, std::size_t& cells, bool& beyond_filled);
 

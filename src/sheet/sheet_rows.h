@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "organisation/organisation_reader.h"
@@ -28,6 +29,14 @@ struct SheetCell {
   void clear() {
     size = 0;
     line_break = false;
+  }
+  // The `n` bytes at `bytes`, none of them a line break.
+  void append(const unsigned char* bytes, std::size_t n) {
+    if (size < kRoom) {
+      const std::size_t room = kRoom - size;
+      std::memcpy(this->bytes + size, bytes, n < room ? n : room);
+    }
+    size += n;
   }
   void add(unsigned char c) {
     if (size < kRoom) bytes[size] = c;
