@@ -396,6 +396,12 @@ int main(int argc, char** argv) {
   const double check_instructions = valgrind ? instructions({orglist, "--check"}, big, scratch) : 0;
   const double check_utf8_instructions =
       valgrind ? instructions({orglist, "--check"}, big_utf8, scratch) : 0;
+  // The same school kept as a sheet, as --format=csv writes it (UTF-8 with a
+  // mark): read as the organisation, listed, in the memory of the text's.
+  run({orglist, "--format=csv", "zirk1.txt"}, big, (big / "school.csv").c_str());
+  const double sheet_instructions =
+      valgrind ? instructions({orglist, "school.csv"}, big, scratch) : 0;
+  const long sheet_rss = peak_memory_kib({orglist, "school.csv"}, big, scratch);
   fs::remove_all(folder);
 
   const double o = median(orglist_ns), f = median(floor_ns), b = median(baseline_ns);
@@ -420,6 +426,7 @@ int main(int argc, char** argv) {
   std::printf("peak memory of orglist: %ld KiB on the big file, %ld KiB on a 3-line file\n",
               big_rss, small_rss);
   std::printf("  difference %ld KiB  (target <= 256, and both < 4096)\n", big_rss - small_rss);
+  std::printf("  the school as a CSV sheet: %ld KiB\n", sheet_rss);
   if (!valgrind) {
     std::printf("user-space instructions per line: skipped, valgrind is not installed\n");
   } else if (orglist_instructions == 0) {
@@ -436,6 +443,10 @@ int main(int argc, char** argv) {
                 check_utf8_instructions / kListingLines);
     std::printf("  --check/listing %.2f  (target <= 3)\n",
                 check_instructions / orglist_instructions);
+    std::printf("  the school as a CSV sheet %.0f; sheet/UTF-8 file %.2f, sheet/Big5 file %.2f"
+                "  (target <= 2)\n",
+                sheet_instructions / kListingLines, sheet_instructions / utf8_instructions,
+                sheet_instructions / orglist_instructions);
   }
   std::printf("start-up, 3-line file, %d runs, medians: orglist %.1f us, /bin/true %.1f us\n",
               startup_runs, s / 1e3, t / 1e3);
