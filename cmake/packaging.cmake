@@ -103,12 +103,14 @@ elseif(ORGLIST_PACKAGE)
   set(CPACK_GENERATOR DEB)
   set(CPACK_PACKAGE_NAME orglist)
   set(CPACK_PACKAGE_VENDOR "The orglist authors")
-  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "list a school's colleges and departments from a Big5 file")
-  set(CPACK_PACKAGE_DESCRIPTION "orglist reads a school, its colleges and their departments from a text
-file in Big5 (zirk1.txt by default) and writes them as an indented listing
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "list a school's colleges and departments from zirk1.txt")
+  set(CPACK_PACKAGE_DESCRIPTION "orglist reads a school, its colleges and their departments from its
+organisation file (zirk1.txt by default, saved in Big5, UTF-8 or UTF-16),
+or from a spreadsheet saved as CSV, and writes them as an indented listing
 with Traditional Chinese labels, shown as Chinese on a terminal, then waits
 for Enter. orglist --check reports what is wrong with such a file, at its
-line.")
+line; --fix mends its counts; --format writes it as a chart, a spreadsheet,
+JSON or the organisation file itself.")
   set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
   set(CPACK_STRIP_FILES ON)
   set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

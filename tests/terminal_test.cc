@@ -382,7 +382,7 @@ TEST_F(TerminalTest, CheckFindingsInTheUsersLanguage) {
                       "請刪除這個空行\n"),
             std::string::npos)
       << screen();
-  EXPECT_NE(screen().find("zirk1.txt: 1 個錯誤、0 個警告；清單無法照檔案的原意顯示\n"),
+  EXPECT_NE(screen().find("zirk1.txt: 1 個錯誤、0 個警告；清單無法依檔案原意列出\n"),
             std::string::npos)
       << screen();
   EXPECT_EQ(last_status_, 3);

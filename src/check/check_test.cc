@@ -749,12 +749,12 @@ TEST(CheckTest, ANumberBeforeANounTakesItsForm) {
        {"S\n1\nC1\n1\nD1\nD2\n"},
        "4: warning: 1 name follows the last department, from line 6 on, and is not listed; if it"
        " is a department, write 2 here",
-       "4: warning: 最後一個學系之後，從第 6 行起還有 1 行名稱沒有列出；"},
+       "4: warning: 最後一個學系之後還有 1 行（第 6 行起）沒有列出；"},
       {"2 names after the last department",
        {"S\n1\nC1\n1\nD1\nD2\nD3\n"},
        "4: warning: 2 names follow the last department, from line 6 on, and are not listed; if"
        " they are departments, write 3 here",
-       "4: warning: 最後一個學系之後，從第 6 行起還有 2 行名稱沒有列出；"},
+       "4: warning: 最後一個學系之後還有 2 行（第 6 行起）沒有列出；"},
       {"says 1 department, 2 follow",
        {"S\n2\nC1\n1\nD1\nD2\nC2\n0\n"},
        "4: error: line 4 says 1 department, but 2 department names follow; write 2",
