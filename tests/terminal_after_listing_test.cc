@@ -250,7 +250,7 @@ TEST_F(TerminalFixTest, FindingsAndTheOfferComeAfterTheListingBeforeThePrompt) {
        "it is\n"},
       {"Chinese", chinese(),
        "orglist: zirk1.txt 有以下錯誤，清單沒有照原意列出：\n"
-       "zirk1.txt:4: error: 第 4 行寫 3 個學系，但後面有 4 個學系名稱；請改成 4\n"
+       "zirk1.txt:4: 錯誤：第 4 行寫 3 個學系，但後面有 4 個學系名稱；請改成 4\n"
        "orglist: 輸入「F」再按 Enter，就會把這些修改寫進 zirk1.txt；只按 Enter 則檔案維持原樣\n"},
   };
   for (const auto& c : cases) {

@@ -315,7 +315,7 @@ TEST_F(TerminalTest, SpeaksTheUsersLanguage) {
     EXPECT_EQ(last_status_, 64);
     EXPECT_NE(
         screen_of_run({"--check", "nothere.txt"}, setting.locale)
-            .find(zh ? "nothere.txt: error: 無法開啟：找不到這個檔案；請確認檔名和所在的資料夾\n"
+            .find(zh ? "nothere.txt: 錯誤：無法開啟：找不到這個檔案；請確認檔名和所在的資料夾\n"
                      : "nothere.txt: error: cannot open it: no such file; check the name and the "
                        "folder\n"),
         std::string::npos)
@@ -378,7 +378,7 @@ TEST_F(TerminalTest, CheckFindingsInTheUsersLanguage) {
       windows_target() ? std::vector<std::string>{"LC_ALL=C.UTF-8", "LANG=zh_TW.UTF-8"}
                        : std::vector<std::string>{"LANG=zh_TW.UTF-8"};
   EXPECT_NE(screen_of_run({"--check"}, chinese)
-                .find("zirk1.txt:5: error: 這一行是空行，學院名稱不能空白，之後每一行都會錯位；"
+                .find("zirk1.txt:5: 錯誤：這一行是空行，學院名稱不能空白，之後每一行都會錯位；"
                       "請刪除這個空行\n"),
             std::string::npos)
       << screen();

@@ -123,7 +123,11 @@ void write_finding(TextOutput& out, const Messages& messages, string_view file_n
   out.write_native(file_name);
   out.write(":");
   out.write_number(finding.line);
-  out.write(severity_of(finding.kind) == Severity::kError ? ": error: " : ": warning: ");
+  out.write(": ");
+  // TRANSLATORS: the kind of a finding, after "FILE:LINE: ", as compilers
+  // write it in the language.
+  out.write_utf8(severity_of(finding.kind) == Severity::kError ? messages.tr("error: ")
+                                                               : messages.tr("warning: "));
   write_text(out, messages, finding);
   out.end_line();
   out.flush();
@@ -168,8 +172,8 @@ void write_check_report(TextOutput& out, const Messages& messages, string_view f
 
 void write_cannot_open(TextOutput& out, const Messages& messages, string_view file_name,
                        OpenFailure why, const char* system_text, ShellStyle style) {
-  // TRANSLATORS: "error" stays in English, for the editors and scripts that
-  // look for it; the reason follows.
+  // TRANSLATORS: "error:" as the kind of a finding is translated; the
+  // reason follows.
   Messages::write(out, messages.tr("%s: error: cannot open it: "), {MessageArg::native(file_name)});
   write_open_failure(out, messages, why, system_text, file_name, style);
   out.end_line();

@@ -118,13 +118,22 @@ Report check(const Served& served, Language language = Language::kEnglish) {
   return parse(platform.out.all(), status);
 }
 
-// "LINE: error" or "LINE: warning" of each finding: what tools read, the
-// same in every language.
+// "LINE: error" or "LINE: warning" of each finding, in either language:
+// the Chinese kinds are 錯誤： and 警告： (in Big5).
 Lines where(const Lines& findings) {
+  const std::string kError = "\xBF\xF9\xBB\x7E\xA1\x47";
+  const std::string kWarning = "\xC4\xB5\xA7\x69\xA1\x47";
   Lines kinds;
   for (const std::string& f : findings) {
-    const std::size_t kind_end = f.find(": ", f.find(": ") + 2);
-    kinds.push_back(f.substr(0, kind_end));
+    const std::size_t at = f.find(": ") + 2;
+    const std::string line = f.substr(0, at);
+    if (f.compare(at, kError.size(), kError) == 0) {
+      kinds.push_back(line + "error");
+    } else if (f.compare(at, kWarning.size(), kWarning) == 0) {
+      kinds.push_back(line + "warning");
+    } else {
+      kinds.push_back(f.substr(0, f.find(": ", at)));
+    }
   }
   return kinds;
 }
@@ -633,8 +642,10 @@ TEST(CheckTest, ACharacterBig5LacksIsQuotedAsItselfWhereTheOutputCarriesIt) {
        "1: error: the character U+8D44 at column 1 is not in Big5 (code page 950); it may be a"
        " simplified character, which Big5 does not have; the listing shows \"?\" in its place"},
       {Language::kChinese, true,
-       "1: error: \xB2\xC4 1 \xC4\xE6\xAA\xBA\xA6\x72\xA1\x75\xE8\xB5\x84\xA1\x76"},
-      {Language::kChinese, false, "1: error: \xB2\xC4 1 \xC4\xE6\xAA\xBA\xA6\x72 U+8D44 "},
+       "1: \xBF\xF9\xBB\x7E\xA1\x47\xB2\xC4 1 "
+       "\xC4\xE6\xAA\xBA\xA6\x72\xA1\x75\xE8\xB5\x84\xA1\x76"},
+      {Language::kChinese, false,
+       "1: \xBF\xF9\xBB\x7E\xA1\x47\xB2\xC4 1 \xC4\xE6\xAA\xBA\xA6\x72 U+8D44 "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.finding);
@@ -695,86 +706,86 @@ TEST(CheckTest, ANumberBeforeANounTakesItsForm) {
       {"1 college owed",
        {"S\n1"},
        "2: error: 1 college called for here, but the file ends after 0; ",
-       "2: error: 這裡要求 1 個學院，但檔案在第 0 個之後就結束了；"},
+       "2: 錯誤：這裡要求 1 個學院，但檔案在第 0 個之後就結束了；"},
       {"2 colleges owed",
        {"S\n2"},
        "2: error: 2 colleges called for here, but the file ends after 0; ",
-       "2: error: 這裡要求 2 個學院，但檔案在第 0 個之後就結束了；"},
+       "2: 錯誤：這裡要求 2 個學院，但檔案在第 0 個之後就結束了；"},
       {"1 department owed",
        {"S\n2\nC1\n1"},
        "4: error: 1 department called for here, but the file ends after 0; ",
-       "4: error: 這裡要求 1 個學系，但檔案在第 0 個之後就結束了；"},
+       "4: 錯誤：這裡要求 1 個學系，但檔案在第 0 個之後就結束了；"},
       {"2 departments owed",
        {"S\n2\nC1\n2\nD1\n"},
        "4: error: 2 departments called for here, but the file ends after 1; ",
-       "4: error: 這裡要求 2 個學系，但檔案在第 1 個之後就結束了；"},
+       "4: 錯誤：這裡要求 2 個學系，但檔案在第 1 個之後就結束了；"},
       {"2 empty lines",
        {"S\n2\nA\n2\nd1\n"},
        "4: error: 2 departments called for here, but the file ends after 1; the listing would"
        " write 4 lines with empty names: ",
-       "4: error: 這裡要求 2 個學系，但檔案在第 1 個之後就結束了；清單會寫出 4 行空白名稱："},
+       "4: 錯誤：這裡要求 2 個學系，但檔案在第 1 個之後就結束了；清單會寫出 4 行空白名稱："},
       {"1 college unread",
        {"S\n1\n", 4},
        "3: error: the file could not be read here, after 0 of the 1 college called for at line"
        " 2; ",
-       "3: error: 檔案在這裡無法讀取，第 2 行要求的 1 個學院只讀到 0 個；"},
+       "3: 錯誤：檔案在這裡無法讀取，第 2 行要求的 1 個學院只讀到 0 個；"},
       {"2 colleges unread",
        {"S\n2\nC1\n0\n", 9},
        "5: error: the file could not be read here, after 1 of the 2 colleges called for at line"
        " 2; ",
-       "5: error: 檔案在這裡無法讀取，第 2 行要求的 2 個學院只讀到 1 個；"},
+       "5: 錯誤：檔案在這裡無法讀取，第 2 行要求的 2 個學院只讀到 1 個；"},
       {"1 department unread",
        {"S\n1\nC\n1\n", 8},
        "5: error: the file could not be read here, after 0 of the 1 department called for at"
        " line 4; ",
-       "5: error: 檔案在這裡無法讀取，第 4 行要求的 1 個學系只讀到 0 個；"},
+       "5: 錯誤：檔案在這裡無法讀取，第 4 行要求的 1 個學系只讀到 0 個；"},
       {"2 departments unread",
        {"S\n1\nC\n2\nD1\n", 11},
        "6: error: the file could not be read here, after 1 of the 2 departments called for at"
        " line 4; ",
-       "6: error: 檔案在這裡無法讀取，第 4 行要求的 2 個學系只讀到 1 個；"},
+       "6: 錯誤：檔案在這裡無法讀取，第 4 行要求的 2 個學系只讀到 1 個；"},
       {"says 1 college, 2 follow",
        {"S\n1\nC1\n0\nC2\n0\n"},
        "2: error: line 2 says 1 college, but 2 colleges follow; write 2",
-       "2: error: 第 2 行寫 1 個學院，但後面有 2 個學院；請改成 2"},
+       "2: 錯誤：第 2 行寫 1 個學院，但後面有 2 個學院；請改成 2"},
       {"says 0 colleges, 1 follows",
        {"S\n0\nC1\n0\n"},
        "2: error: line 2 says 0 colleges, but 1 college follows; write 1",
-       "2: error: 第 2 行寫 0 個學院，但後面有 1 個學院；請改成 1"},
+       "2: 錯誤：第 2 行寫 0 個學院，但後面有 1 個學院；請改成 1"},
       {"says 2 colleges, 3 follow",
        {"S\n2\nC1\n0\nC2\n0\nC3\n0\n"},
        "2: error: line 2 says 2 colleges, but 3 colleges follow; write 3",
-       "2: error: 第 2 行寫 2 個學院，但後面有 3 個學院；請改成 3"},
+       "2: 錯誤：第 2 行寫 2 個學院，但後面有 3 個學院；請改成 3"},
       {"1 name after the last department",
        {"S\n1\nC1\n1\nD1\nD2\n"},
        "4: warning: 1 name follows the last department, from line 6 on, and is not listed; if it"
        " is a department, write 2 here",
-       "4: warning: 最後一個學系之後還有 1 行（第 6 行起）沒有列出；"},
+       "4: 警告：最後一個學系之後還有 1 行（第 6 行起）沒有列出；"},
       {"2 names after the last department",
        {"S\n1\nC1\n1\nD1\nD2\nD3\n"},
        "4: warning: 2 names follow the last department, from line 6 on, and are not listed; if"
        " they are departments, write 3 here",
-       "4: warning: 最後一個學系之後還有 2 行（第 6 行起）沒有列出；"},
+       "4: 警告：最後一個學系之後還有 2 行（第 6 行起）沒有列出；"},
       {"says 1 department, 2 follow",
        {"S\n2\nC1\n1\nD1\nD2\nC2\n0\n"},
        "4: error: line 4 says 1 department, but 2 department names follow; write 2",
-       "4: error: 第 4 行寫 1 個學系，但後面有 2 個學系名稱；請改成 2"},
+       "4: 錯誤：第 4 行寫 1 個學系，但後面有 2 個學系名稱；請改成 2"},
       {"says 2 departments, 1 follows",
        {"S\n2\nC1\n2\nD1\nC2\n0\n"},
        "4: error: line 4 says 2 departments, but only 1 department name follows; write 1",
-       "4: error: 第 4 行寫 2 個學系，但後面只有 1 個學系名稱；請改成 1"},
+       "4: 錯誤：第 4 行寫 2 個學系，但後面只有 1 個學系名稱；請改成 1"},
       {"says 3 departments, 2 follow",
        {"S\n2\nC1\n3\nD1\nD2\nC2\n0\n"},
        "4: error: line 4 says 3 departments, but only 2 department names follow; write 2",
-       "4: error: 第 4 行寫 3 個學系，但後面只有 2 個學系名稱；請改成 2"},
+       "4: 錯誤：第 4 行寫 3 個學系，但後面只有 2 個學系名稱；請改成 2"},
       {"says 3 colleges, 1 follows",
        {"S\n3\nC1\n0\n"},
        "2: error: line 2 says 3 colleges, but only 1 college follows; write 1",
-       "2: error: 第 2 行寫 3 個學院，但檔案裡只有 1 個；請改成 1"},
+       "2: 錯誤：第 2 行寫 3 個學院，但檔案裡只有 1 個；請改成 1"},
       {"says 3 colleges, 2 follow",
        {"S\n3\nC1\n0\nC2\n0\n"},
        "2: error: line 2 says 3 colleges, but only 2 colleges follow; write 2",
-       "2: error: 第 2 行寫 3 個學院，但檔案裡只有 2 個；請改成 2"},
+       "2: 錯誤：第 2 行寫 3 個學院，但檔案裡只有 2 個；請改成 2"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -976,7 +987,7 @@ TEST(CheckTest, CannotOpenAReadOnlyFileSaysHowToMendIt) {
       "error: cannot open it: the file is read-only; it must be writable, though it is never"
       " changed. ";
   const std::string read_only_chinese =
-      "error: 無法開啟：檔案是唯讀的；程式雖然從不修改它，它仍必須可以寫入。";
+      "錯誤：無法開啟：檔案是唯讀的；程式雖然從不修改它，它仍必須可以寫入。";
   const struct {
     const char* name;
     ShellStyle shell;

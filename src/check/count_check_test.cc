@@ -253,13 +253,16 @@ TEST(CountCheckTest, EveryMistakeOfAHandEditedSchoolIsToldAtItsCause) {
     EXPECT_EQ(fix_texts(checked.fixes), fix_texts(expected.fixes));
     EXPECT_TRUE(checked.fixes_complete);
     EXPECT_EQ(apply_fixes(file, checked.fixes), edited.intended());
-    // In Chinese, the same lines and kinds.
+    // In Chinese, the same lines and kinds, the kinds in Chinese (in Big5):
+    // 錯誤： and 警告：.
     const Checked chinese = check_lines(file, Language::kChinese);
     ASSERT_EQ(chinese.findings.size(), checked.findings.size());
     for (std::size_t i = 0; i < chinese.findings.size(); ++i) {
       const std::string& english = checked.findings[i];
-      EXPECT_EQ(chinese.findings[i].substr(0, english.find(": ", english.find(": ") + 2)),
-                english.substr(0, english.find(": ", english.find(": ") + 2)));
+      const std::string line = english.substr(0, english.find(": ") + 2);
+      const bool error = english.compare(line.size(), 6, "error:") == 0;
+      const std::string kind = error ? "\xBF\xF9\xBB\x7E\xA1\x47" : "\xC4\xB5\xA7\x69\xA1\x47";
+      EXPECT_EQ(chinese.findings[i].substr(0, line.size() + kind.size()), line + kind);
     }
   }
 }

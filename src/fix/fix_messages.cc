@@ -163,7 +163,7 @@ void write_cannot_write(TextOutput& out, const Messages& m, std::string_view fil
   if (failed.failure == ReplaceFailure::kOnlyUnderBackup)
     return write_cannot_replace(out, m, file_name, failed);
   // TRANSLATORS: %1$s is the file's name; %2$s says why it cannot be
-  // written. "error:" stays in English, for the tools that look for it.
+  // written. "error:" as the kind of a finding is translated.
   Messages::write(
       out, m.tr("%1$s: error: cannot write it: %2$s; nothing was changed"),
       {MessageArg::native(file_name), MessageArg::text(replace_failure_reason(m, failed))});
@@ -185,7 +185,7 @@ void write_cannot_replace(TextOutput& out, const Messages& m, std::string_view f
     return;
   }
   // TRANSLATORS: %1$s is the file's name; %2$s says why it cannot be fixed.
-  // "error:" stays in English, for the tools that look for it.
+  // "error:" as the kind of a finding is translated.
   std::string reason = replace_failure_reason(m, failed);
   if (failed.failure == ReplaceFailure::kAttributeNotKept) {
     reason.append(" (").append(failed.system_text).append(")");

@@ -62,8 +62,7 @@ void write_place(TextOutput& out, const Messages& m, const char* name, bool json
 void write_sheet_problem(TextOutput& out, const Messages& m, const char* name, bool json,
                          const SheetProblem& p) {
   write_place(out, m, name, json, p);
-  // As the check writes it, for the tools that look for it.
-  out.write("error: ");
+  out.write_utf8(m.tr("error: "));
   switch (p.fault) {
     case SheetFault::kNone:
       break;
