@@ -443,10 +443,11 @@ int main(int argc, char** argv) {
                 check_utf8_instructions / kListingLines);
     std::printf("  --check/listing %.2f  (target <= 3)\n",
                 check_instructions / orglist_instructions);
-    std::printf("  the school as a CSV sheet %.0f; sheet/UTF-8 file %.2f, sheet/Big5 file %.2f"
-                "  (target <= 2)\n",
-                sheet_instructions / kListingLines, sheet_instructions / utf8_instructions,
-                sheet_instructions / orglist_instructions);
+    std::printf(
+        "  the school as a CSV sheet %.0f; sheet/UTF-8 file %.2f, sheet/Big5 file %.2f"
+        "  (target <= 2)\n",
+        sheet_instructions / kListingLines, sheet_instructions / utf8_instructions,
+        sheet_instructions / orglist_instructions);
   }
   std::printf("start-up, 3-line file, %d runs, medians: orglist %.1f us, /bin/true %.1f us\n",
               startup_runs, s / 1e3, t / 1e3);
