@@ -10,7 +10,7 @@ packages_for() {
     windows) echo cmake make g++ libgtest-dev gettext g++-mingw-w64-x86-64-posix wine wine64 locales ;;
     fuzz) echo cmake make clang libclang-rt-14-dev ;;
     memcheck) echo cmake make g++ libgtest-dev valgrind ;;
-    packages) echo cmake make g++ git binutils dpkg-dev lintian man-db bash-completion zip unzip \
+    packages) echo cmake make g++ git binutils dpkg-dev lintian man-db bash-completion zip unzip python3 \
       g++-mingw-w64-x86-64-posix wine wine64 ;;
     *) echo "install_packages.sh: unknown suite '$1'" >&2; exit 2 ;;
   esac

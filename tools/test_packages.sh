@@ -138,12 +138,7 @@ cmp "$first/$zip" "$again/$zip" || fail "$zip differs between two builds of one 
 pass "both packages are the same bytes when built again"
 
 # --- The Windows zip ---------------------------------------------------------
-{
-  printf '%s\n' LICENSE.txt orglist.exe zirk1.txt
-  for readme in README.md README.*.md; do
-    if [ -e "$readme" ]; then echo "${readme%.md}.txt"; fi
-  done
-} | sort >"$work/zip-expected"
+printf '%s\n' LICENSE.txt orglist.exe zirk1.txt 使用說明.txt | sort >"$work/zip-expected"
 unzip -Z1 "$first/$zip" | sort >"$work/zip-names"
 diff -u "$work/zip-expected" "$work/zip-names" || fail "the zip holds other files than expected"
 # DOS times count in two seconds: an odd second is the next even one.
@@ -156,19 +151,35 @@ if grep -v ': *0 bytes' "$work/zip-extra"; then fail "zip entries have extra fie
 mkdir "$work/unzipped"
 unzip -q "$first/$zip" -d "$work/unzipped"
 cd "$work/unzipped"
-for text in README*.txt LICENSE.txt; do
-  source=${text%.txt}.md
-  if [ "$text" = LICENSE.txt ]; then source=LICENSE; fi
+for text in 使用說明.txt LICENSE.txt; do
+  source=LICENSE
+  if [ "$text" = 使用說明.txt ]; then
+    source=packaging/windows/guide.txt
+    # Notepad reads UTF-8 by its byte order mark, as the older ones need.
+    [ "$(head -c 3 "$text" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "$text has no byte order mark"
+    iconv -f UTF-8 -t UTF-8 "$text" >/dev/null || fail "$text is not UTF-8"
+  fi
   [ "$(grep -c $'\r$' "$text")" = "$(wc -l <"$text")" ] || fail "$text has lines not ending in CR LF"
-  tr -d '\r' <"$text" | cmp - "$OLDPWD/$source" || fail "$text is not $source"
+  tail -c +$([ "$text" = 使用說明.txt ] && echo 4 || echo 1) "$text" | tr -d '\r' | cmp - "$OLDPWD/$source" ||
+    fail "$text is not $source"
 done
+# The guide comes first in Chinese, then in English, and speaks of no build.
+head -c 200 使用說明.txt | grep -q '使用說明' || fail "the guide does not open in Chinese"
+grep -q "user's guide" 使用說明.txt || fail "the guide has no English part"
+if grep -i -E 'cmake|ctest|fuzz' 使用說明.txt; then fail "the guide speaks of building or testing"; fi
+# Its name is marked as UTF-8 in the zip, so that Windows shows it as it is.
+python3 - "$OLDPWD/$first/$zip" <<'FLAG' || fail "the guide's name is not marked as UTF-8 in the zip"
+import sys, zipfile
+names = {i.filename: i.flag_bits for i in zipfile.ZipFile(sys.argv[1]).infolist()}
+sys.exit(0 if names.get("使用說明.txt", 0) & 0x800 else 1)
+FLAG
 cmp zirk1.txt "$OLDPWD/examples/zirk1.txt" || fail "zirk1.txt is not examples/zirk1.txt"
 if strings -a orglist.exe | grep -F -e "$OLDPWD" -e "$first"; then fail "orglist.exe names its build folder"; fi
 # The link time in the program's header (at 8 past the PE header) is 0.
 pe_header=$(od -An -tu4 -j60 -N4 orglist.exe)
 [ "$(od -An -tu4 -j$((pe_header + 8)) -N4 orglist.exe | tr -d ' ')" = 0 ] ||
   fail "orglist.exe's header holds a link time"
-pass "the zip: the program, CR LF texts, the example; times $zip_time, no extra fields"
+pass "the zip: the program, the user's guide (UTF-8 with a mark, CR LF, its name marked UTF-8), the licence, the example; times $zip_time, no extra fields"
 
 export WINEPREFIX=$work/wine WINEDEBUG=-all
 mkdir "$WINEPREFIX"
