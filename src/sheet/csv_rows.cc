@@ -50,44 +50,22 @@ constexpr Stops kStops;
 
 int CsvRows::take_run(SheetCell& cell, const bool (&stops)[256]) {
   for (;;) {
-    if (peek() == kEnd) return kEnd;
-    const unsigned char* start = buffer_ + pos_;
-    const unsigned char* end = buffer_ + len_;
-    const unsigned char* at = start;
-    while (at < end && !stops[*at]) ++at;
-    const auto n = static_cast<std::size_t>(at - start);
+    std::size_t size = 0;
+    const unsigned char* start = text_.view(size);
+    if (size == 0) return kEnd;
+    std::size_t n = 0;
+    while (n < size && !stops[start[n]]) ++n;
     cell.append(start, n);
-    pos_ += n;
+    text_.take(n);
     taken_ += static_cast<std::int64_t>(n);
-    if (at < end) return peek();
+    if (n < size) return peek();
   }
-}
-
-int CsvRows::peek() {
-  if (pos_ == len_) {
-    if (ended_) return kEnd;
-    const std::ptrdiff_t n = text_.read(buffer_, sizeof buffer_);
-    if (n <= 0) {
-      ended_ = true;
-      failed_ = n < 0;
-      return kEnd;
-    }
-    pos_ = 0;
-    len_ = static_cast<std::size_t>(n);
-  }
-  // A 0x1A ends the data, as in every text file of the program's.
-  if (buffer_[pos_] == text_mode::kEndOfFile) {
-    ended_ = true;
-    pos_ = len_;
-    return kEnd;
-  }
-  return buffer_[pos_];
 }
 
 int CsvRows::get() {
   const int c = peek();
   if (c == kEnd) return c;
-  ++pos_;
+  text_.take();
   ++taken_;
   // A line ends at a LF, or at a CR not before one.
   if (c == text_mode::kLf || (c == text_mode::kCr && peek() != text_mode::kLf)) {
@@ -151,7 +129,7 @@ bool CsvRows::next(SheetRow& row) {
     bool beyond_filled = false;
     const bool read = read_record(row, cells, beyond_filled);
     // A row cut short by a failed read is no row.
-    if (failed_) {
+    if (text_.failed()) {
       problem_ = {SheetFault::kUnreadable, line_};
       return false;
     }

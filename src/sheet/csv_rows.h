@@ -14,33 +14,29 @@
 
 #include "io/byte_stream.h"
 #include "sheet/sheet_rows.h"
+#include "sheet/sheet_text.h"
 
 namespace orglist {
 
 class CsvRows final : public SheetRows {
  public:
   // Reads the Big5 text of `text`, which stays the caller's.
-  explicit CsvRows(ByteSource& text) : text_(text) {}
+  explicit CsvRows(ByteSource& text) : text_(text, true) {}
 
   bool next(SheetRow& row) override;
   const SheetProblem& problem() const override { return problem_; }
 
  private:
-  static constexpr int kEnd = -1;
+  static constexpr int kEnd = SheetText::kEnd;
   int get();
-  int peek();
+  int peek() { return text_.peek(); }
   // Takes the bytes up to the next that `stops` (a byte the cell does not
   // simply hold) into `cell`, and returns that byte, not taken, or kEnd.
   int take_run(SheetCell& cell, const bool (&stops)[256]);
   // Reads one record into `row`; false at the end of the data.
   bool read_record(SheetRow& row, std::size_t& cells, bool& beyond_filled);
 
-  ByteSource& text_;
-  unsigned char buffer_[16 * 1024];
-  std::size_t pos_ = 0;
-  std::size_t len_ = 0;
-  bool ended_ = false;
-  bool failed_ = false;
+  SheetText text_;
   bool first_ = true;
   std::int64_t line_ = 1;
   std::int64_t line_start_ = 0;  // bytes read before the current line

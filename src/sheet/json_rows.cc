@@ -32,25 +32,10 @@ void add_character(SheetCell& cell, char32_t code) {
 
 }  // namespace
 
-int JsonRows::peek() {
-  if (pos_ == len_) {
-    if (ended_) return kEnd;
-    const std::ptrdiff_t n = text_.read(buffer_, sizeof buffer_);
-    if (n <= 0) {
-      ended_ = true;
-      failed_ = n < 0;
-      return kEnd;
-    }
-    pos_ = 0;
-    len_ = static_cast<std::size_t>(n);
-  }
-  return buffer_[pos_];
-}
-
 int JsonRows::get() {
   const int c = peek();
   if (c == kEnd) return c;
-  ++pos_;
+  text_.take();
   if (c == text_mode::kLf) {
     ++line_;
     column_ = 1;
@@ -69,7 +54,7 @@ int JsonRows::next_token() {
 
 bool JsonRows::fail(const char* expected) {
   if (!problem_.ok()) return false;
-  problem_.fault = failed_ ? SheetFault::kUnreadable : SheetFault::kNotJson;
+  problem_.fault = text_.failed() ? SheetFault::kUnreadable : SheetFault::kNotJson;
   problem_.row = line_;
   problem_.line_column = column_;
   problem_.expected = expected;
@@ -242,7 +227,7 @@ bool JsonRows::next(SheetRow& row) {
       }
       case State::kEnd:
         if (next_token() != kEnd) return fail("the end");
-        if (failed_) return fail("the end");
+        if (text_.failed()) return fail("the end");
         return false;
     }
   }

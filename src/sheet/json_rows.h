@@ -11,22 +11,23 @@
 
 #include "io/byte_stream.h"
 #include "sheet/sheet_rows.h"
+#include "sheet/sheet_text.h"
 
 namespace orglist {
 
 class JsonRows final : public SheetRows {
  public:
   // Reads the Big5 text of `text`, which stays the caller's.
-  explicit JsonRows(ByteSource& text) : text_(text) {}
+  explicit JsonRows(ByteSource& text) : text_(text, false) {}
 
   bool next(SheetRow& row) override;
   const SheetProblem& problem() const override { return problem_; }
 
  private:
   enum class State : unsigned char { kStart, kColleges, kDepartments, kEnd };
-  static constexpr int kEnd = -1;
+  static constexpr int kEnd = SheetText::kEnd;
 
-  int peek();
+  int peek() { return text_.peek(); }
   int get();
   // Past blanks, the next character, not taken.
   int next_token();
@@ -36,12 +37,7 @@ class JsonRows final : public SheetRows {
   bool fail(const char* expected);
   void make_row(SheetRow& row, bool with_department);
 
-  ByteSource& text_;
-  unsigned char buffer_[16 * 1024];
-  std::size_t pos_ = 0;
-  std::size_t len_ = 0;
-  bool ended_ = false;
-  bool failed_ = false;
+  SheetText text_;
   std::int64_t line_ = 1;
   std::int64_t column_ = 1;
 
