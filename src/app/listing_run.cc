@@ -157,8 +157,13 @@ int run_organisation_listing(Platform& platform, const ListingOptions& options) 
     fixed =
         fix_after_listing(platform, options.source, std::move(listed.file), *listed.at_open, out);
   } else if (write) {
-    fixed = listed.file->rewind() ? write_beside_sheet(platform, options.source, *listed.file, out)
-                                  : kExitCannotOpen;
+    if (listed.file->rewind()) {
+      fixed = write_beside_sheet(platform, options.source, *listed.file, out);
+    } else {
+      write_cannot_write(out, Messages(platform), options.source.name,
+                         ReplaceResult::failed(ReplaceFailure::kContentUnreadable));
+      fixed = kExitCannotOpen;
+    }
   }
   if (fix || write) {
     // What the fix did and left stays in sight until it is read: a console

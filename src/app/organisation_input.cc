@@ -55,6 +55,9 @@ class SpooledSource final : public ByteSource {
 // The sheet in `file`, read again from its start for each pass over it.
 std::unique_ptr<SheetSource> sheet_for(ByteSource& file, InputEncoding encoding, InputForm form) {
   if (form == InputForm::kText) return nullptr;
+  // JSON is UTF-8 unless a byte order mark says otherwise: text that could
+  // be read either way is not taken for Big5.
+  if (form == InputForm::kJson && encoding == InputEncoding::kAuto) encoding = InputEncoding::kUtf8;
   auto open = [&file, encoding, form, first = true]() mutable {
     OpenedRows opened;
     if (!first && !file.rewind()) return opened;

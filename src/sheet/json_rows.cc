@@ -24,6 +24,7 @@ void add_character(SheetCell& cell, char32_t code) {
   const std::uint16_t pair = cp950::pair_for(code);
   if (pair == 0) {
     cell.add('?');
+    cell.lacking = true;
     return;
   }
   cell.add(static_cast<unsigned char>(pair >> 8));
@@ -166,6 +167,7 @@ bool JsonRows::next(SheetRow& row) {
     switch (state_) {
       case State::kStart:
         if (!expect('{', "{") || !key("school")) return false;
+        next_token();
         college_row_ = line_;
         if (!string(school_, "\"school\"") || !expect(',', ",") || !key("colleges") ||
             !expect('[', "[")) {
@@ -186,6 +188,7 @@ bool JsonRows::next(SheetRow& row) {
         continue;
       case State::kColleges:
         if (!expect('{', "{") || !key("name")) return false;
+        next_token();
         college_row_ = line_;
         if (!string(college_, "\"name\"") || !expect(',', ",") || !key("departments") ||
             !expect('[', "[")) {
@@ -219,6 +222,7 @@ bool JsonRows::next(SheetRow& row) {
           continue;
         }
         if (any_department_ && !expect(',', ", ]")) return false;
+        next_token();
         department_row_ = line_;
         if (!string(department_, "\"\"")) return false;
         make_row(row, true);

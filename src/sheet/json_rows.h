@@ -2,7 +2,8 @@
 // nothing else: {"school": "…", "colleges": [{"name": "…", "departments":
 // ["…", …]}, …]}, its keys in that order, blanks anywhere between tokens.
 // Strings may hold every escape of JSON; a character that code page 950
-// lacks, escaped as \uXXXX, reads as ?.
+// lacks, escaped as \uXXXX, reads as ?. Without a byte order mark, JSON is
+// read as UTF-8 (organisation_input.h).
 #ifndef ORGLIST_SHEET_JSON_ROWS_H_
 #define ORGLIST_SHEET_JSON_ROWS_H_
 

@@ -32,7 +32,8 @@ void write_place(TextOutput& out, const Messages& m, const char* name, bool json
       return;
     case SheetFault::kTooFewCells:
     case SheetFault::kTooManyNames:
-      if (!json) {
+    case SheetFault::kLackingCharacter:
+      if (!json && (p.fault != SheetFault::kLackingCharacter || !p.column_known)) {
         // TRANSLATORS: the place of a mistake in a CSV file: its name and row.
         Messages::write(out, m.tr("%1$s: row %2$d: "), {file, p.row});
         return;
@@ -88,6 +89,11 @@ void write_sheet_problem(TextOutput& out, const Messages& m, const char* name, b
     case SheetFault::kLineBreak:
       out.write_utf8(
           m.tr("the name holds a line break, which a line of the organisation file cannot hold"));
+      break;
+    case SheetFault::kUnholdable:
+      out.write_utf8(
+          m.tr("the name holds a NUL or a 0x1A byte, which would cut the organisation"
+               " file short there"));
       break;
     case SheetFault::kNameTooLong:
       Messages::write(out,

@@ -22,6 +22,11 @@ struct SheetCell {
   unsigned char bytes[kRoom] = {};
   std::size_t size = 0;     // the whole cell's, which may be more than kept()
   bool line_break = false;  // it holds a CR or a LF
+  // It holds a NUL, which would cut the name short, or a 0x1A, which would
+  // end the organisation file there.
+  bool unholdable = false;
+  // A character Big5 lacks, written as ?, that no converter noted.
+  bool lacking = false;
 
   std::size_t kept() const { return size < kRoom ? size : kRoom; }
   std::string_view text() const { return {reinterpret_cast<const char*>(bytes), kept()}; }
@@ -29,6 +34,8 @@ struct SheetCell {
   void clear() {
     size = 0;
     line_break = false;
+    unholdable = false;
+    lacking = false;
   }
   // The `n` bytes at `bytes`, none of them a line break.
   void append(const unsigned char* bytes, std::size_t n) {
@@ -37,11 +44,13 @@ struct SheetCell {
       std::memcpy(this->bytes + size, bytes, n < room ? n : room);
     }
     size += n;
+    unholdable = unholdable || std::memchr(bytes, 0, n) != nullptr;
   }
   void add(unsigned char c) {
     if (size < kRoom) bytes[size] = c;
     ++size;
     line_break = line_break || c == '\r' || c == '\n';
+    unholdable = unholdable || c == 0 || c == 0x1A;
   }
   bool same_as(const SheetCell& other) const {
     return size == other.size && line_break == other.line_break && text() == other.text();
@@ -73,6 +82,7 @@ enum class SheetFault : unsigned char {
   kTooManyCells,      // a fourth cell that is not empty
   kUnclosedQuote,     // a quoted cell that never ends
   kLineBreak,         // a name holding a line break
+  kUnholdable,        // a name holding a NUL or a 0x1A
   kNameTooLong,       // a name of more than 49 bytes
   kNoSchool,          // a row without a school
   kNoCollege,         // a department without its college
@@ -89,6 +99,7 @@ struct SheetProblem {
   std::int64_t row = 0;
   SheetColumn column = SheetColumn::kSchool;
   std::int64_t line_column = 0;  // JSON: the byte of the line, from 1
+  bool column_known = true;      // false where only the row is known
   std::int64_t size = 0;         // kNameTooLong: the name's bytes
   const char* expected = "";     // kNotJson: what was due there
 

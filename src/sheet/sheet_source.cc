@@ -65,12 +65,18 @@ std::int64_t SheetSource::find_or_add(const SheetRow& row, bool& added) {
 }
 
 void SheetSource::note_lacking(const SheetRow& row, const ConvertingSource* converter) {
-  if (!lacking_.ok() || converter == nullptr || converter->unconvertible_count() == 0) return;
+  if (!lacking_.ok()) return;
+  for (int c = 0; c < 3; ++c) {
+    if (!row.cells[c].lacking) continue;
+    lacking_ = {SheetFault::kLackingCharacter, row.row, static_cast<SheetColumn>(c)};
+    return;
+  }
+  // A CSV row starts on the line of the converter's count, which counts
+  // LFs, where rows end in them: its column is then known by where it stood.
+  if (!gathers_ || converter == nullptr || converter->unconvertible_count() == 0) return;
   const Unconvertible& first = converter->unconvertible().front();
   if (first.line != row.row) return;
-  lacking_.fault = SheetFault::kLackingCharacter;
-  lacking_.row = row.row;
-  lacking_.column = SheetColumn::kSchool;
+  lacking_ = {SheetFault::kLackingCharacter, row.row, SheetColumn::kSchool};
   for (int c = 1; c < 3; ++c) {
     if (row.columns[c] != 0 && row.columns[c] <= first.column) {
       lacking_.column = static_cast<SheetColumn>(c);
@@ -97,6 +103,7 @@ const SheetProblem& SheetSource::prepare() {
       const SheetCell& cell = row.cells[c];
       const auto column = static_cast<SheetColumn>(c);
       if (cell.line_break) return fail(SheetFault::kLineBreak, row, column), problem_;
+      if (cell.unholdable) return fail(SheetFault::kUnholdable, row, column), problem_;
       if (cell.size > kMaxNameBytes) {
         return fail(SheetFault::kNameTooLong, row, column, static_cast<std::int64_t>(cell.size)),
                problem_;
@@ -137,6 +144,11 @@ const SheetProblem& SheetSource::prepare() {
   if (!opened.rows->problem().ok()) {
     problem_ = opened.rows->problem();
     return problem_;
+  }
+  // A character Big5 lacks where no row could tell its column: its line.
+  if (lacking_.ok() && opened.converter != nullptr && opened.converter->unconvertible_count() > 0) {
+    lacking_ = {SheetFault::kLackingCharacter, opened.converter->unconvertible().front().line};
+    lacking_.column_known = false;
   }
   if (!any) problem_.fault = SheetFault::kEmpty;
   return problem_;
@@ -182,19 +194,26 @@ bool SheetSource::step() {
         index_ = -1;
         if (rows_.rows == nullptr) return false;
       }
+      served_ = 0;
       return true;
     }
     case Stage::kDepartments: {
       const College& college = colleges_[college_];
       if (index_ == college.last) {
+        // The sheet changed since it was counted: the count would be wrong.
+        if (served_ != college.departments) return false;
         stage_ = ++college_ < size_ ? Stage::kCollegeName : Stage::kDone;
         return true;
       }
-      if (!rows_.rows->next(row_)) return false;  // the file changed since it was read
+      // The file changed since it was read, or cannot be read again.
+      if (rows_.rows == nullptr || !rows_.rows->next(row_)) return false;
       ++index_;
       if (index_ >= college.first && row_.college().same_as(college.name) &&
           !row_.department().empty()) {
-        stage_line(row_.department().bytes, row_.department().size);
+        const SheetCell& name = row_.department();
+        if (name.size > kMaxNameBytes || name.line_break || name.unholdable) return false;
+        if (++served_ > college.departments) return false;
+        stage_line(name.bytes, name.size);
       }
       return true;
     }

@@ -112,6 +112,7 @@ class SheetSource final : public ByteSource {
   std::size_t college_ = 0;
   OpenedRows rows_;
   std::int64_t index_ = -1;  // of the last row read through rows_
+  std::int64_t served_ = 0;  // departments of the college served so far
   SheetRow row_;
   bool failed_ = false;
   unsigned char staged_[1024];

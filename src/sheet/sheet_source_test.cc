@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/organisation_input.h"
+#include "sheet/csv_rows.h"
 #include "testing/test_support.h"
 
 namespace orglist {
@@ -253,6 +254,92 @@ TEST(SheetSourceTest, APipeIsReadWholeAndServedAsAFileIs) {
     text.append(reinterpret_cast<const char*>(block), static_cast<std::size_t>(n));
   }
   EXPECT_EQ(text, "S\r\n2\r\nA\r\n2\r\n1\r\n2\r\nB\r\n1\r\n1\r\n");
+}
+
+}  // namespace
+}  // namespace orglist
+
+namespace orglist {
+namespace {
+
+TEST(SheetSourceTest, ACharacterBig5LacksIsFoundWhereverItStands) {
+  const struct {
+    const char* what;
+    std::string sheet;
+    InputForm form;
+    std::int64_t row;  // or line
+  } cases[] = {
+      {"JSON, a department on a line of its own",
+       "{\"school\":\"S\",\"colleges\":[{\"name\":\"A\",\"departments\":[\"x\",\n\"\xC3\xA9\"]}]}",
+       InputForm::kJson, 2},
+      {"JSON, escaped", R"({"school":"S","colleges":[{"name":"A","departments":["\u00e9"]}]})",
+       InputForm::kJson, 1},
+      {"CSV whose rows end in a lone CR", "School,College,Department\rS,A,\xF0\x9F\x98\x80\r",
+       InputForm::kCsv, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Made made = made_from(c.sheet, c.form);
+    EXPECT_TRUE(made.problem.ok());
+    EXPECT_EQ(made.lacking.fault, SheetFault::kLackingCharacter);
+    EXPECT_EQ(made.lacking.row, c.row);
+  }
+}
+
+TEST(SheetSourceTest, ANameThatWouldCutTheFileShortIsAProblem) {
+  const struct {
+    const char* what;
+    std::string sheet;
+    InputForm form;
+  } cases[] = {
+      {"a NUL in a CSV cell", std::string("S,A\0B,x\n", 8), InputForm::kCsv},
+      {"an escaped NUL", R"({"school":"S","colleges":[{"name":"A\u0000B","departments":[]}]})",
+       InputForm::kJson},
+      {"an escaped 0x1A", R"({"school":"S","colleges":[{"name":"A\u001aB","departments":[]}]})",
+       InputForm::kJson},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Made made = made_from(c.sheet, c.form);
+    EXPECT_EQ(made.problem.fault, SheetFault::kUnholdable);
+    EXPECT_EQ(made.problem.column, SheetColumn::kCollege);
+  }
+}
+
+TEST(SheetSourceTest, AJsonProblemIsToldAtTheLineOfItsString) {
+  const std::string json =
+      "{\"school\":\"S\",\"colleges\":[{\"name\":\"A\",\"departments\":[\"x\",\n\"" +
+      std::string(kMaxNameBytes + 1, 'y') + "\"]}]}";
+  const Made made = made_from(json, InputForm::kJson);
+  EXPECT_EQ(made.problem.fault, SheetFault::kNameTooLong);
+  EXPECT_EQ(made.problem.row, 2);
+}
+
+// Rows that differ from those counted, as a sheet saved again between the
+// two readings gives them.
+TEST(SheetSourceTest, ASheetChangedSinceItWasCountedFailsToBeRead) {
+  int opened = 0;
+  std::unique_ptr<MemorySource> text;
+  SheetSource sheet(
+      [&]() {
+        OpenedRows rows;
+        if (++opened > 2) return rows;  // cannot be read again
+        text = std::make_unique<MemorySource>(opened == 1 ? "S,A,x\nS,A,y\nS,B,\n"
+                                                          : "S,A,x\nS,C,y\nS,B,\n");
+        rows.rows = std::make_unique<CsvRows>(*text);
+        return rows;
+      },
+      true);
+  ASSERT_TRUE(sheet.prepare().ok());
+  std::string served;
+  unsigned char block[256];
+  std::ptrdiff_t n = 0;
+  while ((n = sheet.read(block, sizeof block)) > 0)
+    served.append(reinterpret_cast<char*>(block), n);
+  EXPECT_EQ(n, -1);
+  EXPECT_EQ(sheet.read(block, sizeof block), -1);  // and stays failed
+  // Nothing past the college whose names no longer match its count.
+  EXPECT_EQ(served.find("B\r\n"), std::string::npos);
 }
 
 }  // namespace
