@@ -22,9 +22,20 @@ std::size_t hash_of(const SheetCell& cell) {
 struct SheetSource::College {
   SheetCell name;
   std::int64_t departments = 0;
+  std::int64_t rows = 0;   // that name it
   std::int64_t first = 0;  // the index of its first row, and of its last
   std::int64_t last = 0;
   std::int64_t first_row = 0;  // the sheet's row of its first
+  // Where its names stand in the arena, while a batch holds them.
+  std::size_t arena_at = 0;
+  std::size_t arena_size = 0;
+  std::int64_t gathered = 0;
+
+  // Other colleges' rows stand between its first and its last.
+  bool apart() const { return last - first + 1 != rows; }
+  std::size_t arena_room() const {
+    return static_cast<std::size_t>(departments) * (kMaxNameBytes + 1);
+  }
 };
 
 SheetSource::SheetSource(std::function<OpenedRows()> open, bool gathers)
@@ -44,14 +55,20 @@ bool SheetSource::fail(SheetFault fault, const SheetRow& row, SheetColumn column
   return false;
 }
 
+std::int64_t SheetSource::find(const SheetCell& name, std::size_t& slot) const {
+  slot = hash_of(name) & (kSlots - 1);
+  for (; slots_[slot] != 0; slot = (slot + 1) & (kSlots - 1)) {
+    const std::size_t at = static_cast<std::size_t>(slots_[slot] - 1);
+    if (colleges_[at].name.same_as(name)) return static_cast<std::int64_t>(at);
+  }
+  return -1;
+}
+
 std::int64_t SheetSource::find_or_add(const SheetRow& row, bool& added) {
   added = false;
-  std::size_t slot = hash_of(row.college()) & (kSlots - 1);
+  std::size_t slot = 0;
   if (gathers_) {
-    for (; slots_[slot] != 0; slot = (slot + 1) & (kSlots - 1)) {
-      const std::size_t at = static_cast<std::size_t>(slots_[slot] - 1);
-      if (colleges_[at].name.same_as(row.college())) return static_cast<std::int64_t>(at);
-    }
+    if (const std::int64_t at = find(row.college(), slot); at >= 0) return at;
   } else if (!row.new_college && size_ > 0) {
     return static_cast<std::int64_t>(size_ - 1);
   }
@@ -132,6 +149,7 @@ const SheetProblem& SheetSource::prepare() {
       ++moves_count_;
     }
     college.last = index;
+    ++college.rows;
     previous = at;
     if (!row.department().empty()) {
       if (college.departments == kMostNames) {
@@ -152,6 +170,57 @@ const SheetProblem& SheetSource::prepare() {
   }
   if (!any) problem_.fault = SheetFault::kEmpty;
   return problem_;
+}
+
+bool SheetSource::gather_batch() {
+  if (arena_ == nullptr) arena_ = std::make_unique<unsigned char[]>(kArenaBytes);
+  // The colleges from this one on whose names fit, and the rows that hold them.
+  std::size_t used = 0;
+  std::int64_t from = colleges_[college_].first;
+  std::int64_t to = colleges_[college_].last;
+  std::size_t end = college_;
+  for (; end < size_; ++end) {
+    College& college = colleges_[end];
+    if (end > college_ && used + college.arena_room() > kArenaBytes) break;
+    college.arena_at = used;
+    college.arena_size = 0;
+    college.gathered = 0;
+    used += college.arena_room();
+    from = college.first < from ? college.first : from;
+    to = college.last > to ? college.last : to;
+  }
+  batch_begin_ = college_;
+  batch_end_ = end;
+  rows_ = open_();
+  index_ = -1;
+  if (rows_.rows == nullptr) return false;
+  while (index_ < to) {
+    if (!rows_.rows->next(row_)) return false;
+    if (++index_ < from || row_.department().empty()) continue;
+    std::size_t slot = 0;
+    const std::int64_t at = find(row_.college(), slot);
+    if (at < static_cast<std::int64_t>(batch_begin_) || at >= static_cast<std::int64_t>(end)) {
+      continue;
+    }
+    College& college = colleges_[static_cast<std::size_t>(at)];
+    const SheetCell& name = row_.department();
+    // The sheet changed since it was counted.
+    if (name.size > kMaxNameBytes || name.line_break || name.unholdable ||
+        ++college.gathered > college.departments) {
+      return false;
+    }
+    unsigned char* to_name = arena_.get() + college.arena_at + college.arena_size;
+    to_name[0] = static_cast<unsigned char>(name.size);
+    std::memcpy(to_name + 1, name.bytes, name.size);
+    college.arena_size += 1 + name.size;
+  }
+  for (std::size_t i = batch_begin_; i < batch_end_; ++i) {
+    if (colleges_[i].gathered != colleges_[i].departments) return false;
+  }
+  // The rows were read past where a college that stands together starts.
+  rows_ = {};
+  index_ = -1;
+  return true;
 }
 
 void SheetSource::stage_line(const unsigned char* bytes, std::size_t size) {
@@ -185,16 +254,39 @@ bool SheetSource::step() {
     case Stage::kDepartmentCount: {
       const College& college = colleges_[college_];
       stage_count(college.departments);
-      stage_ = Stage::kDepartments;
+      served_ = 0;
       if (college.departments == 0) {
         stage_ = ++college_ < size_ ? Stage::kCollegeName : Stage::kDone;
-      } else if (rows_.rows == nullptr || index_ >= college.first) {
-        // Its rows stand before where the rows were left: from their start.
-        rows_ = open_();
-        index_ = -1;
-        if (rows_.rows == nullptr) return false;
+      } else if (college_ < batch_end_ && college_ >= batch_begin_) {
+        stage_ = Stage::kBatchedDepartments;
+        arena_cursor_ = college.arena_at;
+      } else if (gathers_ && college.apart() && college.arena_room() <= kArenaBytes) {
+        // Rows apart are gathered for as many colleges as the arena holds in
+        // one reading, rather than the whole sheet read again for each.
+        if (!gather_batch()) return false;
+        stage_ = Stage::kBatchedDepartments;
+        arena_cursor_ = college.arena_at;
+      } else {
+        stage_ = Stage::kDepartments;
+        if (rows_.rows == nullptr || index_ >= college.first) {
+          // Its rows stand before where the rows were left: from their start.
+          rows_ = open_();
+          index_ = -1;
+          if (rows_.rows == nullptr) return false;
+        }
       }
-      served_ = 0;
+      return true;
+    }
+    case Stage::kBatchedDepartments: {
+      const College& college = colleges_[college_];
+      if (served_ == college.departments) {
+        stage_ = ++college_ < size_ ? Stage::kCollegeName : Stage::kDone;
+        return true;
+      }
+      const std::size_t size = arena_[arena_cursor_];
+      stage_line(arena_.get() + arena_cursor_ + 1, size);
+      arena_cursor_ += 1 + size;
+      ++served_;
       return true;
     }
     case Stage::kDepartments: {
@@ -245,6 +337,7 @@ std::ptrdiff_t SheetSource::read(unsigned char* buffer, std::size_t capacity) {
 }
 
 bool SheetSource::rewind() {
+  batch_begin_ = batch_end_ = 0;
   stage_ = Stage::kSchool;
   college_ = 0;
   rows_ = {};

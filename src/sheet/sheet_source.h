@@ -10,9 +10,10 @@
 // apart: they are gathered in the order the colleges first appear, and
 // moved() tells which rows were. Nothing is dropped, nothing is doubled.
 //
-// Memory is fixed: a table of up to kMaxColleges colleges, made once, and
-// one row at a time. Rows that stand together are read once more in all;
-// rows apart, once more for each college they stand between.
+// Memory is fixed: a table of up to kMaxColleges colleges, made once, one
+// row at a time, and, where rows stand apart, an arena of kArenaBytes for the
+// names gathered. Rows that stand together are read once more in all; rows
+// apart, once more for each arena's worth of names.
 #ifndef ORGLIST_SHEET_SHEET_SOURCE_H_
 #define ORGLIST_SHEET_SHEET_SOURCE_H_
 
@@ -38,6 +39,9 @@ struct OpenedRows {
 class SheetSource final : public ByteSource {
  public:
   static constexpr std::size_t kMaxColleges = 4096;
+  // Where the names of colleges whose rows stand apart are gathered, a
+  // batch of colleges at a time: made once, at the first such college.
+  static constexpr std::size_t kArenaBytes = 1024 * 1024;
   // How many moved rows are told by their row; the rest are counted.
   static constexpr std::size_t kKeptMoves = 8;
 
@@ -83,10 +87,15 @@ class SheetSource final : public ByteSource {
     kCollegeName,
     kDepartmentCount,
     kDepartments,
+    kBatchedDepartments,  // from the arena
     kDone,
   };
 
+  // The college named `name` (gathering only), or -1; `slot` where it is,
+  // or the free slot it would take.
+  std::int64_t find(const SheetCell& name, std::size_t& slot) const;
   std::int64_t find_or_add(const SheetRow& row, bool& added);
+  bool gather_batch();
   void note_lacking(const SheetRow& row, const ConvertingSource* converter);
   bool fail(SheetFault fault, const SheetRow& row, SheetColumn column, std::int64_t size = 0);
   void stage_line(const unsigned char* bytes, std::size_t size);
@@ -113,6 +122,10 @@ class SheetSource final : public ByteSource {
   OpenedRows rows_;
   std::int64_t index_ = -1;  // of the last row read through rows_
   std::int64_t served_ = 0;  // departments of the college served so far
+  std::unique_ptr<unsigned char[]> arena_;
+  std::size_t batch_begin_ = 0;  // the colleges whose names the arena holds
+  std::size_t batch_end_ = 0;
+  std::size_t arena_cursor_ = 0;
   SheetRow row_;
   bool failed_ = false;
   unsigned char staged_[1024];

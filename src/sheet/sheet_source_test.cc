@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -340,6 +341,56 @@ TEST(SheetSourceTest, ASheetChangedSinceItWasCountedFailsToBeRead) {
   EXPECT_EQ(sheet.read(block, sizeof block), -1);  // and stays failed
   // Nothing past the college whose names no longer match its count.
   EXPECT_EQ(served.find("B\r\n"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orglist
+
+namespace orglist {
+namespace {
+
+// Colleges whose rows alternate, as a sheet sorted by department holds them:
+// gathered in a few readings, not one for each college.
+TEST(SheetSourceTest, RowsApartOfManyCollegesAreGatheredInAFewReadings) {
+  constexpr int kColleges = 300;
+  constexpr int kRounds = 20;
+  // Appended piece by piece, which a compiler's false warning about
+  // std::string's operator+ does not trip on.
+  const auto line = [](std::string& to, std::initializer_list<std::string> parts) {
+    for (const std::string& part : parts) to.append(part);
+  };
+  std::string sheet;
+  std::string file;
+  line(file, {"S\r\n", std::to_string(kColleges), "\r\n"});
+  for (int r = 0; r < kRounds; ++r) {
+    for (int c = 0; c < kColleges; ++c) {
+      line(sheet, {"S,C", std::to_string(c), ",D", std::to_string(r), "\n"});
+    }
+  }
+  for (int c = 0; c < kColleges; ++c) {
+    line(file, {"C", std::to_string(c), "\r\n", std::to_string(kRounds), "\r\n"});
+    for (int r = 0; r < kRounds; ++r) line(file, {"D", std::to_string(r), "\r\n"});
+  }
+  int readings = 0;
+  std::unique_ptr<MemorySource> text;
+  SheetSource source(
+      [&]() {
+        ++readings;
+        text = std::make_unique<MemorySource>(sheet);
+        OpenedRows rows;
+        rows.rows = std::make_unique<CsvRows>(*text);
+        return rows;
+      },
+      true);
+  ASSERT_TRUE(source.prepare().ok());
+  std::string served;
+  unsigned char block[4096];
+  for (std::ptrdiff_t n; (n = source.read(block, sizeof block)) > 0;) {
+    served.append(reinterpret_cast<char*>(block), static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(served, file);
+  // The first to count, and one for an arena that holds every name here.
+  EXPECT_EQ(readings, 2);
 }
 
 }  // namespace
