@@ -59,6 +59,24 @@ TEST_F(TerminalTest, ExampleSchoolShowsAsChineseBeforeTheWait) {
   EXPECT_EQ(press_enter(), 0);
 }
 
+// A format's data on a terminal or console is shown as the text it holds,
+// as the listing is, with no byte order mark; redirected, it stays its own
+// bytes (end_to_end_test.cc).
+TEST_F(TerminalTest, FormatDataShowsAsChineseOnATerminal) {
+  std::ifstream example(ORGLIST_EXAMPLE_FILE, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << example.rdbuf();
+  write_file(bytes.str());
+  const std::string csv = screen_of_run({"--format=csv"}, {});
+  EXPECT_EQ(last_status_, 0);
+  EXPECT_NE(csv.find("School,College,Department\n國立山海大學,文學院,中國文學系\n"),
+            std::string::npos)
+      << csv;
+  EXPECT_EQ(csv.find("\uFEFF"), std::string::npos) << csv;
+  const std::string json = screen_of_run({"--format=json"}, {});
+  EXPECT_NE(json.find("\"school\": \"國立山海大學\""), std::string::npos) << json;
+}
+
 // The example saved as UTF-8, as Notepad saves it today, and run as a
 // double-click runs it: with no option, it lists as Chinese all the same.
 TEST_F(TerminalTest, SchoolSavedAsUtf8ShowsAsChineseWithNoOption) {

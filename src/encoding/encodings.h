@@ -47,7 +47,8 @@ enum class OutputEncoding {
 enum class StreamText {
   kListing,
   kMessages,
-  kData,  // a format's own UTF-8: its bytes as they are, wherever they go
+  kData,  // a format's own UTF-8: its bytes as they are, but on a terminal or
+          // console, where it is shown as the text it holds
 };
 
 // What a stream's text becomes.
@@ -64,7 +65,10 @@ enum class OutputTarget {
 // Away from a terminal or console, the listing stays Big5, as it always was,
 // and messages follow the locale, as every other program's text does there.
 constexpr OutputTarget output_target(OutputEncoding asked, bool is_terminal, StreamText text) {
-  if (text == StreamText::kData) return OutputTarget::kBig5;
+  if (text == StreamText::kData) {
+    return is_terminal && asked == OutputEncoding::kAuto ? OutputTarget::kTerminal
+                                                         : OutputTarget::kBig5;
+  }
   switch (asked) {
     case OutputEncoding::kBig5:
       return OutputTarget::kBig5;

@@ -1,8 +1,10 @@
 // Where a format writes: standard output as bytes, gathered in a fixed buffer
 // and handed on when it is full and at the end. The formats write UTF-8 of
-// their own making, so the stream must pass its text as it is: the run starts
-// standard output with OutputEncoding::kBig5, which converts nothing,
-// whether it is a terminal, a file or a pipe.
+// their own making: to a file or a pipe it passes as it is (the stream
+// carries StreamText::kData); to a terminal or console it is shown as the
+// text it holds, as native text where the stream carries Unicode, else as
+// Big5, which the stream converts as it converts the listing (a character
+// Big5 lacks shows as ?). A character is never handed on in two parts.
 #ifndef ORGLIST_FORMAT_FORMAT_OUTPUT_H_
 #define ORGLIST_FORMAT_FORMAT_OUTPUT_H_
 
@@ -27,7 +29,7 @@ class FormatOutput {
     }
   }
   void put(char byte) {
-    if (used_ == kBufferBytes) flush();
+    if (used_ == kBufferBytes) hand_on_whole();
     buffer_[used_++] = byte;
   }
 
@@ -42,9 +44,15 @@ class FormatOutput {
   static constexpr std::size_t kBufferBytes = 8192;
 
   void write_in_pieces(std::string_view bytes);
+  // Hands on the first `size` bytes gathered, and keeps the rest.
+  void hand_on(std::size_t size);
+  // Hands on what is gathered but for a character cut short at its end,
+  // which a terminal must have whole.
+  void hand_on_whole();
 
   TextSink& sink_;
   bool failed_ = false;
+  bool started_ = false;  // something was handed on
   std::size_t used_ = 0;
   char buffer_[kBufferBytes];
 };
