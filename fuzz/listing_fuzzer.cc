@@ -31,7 +31,6 @@ namespace {
 using orglist::Count;
 using orglist::LastRead;
 using orglist::Level;
-using orglist::NameBuffer;
 using orglist::NamePlace;
 using orglist::OrganisationReader;
 using orglist::testing::MemorySource;
@@ -64,7 +63,7 @@ class StepChecker final : public orglist::OrganisationVisitor {
  public:
   explicit StepChecker(const OrganisationReader& reader) : reader_(reader) {}
 
-  bool on_name(const NamePlace&, const NameBuffer&, const LastRead&) override {
+  bool on_name(const NamePlace&, orglist::Name, const LastRead&) override {
     ++lines;
     name_failed = name_failed || reader_.is_failed();
     return step_done();
@@ -76,9 +75,7 @@ class StepChecker final : public orglist::OrganisationVisitor {
     kept = count;
     return step_done();
   }
-  bool on_rest_of_count_line(Level, const NameBuffer&, const LastRead&) override {
-    return step_done();
-  }
+  bool on_rest_of_count_line(Level, orglist::Name, const LastRead&) override { return step_done(); }
   bool on_names_empty_from(const NamePlace&, std::int64_t empty_lines) override {
     check(reader_.is_failed(), "names announced empty from a good reader");
     check(empty_lines >= 1, "no line announced");

@@ -25,8 +25,8 @@ Finding make(FindingKind kind, std::int64_t line, Level level = Level::kSchool) 
   return finding;
 }
 
-const unsigned char* bytes_of(const NameBuffer& name) {
-  return reinterpret_cast<const unsigned char*>(name.data());
+const unsigned char* bytes_of(Name name) {
+  return reinterpret_cast<const unsigned char*>(name.data);
 }
 
 // The line a name read stood on: a read that took its line end has moved on.
@@ -44,16 +44,16 @@ class Checker final : public OrganisationVisitor {
     record_.keep_fixes_after(fixes.after_line());
   }
 
-  bool on_name(const NamePlace& place, const NameBuffer& name, const LastRead& read) override {
+  bool on_name(const NamePlace& place, Name name, const LastRead& read) override {
     if (place.level == Level::kCollege) departments_.open = false;
     const std::int64_t line = line_of_name(read);
     note_name(line, place.level, name, read);
     if (read.stop == ReadStop::kTooLong) {
-      cut_name_ = name;
+      std::memcpy(cut_name_.data(), name.data, kMaxNameBytes);
       await(make(FindingKind::kNameTooLong, line, place.level), Awaits::kRestOfLine);
       return false;
     }
-    lines_.find_in_name(place.level, line, bytes_of(name), std::strlen(name.data()), read.stored);
+    lines_.find_in_name(place.level, line, bytes_of(name), name.size, read.stored);
     if (place.level == Level::kCollege) ++colleges_listed_;
     if (place.level == Level::kDepartment) ++departments_listed_;
     return true;
@@ -84,17 +84,16 @@ class Checker final : public OrganisationVisitor {
     return true;
   }
 
-  bool on_rest_of_count_line(Level level, const NameBuffer& rest, const LastRead& read) override {
+  bool on_rest_of_count_line(Level level, Name rest, const LastRead& read) override {
     const OpenCount& count = level == Level::kCollege ? colleges_ : departments_;
     const std::int64_t line = count.line;
     // The count's line is noted once its rest is known: a number with text
     // after it is less likely to be a count than a bare one.
-    const bool bare =
-        read.stop != ReadStop::kTooLong && is_blank(bytes_of(rest), std::strlen(rest.data()));
+    const bool bare = read.stop != ReadStop::kTooLong && is_blank(bytes_of(rest), rest.size);
     NotedLine counted;
     counted.number = line;
     counted.shape = bare ? LineShape::kNumber : LineShape::kNumberThenText;
-    counted.text_apart = !bare && is_blank_byte(static_cast<unsigned char>(rest[0]));
+    counted.text_apart = !bare && rest.size > 0 && is_blank_byte(bytes_of(rest)[0]);
     counted.value = count.count;
     counted.walked = Walked::kCount;
     note(counted);
@@ -199,9 +198,9 @@ class Checker final : public OrganisationVisitor {
     }
   }
 
-  void find_in_text_after_count(Level level, std::int64_t line, const NameBuffer& rest) {
+  void find_in_text_after_count(Level level, std::int64_t line, Name rest) {
     const auto* bytes = bytes_of(rest);
-    const std::size_t size = std::strlen(rest.data());
+    const std::size_t size = rest.size;
     lines_.find_in_encoding(line, bytes, size, count_column_);
     if (is_blank(bytes, size)) return;
     Finding ignored = make(FindingKind::kTextAfterCount, line, level);
@@ -303,20 +302,20 @@ class Checker final : public OrganisationVisitor {
 
   // The shape of a name line, for the record of counts; a number where a name
   // is due is what a count off by some lines leaves.
-  void note_name(std::int64_t line, Level level, const NameBuffer& name, const LastRead& read) {
+  void note_name(std::int64_t line, Level level, Name name, const LastRead& read) {
     if (!diagnose_) {
       // Only whether a name may be a count: then the diagnosis may read
       // the file otherwise than the walk.
       const auto* text = bytes_of(name);
       std::size_t i = 0;
-      while (is_blank_byte(text[i])) ++i;
-      const std::size_t left = std::strlen(name.data()) - i;
+      while (i < name.size && is_blank_byte(text[i])) ++i;
+      const std::size_t left = name.size - i;
       std::size_t length = 0;
       if (left > 0 &&
           big5_text_count_char(text + i, left, length).part != CountChar::Part::kOther) {
         NotedLine noted;
-        const LineShape shape = shape_of(text, std::strlen(name.data()), noted.value,
-                                         noted.in_range, nullptr, &noted.full_width);
+        const LineShape shape =
+            shape_of(text, name.size, noted.value, noted.in_range, nullptr, &noted.full_width);
         number_among_names_ = number_among_names_ || is_number(shape);
       }
       return;
@@ -324,7 +323,7 @@ class Checker final : public OrganisationVisitor {
     NotedLine noted;
     noted.number = line;
     noted.text = bytes_of(name);
-    noted.text_size = std::strlen(name.data());
+    noted.text_size = name.size;
     noted.text_cut = read.stop == ReadStop::kTooLong;
     noted.shape = shape_of(noted.text, noted.text_size, noted.value, noted.in_range,
                            &noted.text_apart, &noted.full_width);

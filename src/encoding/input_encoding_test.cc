@@ -837,9 +837,8 @@ TEST(OrganisationInputTest, ReadsEachEncodingAsBig5) {
     MemorySource file(c.file);
     OrganisationInput input(file, c.encoding);
     EXPECT_EQ(input.converter() != nullptr, c.converted);
-    NameBuffer name{};
-    input.reader().read_name(name);
-    EXPECT_EQ(std::string(name.data()), kXue);
+    Name name = input.reader().read_name();
+    EXPECT_EQ(std::string(name.text()), kXue);
   }
 }
 

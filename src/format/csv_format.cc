@@ -28,8 +28,8 @@ class NameField {
  public:
   // A comma and a quote are ASCII, and no second byte of a Big5 pair is
   // either, so the name's bytes tell whether it needs quotes.
-  void set(const NameBuffer& name) {
-    const std::string_view bytes = name_bytes(name);
+  void set(Name name) {
+    const std::string_view bytes = name.text();
     const bool quoted = bytes.find_first_of(",\"") != std::string_view::npos;
     size_ = 0;
     if (quoted) text_[size_++] = '"';
@@ -65,7 +65,7 @@ class CsvWriter final : public OrganisationVisitor {
  public:
   explicit CsvWriter(FormatOutput& out) : out_(out) {}
 
-  bool on_name(const NamePlace& place, const NameBuffer& name, const LastRead&) override {
+  bool on_name(const NamePlace& place, Name name, const LastRead&) override {
     switch (place.level) {
       case Level::kSchool:
         school_.set(name);

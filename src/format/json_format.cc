@@ -8,9 +8,9 @@ namespace orglist {
 namespace {
 
 // A JSON string holding `name`.
-void write_string(FormatOutput& out, const NameBuffer& name) {
+void write_string(FormatOutput& out, Name name) {
   out.put('"');
-  for_each_character(name_bytes(name), [&out](char32_t code) {
+  for_each_character(name.text(), [&out](char32_t code) {
     if (code == '"' || code == '\\') {
       out.put('\\');
       out.put(static_cast<char>(code));
@@ -33,7 +33,7 @@ class JsonWriter final : public OrganisationVisitor {
  public:
   explicit JsonWriter(FormatOutput& out) : out_(out) {}
 
-  bool on_name(const NamePlace& place, const NameBuffer& name, const LastRead&) override {
+  bool on_name(const NamePlace& place, Name name, const LastRead&) override {
     switch (place.level) {
       case Level::kSchool:
         out_.write("{\n  \"school\": ");

@@ -17,7 +17,14 @@
 
 namespace orglist {
 
-// The name as the listing shows it: its bytes up to the first NUL.
+// A name kept beyond the walk's next step: the bytes the listing shows,
+// then a NUL.
+inline void keep_name(Name name, NameBuffer& kept) {
+  std::memcpy(kept.data(), name.data, name.size);
+  kept[name.size] = '\0';
+}
+
+// A kept name as the listing shows it.
 inline std::string_view name_bytes(const NameBuffer& name) {
   return {name.data(), std::strlen(name.data())};
 }

@@ -19,8 +19,8 @@ constexpr char kFonts[] =
     "'Microsoft JhengHei','PingFang TC','Noto Sans CJK TC','Noto Sans TC','Source Han Sans TC',"
     "'Heiti TC',sans-serif";
 
-int box_width(const NameBuffer& name, int font_size) {
-  return std::max(kMinBoxWidth, text_width(name_bytes(name), font_size) + 2 * kPadding);
+int box_width(std::string_view name, int font_size) {
+  return std::max(kMinBoxWidth, text_width(name, font_size) + 2 * kPadding);
 }
 
 // Every name of the organisation and its box, in room allocated once.
@@ -34,24 +34,24 @@ class ChartNames final : public OrganisationVisitor {
         college_boxes_(new Box[kMaxChartNames]),
         department_boxes_(new Box[kMaxChartNames]) {}
 
-  bool on_name(const NamePlace& place, const NameBuffer& name, const LastRead&) override {
+  bool on_name(const NamePlace& place, Name name, const LastRead&) override {
     if (++names_ > kMaxChartNames) {
       too_large_ = true;
       return false;
     }
     switch (place.level) {
       case Level::kSchool:
-        school_name_ = name;
-        school_width_ = box_width(name, kSchoolFontSize);
+        keep_name(name, school_name_);
+        school_width_ = box_width(name.text(), kSchoolFontSize);
         break;
       case Level::kCollege:
-        college_names_[college_count_] = name;
-        colleges_[college_count_] = {box_width(name, kFontSize), department_count_, 0};
+        keep_name(name, college_names_[college_count_]);
+        colleges_[college_count_] = {box_width(name.text(), kFontSize), department_count_, 0};
         ++college_count_;
         break;
       case Level::kDepartment:
-        department_names_[department_count_] = name;
-        department_widths_[department_count_] = box_width(name, kFontSize);
+        keep_name(name, department_names_[department_count_]);
+        department_widths_[department_count_] = box_width(name.text(), kFontSize);
         ++department_count_;
         ++colleges_[college_count_ - 1].departments;
         break;

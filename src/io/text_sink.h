@@ -20,6 +20,18 @@ struct TextRun {
   TextKind kind;
 };
 
+// A way to hand bytes straight to the system, in two steps so that a write
+// that takes everything, as almost every write does, costs one call:
+// `write_some(target, data, size)` writes some of the `size` (> 0) bytes and
+// returns how many, or -1 when it failed; where that is not `size`,
+// `finish(target, data, size, result)` writes the rest, or says why it could
+// not, and returns whether all were written in the end.
+struct DirectWrite {
+  std::ptrdiff_t (*write_some)(void* target, const char* data, std::size_t size) = nullptr;
+  bool (*finish)(void* target, const char* data, std::size_t size, std::ptrdiff_t result) = nullptr;
+  void* target = nullptr;
+};
+
 class TextSink {
  public:
   virtual ~TextSink() = default;
@@ -48,6 +60,11 @@ class TextSink {
   // Returns false if not all of it could be written; how much got out is
   // then unknown.
   virtual bool write(const TextRun* runs, std::size_t count) = 0;
+
+  // Where the stream passes Big5 as it is and nothing stands between it
+  // and the system: the way to write to it directly, which a loop that
+  // writes a line at a time asks for once. None elsewhere.
+  virtual DirectWrite direct_write() { return {}; }
 };
 
 }  // namespace orglist

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,103 @@ TEST(ListingFaultTest, ReadErrorListsAsTheFileCutThere) {
       MemorySource cut_short(file.substr(0, cut), chunk);
       EXPECT_EQ(listing_of_source(failing), listing_of_source(cut_short));
     }
+  }
+}
+
+// A stream that writes straight to the system, as a redirected standard
+// output does: each write takes only part of a line, and the rest is
+// finished, so a line is whole only if both steps do their part. From the
+// `fail_from`th line on, a write fails.
+class DirectSink final : public TextSink {
+ public:
+  explicit DirectSink(std::size_t fail_from = static_cast<std::size_t>(-1))
+      : fail_from_(fail_from) {}
+
+  bool write(const TextRun* runs, std::size_t count) override {
+    for (std::size_t i = 0; i < count; ++i) through_write.append(runs[i].data, runs[i].size);
+    return true;
+  }
+
+  DirectWrite direct_write() override {
+    return {[](void* self, const char* data, std::size_t size) -> std::ptrdiff_t {
+              auto& sink = *static_cast<DirectSink*>(self);
+              if (sink.lines.size() >= sink.fail_from_) return -1;
+              sink.lines.emplace_back(data, (size + 1) / 2);
+              return static_cast<std::ptrdiff_t>((size + 1) / 2);
+            },
+            [](void* self, const char* data, std::size_t size, std::ptrdiff_t result) {
+              auto& sink = *static_cast<DirectSink*>(self);
+              if (result < 0) return false;
+              sink.lines.back().append(data + result, size - static_cast<std::size_t>(result));
+              return true;
+            },
+            this};
+  }
+
+  Lines lines;
+  std::string through_write;
+
+ private:
+  std::size_t fail_from_;
+};
+
+// A school of many departments whose names are of every length a name line
+// may have, some with a NUL, with CR LF and LF line ends, so that names
+// stand across every place in the reader's blocks; and its listing, worked
+// out from the names alone.
+struct BigSchool {
+  std::string file;
+  Lines listing;
+};
+
+BigSchool big_school() {
+  BigSchool school_file;
+  constexpr int kDepartments = 9000;
+  school_file.file = "S\r\n1\r\nC\r\n" + std::to_string(kDepartments) + "\r\n";
+  school_file.listing = {school("S"), college("C")};
+  for (int d = 0; d < kDepartments; ++d) {
+    std::string name(static_cast<std::size_t>(d % 50), static_cast<char>('a' + d % 26));
+    std::string shown = name;
+    if (d % 97 == 5) {
+      name[name.size() / 2] = '\0';
+      shown = name.substr(0, name.size() / 2);
+    }
+    school_file.file += name + (d % 3 == 0 ? "\n" : "\r\n");
+    school_file.listing.push_back(department(shown));
+  }
+  return school_file;
+}
+
+TEST(ListingTest, EveryNameIsListedWhereverItStandsInTheBlocksRead) {
+  const BigSchool school_file = big_school();
+  for (std::size_t chunk :
+       {std::size_t{1000}, std::size_t{4096}, std::size_t{65537}, school_file.file.size()}) {
+    SCOPED_TRACE(chunk);
+    MemorySource source(school_file.file, chunk);
+    EXPECT_EQ(listing_of_source(source), school_file.listing);
+    MemorySource again(school_file.file, chunk);
+    OrganisationReader reader(&again);
+    DirectSink sink;
+    TextOutput out(sink);
+    print_listing(reader, out);
+    EXPECT_EQ(sink.lines, school_file.listing);
+    EXPECT_EQ(sink.through_write, "");
+    EXPECT_FALSE(out.failed());
+  }
+}
+
+TEST(ListingTest, AFailedDirectWriteEndsTheWalk) {
+  const BigSchool school_file = big_school();
+  for (std::size_t fail_from : {0u, 1u, 2u, 3u, 1500u}) {
+    SCOPED_TRACE(fail_from);
+    MemorySource source(school_file.file);
+    OrganisationReader reader(&source);
+    DirectSink sink(fail_from);
+    TextOutput out(sink);
+    print_listing(reader, out);
+    EXPECT_EQ(sink.lines, Lines(school_file.listing.begin(),
+                                school_file.listing.begin() + static_cast<long>(fail_from)));
+    EXPECT_TRUE(out.failed());
   }
 }
 

@@ -1,10 +1,11 @@
 #include "organisation/organisation_reader.h"
 
+#include <cstring>
 #include <utility>
 
 namespace orglist {
 OrganisationReader::OrganisationReader(ByteSource* source)
-    : block_(std::make_unique_for_overwrite<unsigned char[]>(kBlockBytes)),
+    : block_(std::make_unique_for_overwrite<unsigned char[]>(kBlockBytes + kNameReadableBytes)),
       failed_(source == nullptr),
       text_(source, block_.get(), kBlockBytes) {}
 
@@ -13,14 +14,13 @@ OrganisationReader::OrganisationReader(std::unique_ptr<ByteSource> file)
   owned_file_ = std::move(file);
 }
 
-void OrganisationReader::read_name(NameBuffer& name) {
-  name[0] = '\0';
+Name OrganisationReader::read_name_on() {
   last_.stored = 0;
   if (!is_good()) {
     failed_ = true;
-    return;
+    return {name_.data(), 0};
   }
-  auto* out = reinterpret_cast<unsigned char*>(name.data());
+  auto* out = reinterpret_cast<unsigned char*>(name_.data());
   std::size_t stored = 0;
   switch (text_.read_line(out, kMaxNameBytes, stored)) {
     case TextReader::LineStop::kLineEnd:
@@ -40,8 +40,11 @@ void OrganisationReader::read_name(NameBuffer& name) {
       if (stored == 0) failed_ = true;  // not a single byte, not even a LF
       break;
   }
-  out[stored] = '\0';
   last_.stored = stored;
+  const void* nul = std::memchr(out, '\0', stored);
+  const std::size_t visible =
+      nul != nullptr ? static_cast<const unsigned char*>(nul) - out : stored;
+  return {name_.data(), visible};
 }
 
 void OrganisationReader::read_count(Count& count) {

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "io/byte_stream.h"
 #include "organisation/count_syntax.h"
@@ -23,9 +24,26 @@ namespace orglist {
 // The longest name a line may hold, in bytes; the buffer adds a NUL.
 inline constexpr std::size_t kMaxNameBytes = 49;
 
-// One name of at most 49 bytes followed by a NUL. A name is a byte string and
-// is never decoded; a NUL inside the line ends it for every reader.
+// How many bytes may be read at a Name's data, whatever its size: its own
+// and, behind them, bytes of no meaning. A listing line copies that many,
+// a constant that costs a few moves, and writes only the name's.
+inline constexpr std::size_t kNameReadableBytes = 64;
+
+// Room for one name of at most 49 bytes followed by a NUL, for a visitor
+// that keeps a name beyond the next read.
 using NameBuffer = std::array<char, kMaxNameBytes + 1>;
+
+// A name line as read, without its line end: LastRead::stored bytes at
+// `data`, NUL bytes included, of which the first `size`, those before the
+// first NUL, are the name that every reader shows. A name is a byte string
+// and is never decoded. The bytes are not followed by a NUL; they stay
+// where they are, mostly where the file's block was read, until the next
+// read, and kNameReadableBytes may be read at `data`.
+struct Name {
+  const char* data;
+  std::size_t size;
+  std::string_view text() const { return {data, size}; }
+};
 
 // Why a read stopped where it did.
 enum class ReadStop {
@@ -69,12 +87,54 @@ class OrganisationReader {
 
   bool is_failed() const { return failed_; }
 
-  // Reads one name line of up to 49 bytes, without its line end, into `name`.
-  // A longer line delivers its first 49 bytes and fails the reader, leaving
-  // the rest of the line unread. On a reader that is not good (failed or at
-  // the end of the data) it delivers an empty name and fails. The rest of a
-  // count line is read the same way.
-  void read_name(NameBuffer& name);
+  // Reads one name line of up to 49 bytes, without its line end. A longer
+  // line delivers its first 49 bytes and fails the reader, leaving the rest
+  // of the line unread. On a reader that is not good (failed or at the end
+  // of the data) it delivers an empty name and fails. The rest of a count
+  // line is read the same way. A line that stands whole in the block read,
+  // as almost every line does, is delivered where it stands, found with one
+  // search and copied nowhere.
+  Name read_name() {
+    if (is_good()) [[likely]] {
+      std::size_t stored = 0;
+      std::size_t visible = 0;
+      if (const unsigned char* at = text_.take_line_in_place(kMaxNameBytes, stored, visible)) {
+        ++last_.line;
+        last_.column = 0;
+        last_.stop = ReadStop::kLineEnd;
+        last_.stored = stored;
+        return {reinterpret_cast<const char*>(at), visible};
+      }
+    }
+    return read_name_on();
+  }
+
+  // Reads up to `most` name lines, as read_name would, for as long as each
+  // stands whole in the block read and holds no NUL, calling `each(name)`
+  // for each until it returns false, which sets `stopped`. The record of
+  // the reads (last_read) is made once, after the last of them; `each` must
+  // not ask for it, nor read through this reader. Returns how many names
+  // were read: fewer than `most` where the next line is for read_name.
+  template <typename Each>
+  [[gnu::always_inline]] Count read_names_in_place(Count most, Each&& each, bool& stopped) {
+    if (!is_good() || most <= 0) return 0;
+    std::size_t last_size = 0;
+    const std::size_t taken = text_.take_lines_in_place(
+        kMaxNameBytes, static_cast<std::size_t>(most),
+        [&](const unsigned char* text, std::size_t size) {
+          last_size = size;
+          const bool go_on = each(Name{reinterpret_cast<const char*>(text), size});
+          stopped = !go_on;
+          return go_on;
+        });
+    if (taken > 0) {
+      last_.line += static_cast<std::int64_t>(taken);
+      last_.column = 0;
+      last_.stop = ReadStop::kLineEnd;
+      last_.stored = last_size;
+    }
+    return static_cast<Count>(taken);
+  }
 
   // Reads a count: optional whitespace (0x09-0x0D, 0x20, across lines), an
   // optional sign and decimal digits, stopping before the first other byte.
@@ -92,6 +152,9 @@ class OrganisationReader {
 
  private:
   bool is_good() const { return !failed_ && !end_of_data_; }
+  // The rest of read_name: a line across two blocks, a line too long, the
+  // end of the data, a reader that is not good. The name goes to name_.
+  [[gnu::noinline]] Name read_name_on();
   void consume_byte(int c) {
     text_.advance();
     if (c == '\n') {
@@ -104,7 +167,7 @@ class OrganisationReader {
 
   // Big enough that a read costs little beside the line that is written for
   // it; on the heap, so that a small stack cannot overflow, and allocated
-  // once, before the first read.
+  // once, before the first read, with kNameReadableBytes behind it.
   static constexpr std::size_t kBlockBytes = 64 * 1024;
 
   std::unique_ptr<ByteSource> owned_file_;
@@ -113,6 +176,7 @@ class OrganisationReader {
   bool end_of_data_ = false;
   LastRead last_;
   TextReader text_;
+  std::array<char, kNameReadableBytes> name_;  // a name that read_name_on copied
 };
 
 }  // namespace orglist

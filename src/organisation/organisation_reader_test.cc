@@ -18,7 +18,7 @@ const std::string k49(49, 'n');
 // a name split across reads behaves as when it arrives whole.
 constexpr std::size_t kChunkSizes[] = {1, 2, 3, 4096};
 
-std::string stored_name(const NameBuffer& name) { return std::string(name.data()); }
+std::string stored_name(Name name) { return std::string(name.text()); }
 
 struct NameCase {
   const char* what;
@@ -60,12 +60,11 @@ TEST(ReadNameTest, FollowsTheLineRules) {
       SCOPED_TRACE(std::string(c.what) + ", chunk " + std::to_string(chunk));
       MemorySource source(c.file, chunk);
       OrganisationReader reader(&source);
-      NameBuffer name;
-      reader.read_name(name);
+      Name name = reader.read_name();
       EXPECT_EQ(stored_name(name), c.name);
       EXPECT_EQ(reader.is_failed(), c.failed);
       EXPECT_EQ(reader.last_read().stop == ReadStop::kEndOfData, c.end_of_data);
-      reader.read_name(name);
+      name = reader.read_name();
       EXPECT_EQ(stored_name(name), c.next_name);
     }
   }
@@ -74,11 +73,11 @@ TEST(ReadNameTest, FollowsTheLineRules) {
 TEST(ReadNameTest, NulIsStoredButEndsTheName) {
   MemorySource source(std::string("a\0b\nnext\n", 9));
   OrganisationReader reader(&source);
-  NameBuffer name;
-  reader.read_name(name);
-  EXPECT_EQ(std::memcmp(name.data(), "a\0b\0", 4), 0);
+  Name name = reader.read_name();
+  ASSERT_EQ(reader.last_read().stored, 3u);
+  EXPECT_EQ(std::memcmp(name.data, "a\0b", 3), 0);
   EXPECT_EQ(stored_name(name), "a");
-  reader.read_name(name);
+  name = reader.read_name();
   EXPECT_EQ(stored_name(name), "next");
   EXPECT_FALSE(reader.is_failed());
 }
@@ -95,8 +94,7 @@ TEST(ReadNameTest, OverlongLineIsReadOnlyAsFarAsTheLimit) {
     std::size_t total = 0;
   } endless;
   OrganisationReader reader(&endless);
-  NameBuffer name;
-  reader.read_name(name);
+  Name name = reader.read_name();
   EXPECT_EQ(stored_name(name), std::string(49, 'x'));
   EXPECT_TRUE(reader.is_failed());
   EXPECT_LE(endless.total, 64u * 1024u);
@@ -183,8 +181,7 @@ TEST(ReadCountTest, CountOnTheLastLineIsReadButTheRestOfItsLineFails) {
   reader.read_count(count);
   EXPECT_EQ(count, 7);
   EXPECT_FALSE(reader.is_failed());
-  NameBuffer rest;
-  reader.read_name(rest);
+  EXPECT_EQ(stored_name(reader.read_name()), "");
   EXPECT_TRUE(reader.is_failed());
 }
 
@@ -197,9 +194,8 @@ TEST(RestOfCountLineTest, AllowsAtMost49BytesAfterTheNumber) {
     OrganisationReader reader(&source);
     Count count = 0;
     reader.read_count(count);
-    NameBuffer name;
-    reader.read_name(name);  // the rest of the count line
-    reader.read_name(name);
+    Name name = reader.read_name();  // the rest of the count line
+    name = reader.read_name();
     EXPECT_EQ(count, 5);
     EXPECT_EQ(reader.is_failed(), tail == 50);
     EXPECT_EQ(stored_name(name), tail == 50 ? "" : "next");
@@ -214,12 +210,10 @@ TEST(FailedReaderTest, StaysFailedAndReadsNothingMore) {
   ASSERT_TRUE(reader.is_failed());
   const std::size_t position = source.position();
   const std::size_t reads = source.reads();
-  NameBuffer name;
-  name[0] = 'z';
-  reader.read_name(name);
+  const Name name = reader.read_name();
   reader.read_count(count);
-  NameBuffer rest;
-  reader.read_name(rest);
+  const Name rest = reader.read_name();
+  EXPECT_EQ(stored_name(rest), "");
   EXPECT_EQ(stored_name(name), "");
   EXPECT_EQ(count, 3);
   EXPECT_TRUE(reader.is_failed());
@@ -230,8 +224,7 @@ TEST(FailedReaderTest, StaysFailedAndReadsNothingMore) {
 TEST(FailedReaderTest, EndOfDataAloneFailsTheNextRead) {
   MemorySource source("last");
   OrganisationReader reader(&source);
-  NameBuffer name;
-  reader.read_name(name);
+  EXPECT_EQ(stored_name(reader.read_name()), "last");
   ASSERT_FALSE(reader.is_failed());
   Count count = 9;
   reader.read_count(count);
@@ -242,16 +235,14 @@ TEST(FailedReaderTest, EndOfDataAloneFailsTheNextRead) {
 TEST(FailedReaderTest, UnopenedFileStartsFailed) {
   OrganisationReader reader(nullptr);
   EXPECT_TRUE(reader.is_failed());
-  NameBuffer name;
-  reader.read_name(name);
+  Name name = reader.read_name();
   EXPECT_EQ(stored_name(name), "");
 }
 
 TEST(ReaderTest, ReadErrorOutsideACountEndsTheData) {
   MemorySource source("school\nmore\n", 4096, 3);
   OrganisationReader reader(&source);
-  NameBuffer name;
-  reader.read_name(name);
+  Name name = reader.read_name();
   EXPECT_EQ(stored_name(name), "sch");
   EXPECT_EQ(reader.last_read().stop, ReadStop::kEndOfData);
   EXPECT_FALSE(reader.is_failed());
@@ -276,8 +267,7 @@ TEST(ReaderTest, TellsWhetherBytesFollowTheEndOfFileByte) {
     SCOPED_TRACE(std::to_string(c.file.size()) + " bytes, chunk " + std::to_string(c.chunk));
     MemorySource source(c.file, c.chunk);
     OrganisationReader reader(&source);
-    NameBuffer name;
-    reader.read_name(name);
+    Name name = reader.read_name();
     EXPECT_EQ(stored_name(name), "ab");
     EXPECT_TRUE(reader.text_after_walk().ended_at_eof_byte());
     EXPECT_EQ(reader.text_after_walk().has_bytes_after_eof_byte(), c.bytes_after);
@@ -290,10 +280,8 @@ TEST(ReaderTest, ReadersDoNotShareTheirBuffers) {
   MemorySource second_source("second school\n2\n");
   OrganisationReader first(&first_source);
   OrganisationReader second(&second_source);
-  NameBuffer first_name;
-  NameBuffer second_name;
-  first.read_name(first_name);
-  second.read_name(second_name);
+  const Name first_name = first.read_name();
+  const Name second_name = second.read_name();
   Count first_count = 0;
   Count second_count = 0;
   first.read_count(first_count);
@@ -322,9 +310,14 @@ TEST(ReaderTest, TellsTheLineAndColumnWhereTheLastReadLeftIt) {
       SCOPED_TRACE(c.file + ", reads " + c.reads + ", chunk " + std::to_string(chunk));
       MemorySource source(c.file, chunk);
       OrganisationReader reader(&source);
-      NameBuffer name;
       Count count = 0;
-      for (char read : c.reads) read == 'c' ? reader.read_count(count) : reader.read_name(name);
+      for (char read : c.reads) {
+        if (read == 'c') {
+          reader.read_count(count);
+        } else {
+          reader.read_name();
+        }
+      }
       EXPECT_EQ(reader.last_read().line, c.line);
       EXPECT_EQ(reader.last_read().column, c.column);
     }
@@ -347,18 +340,16 @@ TEST(FailedReaderTest, AReadThatReadsNothingKeepsTheStopThatEndedReading) {
     Count count = 0;
     reader.read_count(count);
     ASSERT_TRUE(reader.is_failed());
-    NameBuffer name;
-    reader.read_name(name);
+    reader.read_name();
     reader.read_count(count);
     EXPECT_EQ(reader.last_read().stop, c.stop);
     EXPECT_EQ(reader.last_read().stored, 0u);
   }
   MemorySource cut(k49 + "xyz\n");
   OrganisationReader reader(&cut);
-  NameBuffer name;
-  reader.read_name(name);
+  Name name = reader.read_name();
   EXPECT_EQ(reader.last_read().stored, 49u);
-  reader.read_name(name);
+  name = reader.read_name();
   EXPECT_EQ(reader.last_read().stop, ReadStop::kTooLong);
   EXPECT_EQ(reader.last_read().stored, 0u);
 }

@@ -4,11 +4,29 @@
 
 namespace orglist {
 
+// Refills the empty buffer with the next bytes and finds its first NUL.
+// Returns false at the end of the data.
+bool TextReader::fill() {
+  const bool filled = fill_block();
+  const void* nul = std::memchr(buffer_, '\0', len_);
+  nul_at_ = nul != nullptr ? static_cast<const unsigned char*>(nul) - buffer_ : len_;
+  return filled;
+}
+
+std::size_t TextReader::visible_before_nul(std::size_t size) {
+  const unsigned char* start = buffer_ + pos_;
+  const void* nul = std::memchr(start, '\0', size);
+  const std::size_t after = pos_ + size;
+  const void* next = std::memchr(buffer_ + after, '\0', len_ - after);
+  nul_at_ = next != nullptr ? static_cast<const unsigned char*>(next) - buffer_ : len_;
+  return nul != nullptr ? static_cast<const unsigned char*>(nul) - start : size;
+}
+
 // Refills the empty buffer with the next bytes. Returns false at the end of
 // the data. A CR at the end of a block is held back until the next block
 // shows whether it starts a CR LF pair, so a block may hold nothing to
 // deliver and the next one is read at once.
-bool TextReader::fill() {
+bool TextReader::fill_block() {
   pos_ = len_ = 0;
   while (len_ == 0) {
     std::size_t start = 0;

@@ -55,6 +55,61 @@ class TextReader {
     return taken != kNoLineEnd ? LineStop::kLineEnd : read_line_on(out, max, taken);
   }
 
+  // Where the current line stands whole in the buffer, its LF there too,
+  // and its text fits in `room` bytes: consumes it with its line end and
+  // returns where its text starts in the buffer, which stays as it is until
+  // the next read of the source; `size` is the text's size and `visible` how
+  // many of its bytes stand before the first NUL. Otherwise consumes nothing
+  // and returns null.
+  const unsigned char* take_line_in_place(std::size_t room, std::size_t& size,
+                                          std::size_t& visible) {
+    const unsigned char* start = buffer_ + pos_;
+    const std::size_t available = len_ - pos_;
+    // A LF two bytes after the last byte that fits, behind a CR, still ends
+    // the line.
+    const std::size_t look = available < room + 2 ? available : room + 2;
+    const void* lf = std::memchr(start, kLf, look);
+    if (lf == nullptr) return nullptr;
+    const std::size_t n = static_cast<const unsigned char*>(lf) - start;
+    const std::size_t text = n > 0 && text_mode::is_cr_lf(start[n - 1], start[n]) ? n - 1 : n;
+    if (text > room) return nullptr;
+    // Bytes before nul_at_ hold no NUL, so a name is seldom searched twice.
+    visible = pos_ + text <= nul_at_ ? text : visible_before_nul(text);
+    size = text;
+    pos_ += n + 1;
+    return start;
+  }
+
+  // Takes, one after another, lines that take_line_in_place would take
+  // and that hold no NUL, up to `most` of them, calling `each(text, size)`
+  // for each after it is consumed, until `each` returns false. Returns how
+  // many lines were taken. `each` must not read through this reader. The
+  // reader's state is kept in registers meanwhile: this is the listing's
+  // loop.
+  template <typename Each>
+  [[gnu::always_inline]] std::size_t take_lines_in_place(std::size_t room, std::size_t most,
+                                                         Each&& each) {
+    // Few values live across the calls, so that they all stay in registers.
+    const unsigned char* line = buffer_ + pos_;
+    const unsigned char* const end = buffer_ + len_;
+    const unsigned char* const nul = buffer_ + nul_at_;
+    std::size_t left = most;
+    while (left > 0) {
+      // Unbounded: a line too long is met once, as it fails its reader.
+      const auto* lf = static_cast<const unsigned char*>(std::memchr(line, kLf, end - line));
+      if (lf == nullptr) break;
+      const unsigned char* text_end = lf > line && lf[-1] == kCr ? lf - 1 : lf;
+      const std::size_t size = text_end - line;
+      if (size > room || text_end > nul) break;
+      const unsigned char* text = line;
+      line = lf + 1;
+      --left;
+      if (!each(text, size)) break;
+    }
+    pos_ = line - buffer_;
+    return most - left;
+  }
+
   // True once the data has ended because the source failed to read.
   bool read_failed() const { return source_failed_; }
 
@@ -85,22 +140,20 @@ class TextReader {
   // `room` bytes: copies that text to `out`, consumes it with its line end
   // and returns its size. Otherwise consumes nothing and returns kNoLineEnd.
   std::size_t take_to_line_end(unsigned char* out, std::size_t room) {
-    const unsigned char* start = buffer_ + pos_;
-    const std::size_t available = len_ - pos_;
-    // A LF two bytes after the last byte that fits, behind a CR, still ends
-    // the line.
-    const std::size_t look = available < room + 2 ? available : room + 2;
-    const void* lf = std::memchr(start, kLf, look);
-    if (lf == nullptr) return kNoLineEnd;
-    const std::size_t n = static_cast<const unsigned char*>(lf) - start;
-    const std::size_t text = n > 0 && text_mode::is_cr_lf(start[n - 1], start[n]) ? n - 1 : n;
-    if (text > room) return kNoLineEnd;
-    std::memcpy(out, start, text);
-    pos_ += n + 1;
-    return text;
+    std::size_t size = 0;
+    std::size_t visible = 0;
+    const unsigned char* at = take_line_in_place(room, size, visible);
+    if (at == nullptr) return kNoLineEnd;
+    std::memcpy(out, at, size);
+    return size;
   }
 
+  // How many of the `size` bytes at pos_ stand before a NUL, for a line that
+  // reaches nul_at_; moves nul_at_ on to the first NUL behind them.
+  std::size_t visible_before_nul(std::size_t size);
+
   bool fill();
+  bool fill_block();
   std::size_t settle(std::size_t raw_length);
   LineStop read_line_on(unsigned char* out, std::size_t max, std::size_t& taken);
 
@@ -109,6 +162,9 @@ class TextReader {
   std::size_t capacity_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
+  // No NUL stands in the buffer from pos_ up to here (or from wherever the
+  // last search started, where pos_ has passed it).
+  std::size_t nul_at_ = 0;
   bool source_done_;
   bool source_failed_ = false;
   bool held_cr_ = false;  // a CR that ended the last block, waiting for the block after it

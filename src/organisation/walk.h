@@ -35,8 +35,9 @@ class OrganisationVisitor {
   // Each step returns whether the walk goes on. `read` tells how the read of
   // the step went (organisation_reader.h).
 
-  // A name line, as the listing shows it.
-  virtual bool on_name(const NamePlace& place, const NameBuffer& name, const LastRead& read) = 0;
+  // A name line, as the listing shows it; its bytes stay only until the
+  // next step.
+  virtual bool on_name(const NamePlace& place, Name name, const LastRead& read) = 0;
 
   // A count of colleges (kCollege) or of a college's departments
   // (kDepartment): `count` is what the walk goes on with, which a count that
@@ -47,8 +48,7 @@ class OrganisationVisitor {
   }
 
   // What follows the number on its line, read as a name is.
-  virtual bool on_rest_of_count_line(Level /*level*/, const NameBuffer& /*rest*/,
-                                     const LastRead& /*read*/) {
+  virtual bool on_rest_of_count_line(Level /*level*/, Name /*rest*/, const LastRead& /*read*/) {
     return true;
   }
 
@@ -58,6 +58,17 @@ class OrganisationVisitor {
   virtual bool on_names_empty_from(const NamePlace& /*first*/, std::int64_t /*lines*/) {
     return true;
   }
+};
+
+// A visitor that needs of a department's name only its bytes, not where it
+// stands nor how it was read, may take them with `on_department_name`
+// instead of on_name: the walk then reads departments many at a time,
+// without a record of each read, as the listing does. on_name still comes
+// for the names read one at a time (a line across two blocks, a line too
+// long, a NUL, the end of the data).
+template <typename Visitor>
+concept TakesDepartmentNames = requires(Visitor& visitor, Name name) {
+  { visitor.on_department_name(name) } -> std::same_as<bool>;
 };
 
 enum class WalkEnd { kComplete, kEndedByVisitor };
@@ -82,11 +93,9 @@ WalkEnd walk_organisation(OrganisationReader& reader, Visitor& visitor) {
   Count departments = 0;
   Count college = 0;  // the number of the college being walked
   bool empty_announced = false;
-  NameBuffer name;
-  NameBuffer rest;
 
   auto name_step = [&](const NamePlace& place) {
-    reader.read_name(name);
+    const Name name = reader.read_name();
     const LastRead& read = reader.last_read();
     // A name that a failed reader empties; a name cut at 49 bytes is not
     // empty, though it fails the reader.
@@ -100,7 +109,7 @@ WalkEnd walk_organisation(OrganisationReader& reader, Visitor& visitor) {
   auto count_step = [&](Level level, Count& count) {
     reader.read_count(count);
     if (!visitor.on_count(level, count, !reader.is_failed(), reader.last_read())) return false;
-    reader.read_name(rest);
+    const Name rest = reader.read_name();
     return visitor.on_rest_of_count_line(level, rest, reader.last_read());
   };
 
@@ -113,6 +122,13 @@ WalkEnd walk_organisation(OrganisationReader& reader, Visitor& visitor) {
       return kEnded;
     }
     for (Count d = 0; d < departments; ++d) {
+      if constexpr (TakesDepartmentNames<Visitor>) {
+        bool stopped = false;
+        d += reader.read_names_in_place(
+            departments - d, [&](Name n) { return visitor.on_department_name(n); }, stopped);
+        if (stopped) return kEnded;
+        if (d == departments) break;
+      }
       if (!name_step({Level::kDepartment, d + 1, departments})) return kEnded;
     }
   }

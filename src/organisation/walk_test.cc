@@ -31,9 +31,9 @@ const char* level_name(Level level) {
 // of them, or at the announcement of empty names when `end_at_empty_names`.
 class StepRecorder final : public OrganisationVisitor {
  public:
-  bool on_name(const NamePlace& place, const NameBuffer& name, const LastRead&) override {
+  bool on_name(const NamePlace& place, Name name, const LastRead&) override {
     steps.push_back(std::string(level_name(place.level)) + " " + std::to_string(place.number) +
-                    "/" + std::to_string(place.called_for) + " '" + name.data() + "'");
+                    "/" + std::to_string(place.called_for) + " '" + std::string(name.text()) + "'");
     return go_on();
   }
   bool on_count(Level level, Count count, bool was_read, const LastRead&) override {
@@ -41,8 +41,8 @@ class StepRecorder final : public OrganisationVisitor {
                     (was_read ? "" : " unread"));
     return go_on();
   }
-  bool on_rest_of_count_line(Level, const NameBuffer& rest, const LastRead&) override {
-    steps.push_back(std::string("rest '") + rest.data() + "'");
+  bool on_rest_of_count_line(Level, Name rest, const LastRead&) override {
+    steps.push_back(std::string("rest '") + std::string(rest.text()) + "'");
     return go_on();
   }
   bool on_names_empty_from(const NamePlace& first, std::int64_t lines) override {

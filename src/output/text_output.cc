@@ -126,6 +126,19 @@ void TextOutput::write_shown(std::string_view bytes, TextKind kind) {
   put_plain(plain_from, size);
 }
 
+DirectWrite TextOutput::line_writer() {
+  flush();
+  if (const DirectWrite direct = sink_.direct_write(); direct.write_some != nullptr) return direct;
+  return {[](void* self, const char* data, std::size_t size) -> std::ptrdiff_t {
+            auto& out = *static_cast<TextOutput*>(self);
+            if (out.failed_) return -1;
+            const TextRun run{data, size, TextKind::kBig5};
+            out.failed_ = !out.sink_.write(&run, 1);
+            return out.failed_ ? -1 : static_cast<std::ptrdiff_t>(size);
+          },
+          [](void*, const char*, std::size_t, std::ptrdiff_t) { return false; }, this};
+}
+
 void TextOutput::end_run() {
   if (used_ == run_start_) return;
   if (closed_ + 1 == kMaxRuns) {

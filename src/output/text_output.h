@@ -82,6 +82,21 @@ class TextOutput {
     }
   }
 
+  // Whether the file's Big5 goes out exactly as it is: not to a terminal,
+  // which must see control characters spelled out, nor converted.
+  bool writes_data_as_is() const { return !terminal_ && !converts_big5_; }
+
+  // The line end, as end_line() writes it.
+  std::string_view line_end() const { return crlf_ ? "\r\n" : "\n"; }
+
+  // For a loop that writes whole lines of Big5 on a stream that writes data
+  // as it is (writes_data_as_is): hands on what was gathered, and gives the
+  // way to write a line in one write: the sink's direct one, or one through
+  // this output. A line that could not be written must be told with
+  // line_failed(); nothing else may be written meanwhile.
+  DirectWrite line_writer();
+  void line_failed() { failed_ = true; }
+
   // Whether UTF-8 written with write_native() shows as the characters it
   // holds, any of them (TextSink::carries_unicode).
   bool carries_unicode() const { return sink_.carries_unicode(); }

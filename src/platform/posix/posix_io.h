@@ -22,8 +22,10 @@ inline bool same_object(const struct stat& a, const struct stat& b) {
 // end of the data, -1 when the read failed.
 std::ptrdiff_t read_fd(int fd, unsigned char* buffer, std::size_t capacity);
 
-// Writes the rest of `size` bytes after a write that gave `result`.
-bool write_fd_rest(int fd, const char* data, std::size_t size, ssize_t result);
+// Writes the rest of `size` bytes after a write that gave `result`. Kept out
+// of line, so that a write that wrote everything, as almost every write
+// does, costs its caller nothing more than the call.
+[[gnu::noinline]] bool write_fd_rest(int fd, const char* data, std::size_t size, ssize_t result);
 
 // Writes all `size` bytes; false when not all of them could be written. A
 // listing line goes out in the one call made here.

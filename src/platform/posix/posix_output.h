@@ -7,6 +7,7 @@
 #define ORGLIST_PLATFORM_POSIX_POSIX_OUTPUT_H_
 
 #include <iconv.h>
+#include <unistd.h>
 
 #include <cstddef>
 
@@ -48,6 +49,17 @@ class PosixOutput final : public TextSink {
                                     runs[count - 1].data + runs[count - 1].size - runs[0].data);
     }
     return write_converted(runs, count);
+  }
+
+  DirectWrite direct_write() override {
+    if (mode_ != Mode::kAsIs) return {};
+    return {[](void* self, const char* data, std::size_t size) -> std::ptrdiff_t {
+              return ::write(static_cast<PosixOutput*>(self)->fd_, data, size);
+            },
+            [](void* self, const char* data, std::size_t size, std::ptrdiff_t result) {
+              return write_fd_rest(static_cast<PosixOutput*>(self)->fd_, data, size, result);
+            },
+            this};
   }
 
  private:
