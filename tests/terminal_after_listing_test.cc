@@ -35,7 +35,7 @@ TEST_F(TerminalTest, HintAfterAListingWithMistakesOnlyOnATerminal) {
   const std::string hint =
       "    學系名稱: \n"
       "orglist: zirk1.txt has mistakes that the listing does not show:\n"
-      "zirk1.txt:4: error: line 4 says 3 departments, but 4 department names follow; write 4\n";
+      "4: error: line 4 says 3 departments, but 4 department names follow; write 4\n";
   // Four departments under a count of 3.
   write_file("S\n2\nC1\n3\nD1\nD2\nD3\nD4\nC2\n0\n");
   EXPECT_PRED2(ends_with, screen_of_run({"--no-pause"}, {}), hint);
@@ -245,12 +245,12 @@ TEST_F(TerminalFixTest, FindingsAndTheOfferComeAfterTheListingBeforeThePrompt) {
       {"English",
        {},
        "orglist: zirk1.txt has mistakes that the listing does not show:\n"
-       "zirk1.txt:4: error: line 4 says 3 departments, but 4 department names follow; write 4\n"
+       "4: error: line 4 says 3 departments, but 4 department names follow; write 4\n"
        "orglist: type F and Enter to make these changes in zirk1.txt; Enter alone leaves it as "
        "it is\n"},
       {"Chinese", chinese(),
        "orglist: zirk1.txt 有以下錯誤，清單沒有照原意列出：\n"
-       "zirk1.txt:4: 錯誤：第 4 行寫 3 個學系，但後面有 4 個學系名稱；請改成 4\n"
+       "4: 錯誤：第 4 行寫 3 個學系，但後面有 4 個學系名稱；請改成 4\n"
        "orglist: 輸入「F」再按 Enter，就會把這些修改寫進 zirk1.txt；只按 Enter 則檔案維持原樣\n"},
   };
   for (const auto& c : cases) {
@@ -312,7 +312,7 @@ TEST_F(TerminalFixTest, FIsOfferedBesideACharacterThatStaysToBeMendedByHand) {
             std::string::npos)
       << screen();
   // The character is among the mistakes shown after the listing, and after the fix.
-  EXPECT_NE(screen().find("zirk1.txt:7: error: "), std::string::npos) << screen();
+  EXPECT_NE(screen().find("\n7: error: "), std::string::npos) << screen();
   EXPECT_EQ(answer_fix("f",
                        "zirk1.txt: 1 error, 0 warnings; the listing would not show what the "
                        "file means; read as UTF-8\n"),
@@ -394,7 +394,7 @@ TEST_F(TerminalFixTest, NoOfferWhereTheFixCannotMendItAll) {
   ASSERT_TRUE(wait_for(kPrompt)) << screen();
   // The finding's line is wider than the console, which may break it.
   EXPECT_NE(screen().find("CCC\norglist: zirk1.txt has mistakes that the listing does not show:\n"
-                          "zirk1.txt:3: error: a college name of 50 bytes"),
+                          "3: error: a college name of 50 bytes"),
             std::string::npos)
       << screen();
   EXPECT_PRED2(ends_with, screen(), "Shorten it\n" + kPrompt);
@@ -416,10 +416,13 @@ TEST_F(TerminalFixTest, AFileGivenByItsWholePathIsShownAndFixedTheSame) {
   }
   start_program({path});
   ASSERT_TRUE(wait_for(kPrompt)) << screen();
-  EXPECT_NE(screen().find("orglist: " + path + " has mistakes that the listing does not show:\n" +
-                          path + ":4: error: line 4 says 3 departments"),
-            std::string::npos)
-      << screen();
+  // The name once, above the findings, which start with their line.
+  const std::size_t hint = screen().find("\norglist: " + path + " has mistakes");
+  ASSERT_NE(hint, std::string::npos) << screen();
+  EXPECT_EQ(screen().substr(hint, screen().find("orglist: type F", hint) - hint),
+            "\norglist: " + path +
+                " has mistakes that the listing does not show:\n"
+                "4: error: line 4 says 3 departments, but 4 department names follow; write 4\n");
   EXPECT_EQ(answer_fix("f", "no problems found: 1 school, 2 colleges, 4 departments\n"), 0);
   // Lines wider than a console, which may break them.
   EXPECT_NE(screen().find(path + ": line 4: 3 -> 4\n" + path +

@@ -130,7 +130,7 @@ TEST_F(TerminalTest, LoneLeadByteShowsAsOneReplacementCharacter) {
                           "  學院名稱: C2\n"
                           // The cut character is a mistake the check finds.
                           "orglist: zirk1.txt has mistakes that the listing does not show:\n"
-                          "zirk1.txt:3: error: byte \\xA4 at column 49 is not Big5 (code page "
+                          "3: error: byte \\xA4 at column 49 is not Big5 (code page "
                           "950) text: a first byte without its second\n"
                           "Press <enter> to continue ...\n"),
             std::string::npos)

@@ -2,7 +2,6 @@
 
 #include <memory>
 #include <string>
-#include <string_view>
 
 #include "app/check_run.h"
 #include "app/file_check.h"
@@ -122,6 +121,26 @@ std::string lines_left(const Messages& messages, const CheckResult& after) {
   return text;
 }
 
+// The line above the findings, which names the file once: each finding
+// then starts with its line.
+void write_heading(TextOutput& err, const Messages& messages, const OrganisationSource& source) {
+  // TRANSLATORS: %s is the file's name; its mistakes follow, one a line,
+  // each starting with its line number.
+  Messages::write(err, messages.tr("orglist: %s has mistakes that the listing does not show:\n"),
+                  {MessageArg::native(source.name)});
+}
+
+// The offer of the fix, the line before the prompt.
+void write_fix_offer(TextOutput& err, const Messages& messages, const OrganisationSource& source) {
+  // TRANSLATORS: %s is the file's name. Only F (or f) and Enter make the
+  // changes; the prompt follows on the next line.
+  Messages::write(err,
+                  messages.tr("orglist: type F and Enter to make these changes in %s; Enter"
+                              " alone leaves it as it is\n"),
+                  {MessageArg::native(source.name)});
+  err.flush();
+}
+
 }  // namespace
 
 void write_cannot_open_hint(Platform& platform, const OrganisationSource& source,
@@ -144,41 +163,50 @@ void write_cannot_open_hint(Platform& platform, const OrganisationSource& source
   err.flush();
 }
 
-bool write_mistakes_hint(Platform& platform, const OrganisationSource& source, ByteSource& file,
-                         const std::optional<FileStamp>& at_open, bool may_offer) {
-  if (!platform.standard_error().is_terminal()) return false;
+HintOffers write_mistakes_hint(Platform& platform, const OrganisationSource& source,
+                               ByteSource& file, const std::optional<FileStamp>& at_open,
+                               bool may_offer) {
+  HintOffers offers;
+  if (!platform.standard_error().is_terminal()) return offers;
   const auto result = std::make_unique<CheckResult>();
-  if (!check_listed(source, file, at_open, *result)) return false;
+  if (!check_listed(source, file, at_open, *result)) return offers;
   const CheckSummary& found = result->findings.summary();
-  if (found.errors == 0) return false;
+  if (found.errors == 0) return offers;
   const Messages messages(platform);
   TextOutput err(platform.standard_error(), LineEnd::kLf);
-  // TRANSLATORS: %s is the file's name; its mistakes follow, one a line.
-  Messages::write(err, messages.tr("orglist: %s has mistakes that the listing does not show:\n"),
-                  {MessageArg::native(source.name)});
+  write_heading(err, messages, source);
   std::int64_t shown = 0;
   for (const Finding& finding : result->findings) {
     if (shown == kFindingsAfterListing) break;
-    write_finding(err, messages, source.name, finding);
+    write_finding_at_line(err, messages, finding);
     ++shown;
   }
   const std::int64_t more = found.errors + found.warnings - shown;
-  const std::string command = check_command(platform, source);
-  if (more > 0 && command.empty()) {
-    Messages::write(err,
-                    messages.tr("orglist: %d more; see them all with orglist --check and the"
-                                " file's name, which holds a control character\n"),
+  if (more > 0 && may_offer) {
+    // TRANSLATORS: %d findings are not shown. A is the letter to type,
+    // whatever the language; the prompt follows on the next line.
+    Messages::write(err, messages.tr("orglist: %d more; type A and Enter to see them all\n"),
                     {more});
+    offers.all = true;
   } else if (more > 0) {
-    // TRANSLATORS: %1$d findings are not shown; %2$s is the command that
-    // shows them all, such as "orglist --check zirk1.txt", to be run as it is.
-    Messages::write(err, messages.tr("orglist: %1$d more; see them all with: %2$s\n"),
-                    {more, MessageArg::native(command)});
+    // No one answers the pause: the run was started from a command line.
+    const std::string command = check_command(platform, source);
+    if (command.empty()) {
+      Messages::write(err,
+                      messages.tr("orglist: %d more; see them all with orglist --check and the"
+                                  " file's name, which holds a control character\n"),
+                      {more});
+    } else {
+      // TRANSLATORS: %1$d findings are not shown; %2$s is the command that
+      // shows them all, such as "orglist --check zirk1.txt", to be run as it is.
+      Messages::write(err, messages.tr("orglist: %1$d more; see them all with: %2$s\n"),
+                      {more, MessageArg::native(command)});
+    }
   }
   err.flush();
-  if (!may_offer) return false;
+  if (!may_offer) return offers;
   const auto after = std::make_unique<CheckResult>();
-  if (!fix_mends_structure(source, file, at_open, *result, *after)) return false;
+  if (!fix_mends_structure(source, file, at_open, *result, *after)) return offers;
   if (const std::int64_t by_hand = after->findings.summary().errors; by_hand > 0) {
     // TRANSLATORS: %1$d errors in the characters of the lines %2$s (such
     // as "9 and 14") stay after the fix that F makes.
@@ -191,26 +219,64 @@ bool write_mistakes_hint(Platform& platform, const OrganisationSource& source, B
                            static_cast<std::uint64_t>(by_hand)),
         {by_hand, MessageArg::text(lines_left(messages, *after).c_str())});
   }
-  // TRANSLATORS: %s is the file's name. Only F (or f) and Enter make the
-  // changes; the prompt follows on the next line.
-  Messages::write(err,
-                  messages.tr("orglist: type F and Enter to make these changes in %s; Enter"
-                              " alone leaves it as it is\n"),
-                  {MessageArg::native(source.name)});
-  err.flush();
-  return true;
+  write_fix_offer(err, messages, source);
+  offers.fix = true;
+  return offers;
 }
 
-bool takes_fix_offer(const EnteredLine& line) {
-  const std::string_view typed(reinterpret_cast<const char*>(line.bytes), line.size);
-  // F or f, or either typed full-width, as a Chinese input method types it:
-  // in UTF-8, or in Big5 where the terminal or console is Big5.
-  static constexpr std::string_view kTakes[] = {
-      "F", "f", "\xEF\xBC\xA6", "\xEF\xBD\x86", "\xA2\xD4", "\xA2\xEE"};
-  for (const std::string_view takes : kTakes) {
-    if (typed == takes) return true;
+void write_all_findings(Platform& platform, const OrganisationSource& source, ByteSource& file,
+                        const std::optional<FileStamp>& at_open, ByteSource& keyboard,
+                        bool fix_offered) {
+  const Messages messages(platform);
+  TextOutput err(platform.standard_error(), LineEnd::kLf);
+  std::unique_ptr<CheckResult> result;
+  // Each page is found afresh: `from` is its first finding, counted from 0.
+  for (std::int64_t from = 0;; from += kFindingsOnAPage) {
+    result = std::make_unique<CheckResult>();
+    if (!check_listed(source, file, at_open, *result)) {
+      // TRANSLATORS: %s is the file's name, changed while the run waited.
+      Messages::write(err,
+                      messages.tr("orglist: %s changed after it was listed; its mistakes are not"
+                                  " shown\n"),
+                      {MessageArg::native(source.name)});
+      err.flush();
+      return;
+    }
+    if (from == 0) write_heading(err, messages, source);
+    const Finding* const first = result->findings.begin();
+    const std::int64_t shown = result->findings.end() - first;
+    const std::int64_t to = from + kFindingsOnAPage < shown ? from + kFindingsOnAPage : shown;
+    for (std::int64_t i = from; i < to; ++i) write_finding_at_line(err, messages, first[i]);
+    if (to == shown) break;
+    // TRANSLATORS: findings %1$d to %2$d of the %3$d shown are on the screen
+    // above; Enter shows the next ones.
+    Messages::write(err,
+                    messages.tr("orglist: findings %1$d to %2$d of %3$d; press Enter for the"
+                                " next page\n"),
+                    {from + 1, to, shown});
+    wait_for_enter(err, keyboard);
   }
-  return false;
+  const CheckSummary& found = result->findings.summary();
+  const auto n = [](std::int64_t count) { return static_cast<std::uint64_t>(count); };
+  // TRANSLATORS: how many errors and warnings the file has follows, as
+  // "2 errors, 5 warnings".
+  err.write_utf8(messages.tr("orglist: in all: "));
+  Messages::write(err, messages.tr_plural("%d error", "%d errors", n(found.errors)),
+                  {found.errors});
+  err.write_utf8(messages.tr(", "));
+  Messages::write(err, messages.tr_plural("%d warning", "%d warnings", n(found.warnings)),
+                  {found.warnings});
+  if (const std::int64_t not_shown = result->findings.not_shown(); not_shown > 0) {
+    Messages::write(err, messages.tr("; %d more not shown: mend these and check again"),
+                    {not_shown});
+  }
+  err.write("\n");
+  if (fix_offered) write_fix_offer(err, messages, source);
+  err.flush();
 }
+
+bool takes_fix_offer(const EnteredLine& line) { return is_letter_alone(line, 'F'); }
+
+bool takes_all_offer(const EnteredLine& line) { return is_letter_alone(line, 'A'); }
 
 }  // namespace orglist

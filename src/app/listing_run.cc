@@ -76,12 +76,12 @@ int fix_after_listing(Platform& platform, const OrganisationSource& source,
 
 // What the listing's first part left for the pause: the file, kept open to
 // the end of the run (the pause included, so that others cannot delete or
-// rename it meanwhile), and whether a fix was offered for it.
+// rename it meanwhile), and what was offered for it.
 struct Listed {
   OpenFailure failure = OpenFailure::kNone;
   std::unique_ptr<ByteSource> file;
   std::optional<FileStamp> at_open;
-  bool fix_offered = false;
+  HintOffers hint;             // F and A, after a text file's findings
   bool write_offered = false;  // W, to write the organisation file beside the sheet
   bool sheet_unread = false;   // a sheet that cannot be read: nothing was listed
 };
@@ -116,7 +116,7 @@ Listed open_and_list(Platform& platform, const ListingOptions& options, TextOutp
                            platform.standard_input().is_interactive() &&
                            platform.standard_output().is_terminal();
     if (options.source.form == InputForm::kText) {
-      listed.fix_offered =
+      listed.hint =
           write_mistakes_hint(platform, options.source, *listed.file, listed.at_open, may_offer);
     } else if (may_offer && as == ListedAs::kWritableSheet) {
       write_write_offer(out, Messages(platform));
@@ -149,9 +149,17 @@ int run_organisation_listing(Platform& platform, const ListingOptions& options) 
   if (options.pause && keyboard != nullptr && prompt) {
     if (listed.failure != OpenFailure::kIsStandardOutput) out.write(kPrompt);
     wait_for_enter(out, *keyboard, &entered);
+    // A: every finding, page by page, then the wait again, where F is
+    // still taken, and A again.
+    while (listed.hint.all && takes_all_offer(entered)) {
+      write_all_findings(platform, options.source, *listed.file, listed.at_open, *keyboard,
+                         listed.hint.fix);
+      out.write(kPrompt);
+      wait_for_enter(out, *keyboard, &entered);
+    }
   }
   int fixed = kExitOk;
-  const bool fix = listed.fix_offered && takes_fix_offer(entered);
+  const bool fix = listed.hint.fix && takes_fix_offer(entered);
   const bool write = listed.write_offered && takes_write_offer(entered);
   if (fix) {
     fixed =

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/exit_status.h"
@@ -158,8 +159,9 @@ FakePlatform at_a_terminal(const std::string& file, const std::string& typed) {
 
 // Four departments under a count of 3, at line 4.
 const std::string kMiscounted = "S\n2\nC1\n3\nD1\nD2\nD3\nD4\nC2\n0\n";
+// Under a line that names the file, a finding starts with its line.
 const std::string kFinding =
-    "zirk1.txt:4: error: line 4 says 3 departments, but 4 department names follow; write 4\n";
+    "4: error: line 4 says 3 departments, but 4 department names follow; write 4\n";
 const std::string kOffer =
     "orglist: type F and Enter to make these changes in zirk1.txt; Enter alone leaves it as it "
     "is\n";
@@ -235,22 +237,94 @@ TEST(RunSequenceTest, NoOfferWhereNoOneCanAnswerIt) {
   }
 }
 
+// Eight names with blanks after them, then a name too long: nine findings.
+const std::string kNineFindings =
+    "S \n1\nC \n7\nD1 \nD2 \nD3 \nD4 \nD5 \nD6 \n" + std::string(50, 'D');
+
+bool ends_with(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+std::size_t lines_of(const std::string& text) {
+  return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
 TEST(RunSequenceTest, ShowsTheFirstFiveFindingsAndHowManyMore) {
-  // Eight names with blanks after them, then a name too long.
-  FakePlatform platform =
-      at_a_terminal("S \n1\nC \n7\nD1 \nD2 \nD3 \nD4 \nD5 \nD6 \n" + std::string(50, 'D'), "\n");
+  // A person who answers the pause is offered the rest; a run that no one
+  // answers comes from a command line, and names the command.
+  const struct {
+    const char* what;
+    bool pause;
+    std::string more;
+  } cases[] = {
+      {"answered", true, "orglist: 4 more; type A and Enter to see them all\n"},
+      {"no pause", false, "orglist: 4 more; see them all with: orglist --check zirk1.txt\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakePlatform platform = at_a_terminal(kNineFindings, "\n");
+    ListingOptions options;
+    options.pause = c.pause;
+    EXPECT_EQ(run_organisation_listing(platform, options), kExitOk);
+    const std::string err = platform.err().all();
+    // The heading, five findings, the rest counted, and no offer of F: the
+    // blanks stay.
+    EXPECT_EQ(lines_of(err), 7u) << err;
+    EXPECT_NE(err.find(":\n1: warning: the school name ends with blanks"), std::string::npos)
+        << err;
+    EXPECT_PRED2(ends_with, err, c.more);
+  }
+}
+
+// 24 names with blanks after them, then a name too long at line 27: 25
+// findings, two pages.
+std::string two_pages() {
+  std::string file = "S \n1\nC \n23\n";
+  for (int i = 1; i <= 22; ++i) {
+    file += 'D';
+    file += std::to_string(i);
+    file += " \n";
+  }
+  return file + std::string(50, 'D') + "\n";
+}
+
+TEST(RunSequenceTest, AAtThePauseShowsEveryFindingPageByPageThenWaitsAgain) {
+  const std::string page_end = "orglist: findings 1 to 20 of 25; press Enter for the next page\n";
+  const std::string last = "27: error: a department name of 50 bytes";
+  // A, Enter for the second page, then the prompt again: Enter ends the run.
+  FakePlatform platform = at_a_terminal(two_pages(), "A\n\n\nrest");
   EXPECT_EQ(run_organisation_listing(platform), kExitOk);
   const std::string err = platform.err().all();
-  std::size_t lines = 0;
-  for (char c : err) lines += c == '\n' ? 1 : 0;
-  // The heading, five findings, the rest counted, and no offer: the
-  // blanks stay.
-  EXPECT_EQ(lines, 7u) << err;
-  EXPECT_NE(err.find("zirk1.txt:1: warning: the school name ends with blanks"), std::string::npos)
-      << err;
-  EXPECT_NE(err.find("orglist: 4 more; see them all with: orglist --check zirk1.txt\n"),
-            std::string::npos)
-      << err;
+  const std::size_t pages = err.find("orglist: 20 more; type A and Enter to see them all\n");
+  ASSERT_NE(pages, std::string::npos) << err;
+  const std::string all = err.substr(pages);
+  // The file named once, then twenty findings, and the wait for the next page.
+  const std::size_t page_2 = all.find(page_end);
+  ASSERT_NE(page_2, std::string::npos) << err;
+  EXPECT_EQ(lines_of(all.substr(0, page_2)), 22u) << all;
+  EXPECT_GT(all.find(last), page_2) << all;
+  EXPECT_PRED2(ends_with, all, "Shorten it\norglist: in all: 1 error, 24 warnings\n");
+  EXPECT_EQ(lines_of(all.substr(page_2)), 1u + 5u + 1u) << all;
+  // The prompt once more, and every line typed read: the run waited for each.
+  EXPECT_EQ(platform.out().writes.back(), kPrompt);
+  EXPECT_EQ(platform.in().position(), 4u);
+  EXPECT_FALSE(platform.replaced);
+}
+
+TEST(RunSequenceTest, FIsTakenAfterEveryFindingWasShown) {
+  // Blanks after every name, and four departments under a count of 3.
+  const std::string file = "S \n2\nC1 \n3\nD1 \nD2 \nD3 \nD4 \nC2 \n0\n";
+  for (const std::string typed : {"a\nF\n\n", "\xEF\xBC\xA1\nA\nf\n\n"}) {
+    SCOPED_TRACE(::testing::PrintToString(typed));
+    FakePlatform platform = at_a_terminal(file, typed);
+    EXPECT_EQ(run_organisation_listing(platform), kExitOk);
+    const std::string err = platform.err().all();
+    // One page: no wait within it; the offer of F again at its end.
+    EXPECT_EQ(err.find("press Enter for the next page"), std::string::npos) << err;
+    EXPECT_PRED2(ends_with, err, "orglist: in all: 1 error, 7 warnings\n" + kOffer);
+    EXPECT_EQ(platform.replaced, "S \n2\nC1 \n4\nD1 \nD2 \nD3 \nD4 \nC2 \n0\n");
+    EXPECT_EQ(platform.in().position(), typed.size());
+  }
 }
 
 }  // namespace

@@ -30,6 +30,12 @@ struct EnteredLine {
 // where one is given.
 void wait_for_enter(TextOutput& out, ByteSource& input, EnteredLine* entered = nullptr);
 
+// Whether `line` is the letter `upper` (one of A to Z) alone, in either case,
+// or either typed full-width, as a Chinese input method types it: in UTF-8,
+// or in Big5 where the terminal or console is Big5. The one rule of every
+// letter that the pause offers.
+bool is_letter_alone(const EnteredLine& line, char upper);
+
 }  // namespace orglist
 
 #endif  // ORGLIST_APP_PAUSE_H_

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "testing/test_support.h"
@@ -104,6 +105,46 @@ TEST(WaitForEnterTest, GivesTheLineItKept) {
   EnteredLine entered;
   wait_for_enter(out, input, &entered);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(entered.bytes), entered.size), "F");
+}
+
+// The bytes of each width are those a terminal in UTF-8, or a console in
+// Big5 (code page 950), gives for the letter typed.
+TEST(IsLetterAloneTest, TakesTheLetterAloneInEitherCaseAndWidth) {
+  const struct {
+    char letter;
+    std::string typed;
+    bool takes;
+  } cases[] = {
+      {'A', "A", true},
+      {'A', "a", true},
+      {'A', "\xEF\xBC\xA1", true},  // Ａ in UTF-8
+      {'A', "\xEF\xBD\x81", true},  // ａ
+      {'A', "\xA2\xCF", true},      // Ａ in Big5
+      {'A', "\xA2\xE9", true},      // ａ
+      {'F', "\xA2\xD4", true},
+      {'F', "\xEF\xBD\x86", true},
+      {'V', "\xA2\xFE", true},  // ｖ, the last of its row
+      {'W', "\xA3\x40", true},  // ｗ, the first of the next
+      {'W', "\xEF\xBC\xB7", true},
+      {'Z', "\xA3\x43", true},
+      {'Z', "\xA2\xE8", true},
+      {'A', "", false},
+      {'A', "AA", false},
+      {'A', " A", false},
+      {'A', "A ", false},
+      {'A', "B", false},
+      {'A', "\xEF\xBC\xA2", false},  // Ｂ
+      {'A', "\xA2\xD0", false},      // Ｂ in Big5
+      {'A', "\xA2\xCF\xA2\xCF", false},
+      {'F', "\xA2\xCF", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(1, c.letter) + " " + ::testing::PrintToString(c.typed));
+    EnteredLine line;
+    line.size = c.typed.size();
+    std::copy(c.typed.begin(), c.typed.end(), line.bytes);
+    EXPECT_EQ(is_letter_alone(line, c.letter), c.takes);
+  }
 }
 
 TEST(WaitForEnterTest, AsksForOneByteAtATime) {

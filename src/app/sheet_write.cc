@@ -27,17 +27,7 @@ void write_write_offer(TextOutput& out, const Messages& m) {
   out.end_line();
 }
 
-bool takes_write_offer(const EnteredLine& line) {
-  const std::string_view typed(reinterpret_cast<const char*>(line.bytes), line.size);
-  // W or w, or either typed full-width, as a Chinese input method types it:
-  // in UTF-8, or in Big5 where the terminal or console is Big5.
-  static constexpr std::string_view kTakes[] = {
-      "W", "w", "\xEF\xBC\xB7", "\xEF\xBD\x97", "\xA2\xE5", "\xA3\x40"};
-  for (const std::string_view takes : kTakes) {
-    if (typed == takes) return true;
-  }
-  return false;
-}
+bool takes_write_offer(const EnteredLine& line) { return is_letter_alone(line, 'W'); }
 
 int write_beside_sheet(Platform& platform, const OrganisationSource& source, ByteSource& file,
                        TextOutput& out) {

@@ -122,6 +122,10 @@ void write_finding(TextOutput& out, const Messages& messages, string_view file_n
                    const Finding& finding) {
   out.write_native(file_name);
   out.write(":");
+  write_finding_at_line(out, messages, finding);
+}
+
+void write_finding_at_line(TextOutput& out, const Messages& messages, const Finding& finding) {
   out.write_number(finding.line);
   out.write(": ");
   // TRANSLATORS: the kind of a finding, after "FILE:LINE: ", as compilers

@@ -27,6 +27,10 @@ namespace orglist {
 void write_finding(TextOutput& out, const Messages& messages, std::string_view file_name,
                    const Finding& finding);
 
+// "LINE: error: TEXT" or "LINE: warning: TEXT", and its line end: under a
+// line that names the file.
+void write_finding_at_line(TextOutput& out, const Messages& messages, const Finding& finding);
+
 struct ReportTotals {
   CheckSummary found;
   std::int64_t not_shown = 0;  // findings past those written
