@@ -1,5 +1,6 @@
 #include "check/check_encoding.h"
 
+#include <array>
 #include <cstring>
 
 #include "encoding/big5.h"
@@ -24,6 +25,13 @@ bool looks_like_utf8(const unsigned char* bytes, std::size_t size) {
   return beyond_ascii;
 }
 
+// Which bytes may be a Big5 pair's second, as a table: one look-up.
+constexpr auto kTrails = [] {
+  std::array<bool, 256> trails{};
+  for (int b = 0; b < 256; ++b) trails[b] = is_big5_trail(static_cast<unsigned char>(b));
+  return trails;
+}();
+
 }  // namespace
 
 EncodingIssue find_encoding_issue(const unsigned char* bytes, std::size_t size,
@@ -31,17 +39,29 @@ EncodingIssue find_encoding_issue(const unsigned char* bytes, std::size_t size,
   if (at_file_start && size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF) {
     return {EncodingIssue::kByteOrderMark, 0};
   }
+  // ASCII and the common pairs, which need no look-up, pass at once: as
+  // nearly every name is of them, they have a loop of their own.
+  const bool* const characters_only = leads_of_characters_only();
+  std::size_t i = 0;
+  while (i < size) {
+    const unsigned char lead = bytes[i];
+    if (lead < 0x80) {
+      ++i;
+    } else if (characters_only[lead] && i + 1 < size && kTrails[bytes[i + 1]]) {
+      i += 2;
+    } else {
+      break;
+    }
+  }
   bool unmapped_found = false;
   std::size_t unmapped_at = 0;
-  const bool* const characters_only = leads_of_characters_only();
-  for (std::size_t i = 0; i < size;) {
-    // ASCII and the common pairs, which need no look-up, pass at once.
+  while (i < size) {
     const unsigned char lead = bytes[i];
     if (lead < 0x80) {
       ++i;
       continue;
     }
-    if (characters_only[lead] && i + 1 < size && is_big5_trail(bytes[i + 1])) {
+    if (characters_only[lead] && i + 1 < size && kTrails[bytes[i + 1]]) {
       i += 2;
       continue;
     }
@@ -73,6 +93,7 @@ std::size_t whole_characters(const unsigned char* bytes, std::size_t size, bool 
 void EncodingFindings::judge_big5(std::int64_t line, const unsigned char* bytes, std::size_t size,
                                   std::int64_t column_base) {
   const EncodingIssue issue = find_encoding_issue(bytes, size, line == 1 && column_base == 0);
+  if (issue.kind == EncodingIssue::kNone) return;
   Finding found(FindingKind::kNotBig5);
   found.line = line;
   found.column = column_base + static_cast<std::int64_t>(issue.at) + 1;
