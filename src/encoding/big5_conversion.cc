@@ -1,8 +1,11 @@
 #include "encoding/big5_conversion.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "encoding/cp950.h"
+#include "encoding/cp950_table.h"
 #include "encoding/utf16.h"
 #include "encoding/utf8.h"
 
@@ -44,58 +47,122 @@ inline void put(const Decoded& d, const std::uint16_t* pairs, const TextCursor& 
   pos += d.size;
 }
 
-// UTF-8, the way most files come: ASCII, and a character of three bytes
-// whose lead byte needs no more than the usual check of its continuation
-// bytes (all of Chinese, E1-EC), are converted on the spot; everything else
-// goes through the one decoder (utf8.h). What moves on is
-// kept in locals: a store through `out` could be to anything a reference
-// leads to.
+// The UTF-8 character above ASCII at block[pos], decoded whole: put, and
+// true; false where it runs past `len` and the rest of it may yet come.
+inline bool put_other(const unsigned char* block, std::size_t& pos, std::size_t len, bool data_ends,
+                      const std::uint16_t* pairs, const TextCursor& in, const Big5Out& to,
+                      std::size_t& at, ConversionRecord& record) {
+  Decoded d = decode_utf8(block + pos, len - pos);
+  if (d.status == Status::kShort) {
+    if (!data_ends) return false;
+    d = short_at_end(d, false);
+  }
+  put(d, pairs, in, pos, to, at, record);
+  return true;
+}
+
+// The quick way's tables, for a character of three bytes of UTF-8. Its first
+// two bytes, as they stand (two_bytes), lead to a row of 64 characters, one
+// for each third byte 80-BF, by where the row starts; a row holds each character's pair as it is
+// written, lead byte first, or 0 where code page 950 lacks it. Row 0 is all
+// 0, for the first two bytes of anything else: a byte below E0 or above EF,
+// a second byte that is no continuation byte, the longer form E0 80-9F, a
+// surrogate ED A0-BF, a row without a character of code page 950. Made when
+// first asked, from code page 950's list; a file of Chinese touches a few
+// dozen KiB of them.
+constexpr std::size_t kRowSize = 64;
+// Rows that hold a character, at most: 16 lead bytes of 64 second bytes, but
+// for the 32 of E0 that are longer forms and the 32 of ED that are
+// surrogates. Where the last row starts fits in 16 bits.
+constexpr std::size_t kRowsWithCharacters = 16 * 64 - 64;
+static_assert(kRowsWithCharacters * kRowSize <= 0xFFFF);
+
+struct ThreeByteTables {
+  std::uint16_t row_of[0x10000];
+  std::uint16_t written[(kRowsWithCharacters + 1) * kRowSize];
+};
+ThreeByteTables three_byte;
+bool three_byte_made = false;
+
+inline std::uint16_t two_bytes(const unsigned char* bytes) {
+  std::uint16_t two;
+  std::memcpy(&two, bytes, 2);
+  return two;
+}
+
+const ThreeByteTables& three_byte_tables() {
+  if (three_byte_made) return three_byte;
+  std::size_t rows = 0;
+  for (std::size_t i = 0; i < cp950::kFromUnicodeSize; ++i) {
+    const cp950::Entry& e = cp950::kFromUnicode[i];
+    if (e.code < 0x800) continue;
+    const unsigned char bytes[2] = {static_cast<unsigned char>(0xE0 | e.code >> 12),
+                                    static_cast<unsigned char>(0x80 | (e.code >> 6 & 0x3F))};
+    std::uint16_t& row = three_byte.row_of[two_bytes(bytes)];
+    if (row == 0) row = static_cast<std::uint16_t>(++rows * kRowSize);
+    std::uint16_t& written = three_byte.written[row + (e.code & 0x3F)];
+    // The first pair listed for a character is its pair, as cp950.h says.
+    if (written != 0) continue;
+    const unsigned char pair[2] = {static_cast<unsigned char>(e.pair >> 8),
+                                   static_cast<unsigned char>(e.pair & 0xFF)};
+    written = two_bytes(pair);
+  }
+  three_byte_made = true;
+  return three_byte;
+}
+
+// UTF-8, the way most files come: ASCII, and a character of three bytes that
+// code page 950 has (all of Chinese), are converted on the spot, the latter
+// by one look-up of its row and one of its pair; everything else goes through
+// the one decoder (utf8.h). What moves on is kept in locals: a store through
+// `out` could be to anything a reference leads to.
 void from_utf8(const TextCursor& in, const Big5Out& to, ConversionRecord& record) {
   const unsigned char* const block = in.bytes;
   const std::uint16_t* const pairs = cp950::pairs_by_code();
+  const ThreeByteTables& tables = three_byte_tables();
   const std::size_t len = in.len;
   const std::size_t capacity = to.capacity;
   unsigned char* const out = to.out;
   std::size_t pos = in.pos;
   std::size_t at = to.at;
   while (at < capacity && pos < len) {
-    // The run of what needs nothing but the quick way: ASCII, and Chinese
-    // characters that code page 950 has, while three bytes are in view and
-    // two fit.
-    while (len - pos >= 3 && capacity - at >= 2) {
-      const unsigned char lead = block[pos];
-      if (lead < 0x80) {
-        out[at++] = lead;
-        ++pos;
+    // The run of what needs nothing but the quick way, while three bytes are
+    // in view and two fit. A step never puts more bytes than it takes, so
+    // one bound on `pos` keeps both: before `stop`, len - pos >= 3 and
+    // capacity - at >= 2.
+    if (len - pos >= 3 && capacity - at >= 2) {
+      const std::size_t stop = pos + std::min(len - pos - 2, capacity - at - 1);
+      while (pos < stop) {
+        const unsigned char lead = block[pos];
+        if (lead < 0x80) {
+          out[at++] = lead;
+          ++pos;
+          continue;
+        }
+        const unsigned third = block[pos + 2] - 0x80u;
+        if (third > 0x3F) break;
+        const std::uint16_t written = tables.written[tables.row_of[two_bytes(block + pos)] + third];
+        if (written == 0) break;
+        std::memcpy(out + at, &written, 2);
+        at += 2;
+        pos += 3;
+      }
+      if (pos < stop) {
+        // A character the quick way does not take.
+        if (!put_other(block, pos, len, in.data_ends, pairs, in, to, at, record)) break;
         continue;
       }
-      const unsigned char second = block[pos + 1];
-      const unsigned char third = block[pos + 2];
-      if (lead < 0xE1 || lead > 0xEC || (second & 0xC0) != 0x80 || (third & 0xC0) != 0x80) break;
-      const std::uint16_t pair =
-          pairs[(lead & 0x0Fu) << 12 | (second & 0x3Fu) << 6 | (third & 0x3Fu)];
-      if (pair == 0) break;
-      out[at] = static_cast<unsigned char>(pair >> 8);
-      out[at + 1] = static_cast<unsigned char>(pair & 0xFF);
-      at += 2;
-      pos += 3;
     }
     if (at == capacity || pos == len) break;
     // One character the other way: near the end of what is in view or of
-    // the room, or one that the quick way does not take.
+    // the room.
     const unsigned char lead = block[pos];
     if (lead < 0x80) {
       out[at++] = lead;
       ++pos;
       continue;
     }
-    Decoded d = decode_utf8(block + pos, len - pos);
-    if (d.status == Status::kShort) {
-      // The rest of it comes with the next block.
-      if (!in.data_ends) break;
-      d = short_at_end(d, false);
-    }
-    put(d, pairs, in, pos, to, at, record);
+    if (!put_other(block, pos, len, in.data_ends, pairs, in, to, at, record)) break;
   }
   in.pos = pos;
   to.at = at;

@@ -12,21 +12,17 @@ namespace {
 using text_mode::kEndOfFile;
 using text_mode::kLf;
 
-// How many LFs the `size` bytes at `bytes` hold, eight bytes at a time.
+// How many LFs the `size` bytes at `bytes` hold. Each stretch of 240 bytes is
+// counted in one byte, which cannot overflow, so that the compiler can count
+// many bytes at once.
 std::size_t count_line_ends(const unsigned char* bytes, std::size_t size) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101u;
-  constexpr std::uint64_t kLows = 0x7F7F7F7F7F7F7F7Fu;
+  constexpr std::size_t kStretch = 240;
   std::size_t lines = 0;
   std::size_t i = 0;
-  for (; i + 8 <= size; i += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes + i, 8);
-    // A byte of `x` is zero where the byte was a LF; its high bit set in
-    // `zero` then, and only then.
-    const std::uint64_t x = word ^ (kOnes * kLf);
-    const std::uint64_t zero = ~(((x & kLows) + kLows) | x | kLows);
-    // The high bits moved down to ones, added up in the top byte.
-    lines += static_cast<std::size_t>(((zero >> 7) * kOnes) >> 56);
+  for (; i + kStretch <= size; i += kStretch) {
+    unsigned char here = 0;
+    for (std::size_t k = 0; k < kStretch; ++k) here += bytes[i + k] == kLf;
+    lines += here;
   }
   for (; i < size; ++i) lines += bytes[i] == kLf;
   return lines;

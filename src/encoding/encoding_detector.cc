@@ -9,8 +9,17 @@ namespace orglist {
 
 void EncodingDetector::look(const unsigned char* bytes, std::size_t size) {
   while (still_looking_utf8() && utf8_seen_ < size) {
-    if (bytes[utf8_seen_] < 0x80) {
+    const unsigned char lead = bytes[utf8_seen_];
+    if (lead < 0x80) {
       ++utf8_seen_;
+      continue;
+    }
+    // Most of Chinese: a lead byte E1-EC, which asks no more of its two
+    // continuation bytes than that they are such, as decode_utf8 holds.
+    if (lead >= 0xE1 && lead <= 0xEC && size - utf8_seen_ >= 3 &&
+        (bytes[utf8_seen_ + 1] & 0xC0) == 0x80 && (bytes[utf8_seen_ + 2] & 0xC0) == 0x80) {
+      utf8_seen_ += 3;
+      utf8_above_ascii_ += 3;
       continue;
     }
     const Decoded d = decode_utf8(bytes + utf8_seen_, size - utf8_seen_);

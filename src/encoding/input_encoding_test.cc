@@ -17,6 +17,7 @@
 #include "app/organisation_input.h"
 #include "app/program.h"
 #include "encoding/cp950.h"
+#include "encoding/utf8.h"
 #include "organisation/listing.h"
 #include "organisation/organisation_reader.h"
 #include "organisation/text_reader.h"
@@ -382,6 +383,10 @@ TEST(ConvertingSourceTest, ReadsInPiecesAsReadWhole) {
                                 utf8(U"学"),
                                 utf8(U"\u00A7"),
                                 utf8(U"\U0001F600"),
+                                utf8(U"\uFF0C"),
+                                utf8(U"\uE000"),
+                                utf8(U"\u0800"),
+                                "\xE0\x80\xAF",
                                 "\x80",
                                 "\xBF",
                                 "\xC3",
@@ -445,6 +450,108 @@ TEST(ConvertingSourceTest, ReadsInPiecesAsReadWhole) {
           EXPECT_EQ(source.unconvertible_count(), whole.count);
           EXPECT_EQ(found, whole.found);
         }
+      }
+    }
+  }
+}
+
+// Every character of three bytes, and every way three bytes that start as one
+// go wrong, converted as the one decoder (utf8.h) reads them and as
+// pair_for maps them, in the reads of a whole file and in reads of a few
+// bytes.
+TEST(ConvertingSourceTest, ConvertsEveryCharacterOfThreeBytesAsTheDecoderReadsIt) {
+  std::string file;
+  for (char32_t code = 0x800; code <= 0xFFFF; ++code) {
+    if (code < 0xD800 || code > 0xDFFF) file += utf8(std::u32string(1, code));
+  }
+  for (unsigned lead = 0xE0; lead <= 0xEF; ++lead) {
+    for (unsigned second = 0x80; second <= 0xBF; ++second) {
+      for (const unsigned third : {0x41u, 0x7Fu, 0xC0u, 0xE4u, 0x80u, 0xBFu}) {
+        file += {static_cast<char>(lead), static_cast<char>(second), static_cast<char>(third)};
+      }
+    }
+  }
+  std::string big5;
+  std::size_t places = 0;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(file.data());
+  for (std::size_t at = 0; at < file.size();) {
+    const Decoded d = decode_utf8(bytes + at, file.size() - at);
+    ASSERT_NE(d.status, Decoded::Status::kShort);
+    const std::uint16_t pair =
+        d.status == Decoded::Status::kCharacter && d.code >= 0x80 ? cp950::pair_for(d.code) : 0;
+    if (d.status == Decoded::Status::kCharacter && d.code < 0x80) {
+      big5 += static_cast<char>(d.code);
+    } else if (pair != 0) {
+      big5 += {static_cast<char>(pair >> 8), static_cast<char>(pair & 0xFF)};
+    } else {
+      big5 += kQuestion;
+      ++places;
+    }
+    at += d.size;
+  }
+  for (const auto& [chunk, capacity] : {std::pair<std::size_t, std::size_t>{1 << 20, 65536},
+                                        {65536, 65535},
+                                        {4096, 4097},
+                                        {5, 3}}) {
+    SCOPED_TRACE("chunk " + std::to_string(chunk) + ", capacity " + std::to_string(capacity));
+    MemorySource raw(file, chunk);
+    ConvertingSource source(raw, InputEncoding::kUtf8);
+    const Served served = serve_all(source, capacity);
+    EXPECT_TRUE(served.bytes == big5);
+    EXPECT_EQ(source.unconvertible_count(), places);
+  }
+}
+
+// Where the 64 KiB blocks the file is read in end, and the reads of its
+// Big5: a character cut between two of them, a run of ASCII that ends at the
+// end of a block, a character Big5 lacks on either side of the seam or cut
+// by it. The Big5 and the places are the same as in reads of a few bytes.
+TEST(ConvertingSourceTest, ConvertsAcrossTheSeamsOfBlocksAsInFewBytes) {
+  constexpr std::size_t kBlock = 65536;
+  // 學 three bytes and two in Big5, 学 three bytes and a place, A and LF themselves.
+  for (std::size_t ascii_before = 0; ascii_before < 4; ++ascii_before) {
+    for (const std::size_t lacking_from_seam : {0u, 1u, 2u, 3u, 4u, 6u}) {
+      std::string file(ascii_before, 'A');
+      std::string big5(ascii_before, 'A');
+      long line = 1;
+      long column = static_cast<long>(ascii_before);
+      std::vector<Place> places;
+      const std::size_t lacking_at = kBlock - lacking_from_seam;
+      bool lacking_done = false;
+      while (file.size() < kBlock + 4096) {
+        if (!lacking_done && file.size() + 3 > lacking_at) {
+          // The ASCII that brings 学 to its place, ending a run where it is.
+          while (file.size() < lacking_at) {
+            file += 'A';
+            big5 += 'A';
+            ++column;
+          }
+          file += utf8(U"学");
+          big5 += kQuestion;
+          places.push_back({Why::kLacking, line, ++column, U'学', utf8(U"学")});
+          lacking_done = true;
+          continue;
+        }
+        if (big5.size() % 41 == 40) {
+          file += '\n';
+          big5 += '\n';
+          ++line;
+          column = 0;
+          continue;
+        }
+        file += utf8(U"學");
+        big5 += kXue;
+        column += 2;
+      }
+      for (const std::size_t capacity : {kBlock, kBlock - 1, std::size_t{4097}, std::size_t{3}}) {
+        SCOPED_TRACE("ASCII before " + std::to_string(ascii_before) + ", 学 " +
+                     std::to_string(lacking_from_seam) + " before the seam, capacity " +
+                     std::to_string(capacity));
+        MemorySource raw(file, kBlock);
+        ConvertingSource source(raw, InputEncoding::kUtf8);
+        const Served served = serve_all(source, capacity);
+        EXPECT_TRUE(served.bytes == big5);
+        EXPECT_EQ(places_of(source), places);
       }
     }
   }
