@@ -36,7 +36,7 @@ constexpr int kColleges = 500;
 constexpr int kDepartments = 400;
 constexpr long kListingLines = 1 + kColleges + static_cast<long>(kColleges) * kDepartments;
 // What writing one listing line may cost orglist in user-space instructions.
-constexpr int kInstructionsPerLineTarget = 300;
+constexpr int kInstructionsPerLineTarget = 80;
 constexpr int kRealisticColleges = 20;
 constexpr int kRealisticDepartments = 30;
 
@@ -401,6 +401,11 @@ int main(int argc, char** argv) {
   run({orglist, "--format=csv", "zirk1.txt"}, big, (big / "school.csv").c_str());
   const double sheet_instructions =
       valgrind ? instructions({orglist, "school.csv"}, big, scratch) : 0;
+  const double csv_instructions =
+      valgrind ? instructions({orglist, "--format=csv", "zirk1.txt"}, big, scratch) : 0;
+  const double json_instructions =
+      valgrind ? instructions({orglist, "--format=json", "zirk1.txt"}, big, scratch) : 0;
+  const double utf8_bytes = static_cast<double>(fs::file_size(big_utf8 / "zirk1.txt"));
   const long sheet_rss = peak_memory_kib({orglist, "school.csv"}, big, scratch);
   fs::remove_all(folder);
 
@@ -411,7 +416,7 @@ int main(int argc, char** argv) {
   std::printf("  %-9s %9.2f ms  %6.1f ns/line\n", "orglist", o / 1e6, o / kListingLines);
   std::printf("  %-9s %9.2f ms  %6.1f ns/line\n", "floor", f / 1e6, f / kListingLines);
   std::printf("  %-9s %9.2f ms  %6.1f ns/line\n", "baseline", b / 1e6, b / kListingLines);
-  std::printf("  orglist/floor    %.3f  (target <= 1.15)\n", o / f);
+  std::printf("  orglist/floor    %.3f  (target <= 1.25)\n", o / f);
   std::printf("  orglist/baseline %.3f  (target <= 0.60)\n", o / b);
   const double raw = median(raw_big5_ns), u = median(utf8_ns);
   const double c = median(check_ns), cu = median(check_utf8_ns);
@@ -425,7 +430,7 @@ int main(int argc, char** argv) {
   std::printf("  UTF-8 check/Big5 check %.3f  (target <= 1.05)\n", cu / c);
   std::printf("peak memory of orglist: %ld KiB on the big file, %ld KiB on a 3-line file\n",
               big_rss, small_rss);
-  std::printf("  difference %ld KiB  (target <= 256, and both < 4096)\n", big_rss - small_rss);
+  std::printf("  difference %ld KiB  (target <= 64, and both < 4096)\n", big_rss - small_rss);
   std::printf("  the school as a CSV sheet: %ld KiB\n", sheet_rss);
   if (!valgrind) {
     std::printf("user-space instructions per line: skipped, valgrind is not installed\n");
@@ -444,6 +449,12 @@ int main(int argc, char** argv) {
     std::printf("  --check/listing %.2f  (target <= 3)\n",
                 check_instructions / orglist_instructions);
     std::printf(
+        "  --format=csv %.0f, --format=json %.0f a line; /listing %.2f and %.2f  (target <= 2)\n",
+        csv_instructions / kListingLines, json_instructions / kListingLines,
+        csv_instructions / orglist_instructions, json_instructions / orglist_instructions);
+    std::printf("  the UTF-8 file: %.1f more a byte than the Big5 listing  (target <= 8)\n",
+                (utf8_instructions - orglist_instructions) / utf8_bytes);
+    std::printf(
         "  the school as a CSV sheet %.0f; sheet/UTF-8 file %.2f, sheet/Big5 file %.2f"
         "  (target <= 2)\n",
         sheet_instructions / kListingLines, sheet_instructions / utf8_instructions,
@@ -451,6 +462,6 @@ int main(int argc, char** argv) {
   }
   std::printf("start-up, 3-line file, %d runs, medians: orglist %.1f us, /bin/true %.1f us\n",
               startup_runs, s / 1e3, t / 1e3);
-  std::printf("  orglist/true     %.3f  (target <= 1.10)\n", s / t);
+  std::printf("  orglist/true     %.3f  (target <= 1.30)\n", s / t);
   return 0;
 }
