@@ -403,6 +403,135 @@ TEST_F(TerminalFixTest, NoOfferWhereTheFixCannotMendItAll) {
   EXPECT_EQ(folder(), std::vector<std::string>{"zirk1.txt"});
 }
 
+// Blanks after 24 names, then a name too long at line 27: 25 findings, on
+// two pages when all are shown.
+std::string two_pages_of_findings() {
+  std::string file = "S \r\n1\r\nC \r\n23\r\n";
+  for (int i = 1; i <= 22; ++i) {
+    file += 'D';
+    file += std::to_string(i);
+    file += " \r\n";
+  }
+  return file + std::string(50, 'D') + "\r\n";
+}
+
+// More findings than fit after the listing: A, typed as F is, shows them all
+// a page at a time, each page waiting for Enter, then the prompt again.
+TEST_F(TerminalFixTest, AShowsEveryFindingPageByPageThenThePromptAgain) {
+  const std::string offer = "orglist: 20 more; type A and Enter to see them all\n";
+  const std::string next_page = "orglist: findings 1 to 20 of 25; press Enter for the next page\n";
+  const std::string last = "\n27: error: a department name of 50 bytes";
+  const std::string end = "orglist: in all: 1 error, 24 warnings\n";
+  for (const std::string keys : {"A", "\xEF\xBD\x81"}) {  // A, and ａ full-width
+    SCOPED_TRACE(keys);
+    write_file(two_pages_of_findings());
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+    raw_.clear();
+    start_program();
+    ASSERT_TRUE(wait_for(offer + kPrompt)) << screen();
+    // No command to type: nothing but the key and Enter.
+    EXPECT_EQ(screen().find("--check"), std::string::npos) << screen();
+    EXPECT_EQ(screen().find(last), std::string::npos) << screen();
+    EXPECT_TRUE(waits_for_typing()) << "the run did not wait at the pause";
+    if (windows_target()) wait_for_console();
+    type(keys + "\r");
+    // The first page, named once above it, and the wait for the next.
+    ASSERT_TRUE(wait_for(next_page)) << screen();
+    EXPECT_TRUE(waits_for_typing()) << "the run did not wait after the first page";
+    const std::string first_page = screen().substr(screen().find(kPrompt + keys + "\n"));
+    EXPECT_EQ(first_page.find(last), std::string::npos) << screen();
+    EXPECT_NE(first_page.find("\norglist: zirk1.txt has mistakes that the listing does not show:\n"
+                              "1: warning: the school name ends with blanks"),
+              std::string::npos)
+        << screen();
+    EXPECT_NE(first_page.find("\n22: warning: "), std::string::npos) << screen();
+    EXPECT_EQ(first_page.find("\n23: warning: "), std::string::npos) << screen();
+    // Enter: the second page, then the prompt; Enter again ends the run.
+    type("\r");
+    ASSERT_TRUE(wait_for(end + kPrompt)) << screen();
+    const std::string second_page = screen().substr(screen().find(next_page));
+    EXPECT_NE(second_page.find("\n23: warning: "), std::string::npos) << screen();
+    EXPECT_NE(second_page.find(last), std::string::npos) << screen();
+    EXPECT_TRUE(waits_for_typing()) << "the run did not wait after the last page";
+    EXPECT_EQ(press_enter(), 0);
+    EXPECT_PRED2(ends_with, screen(), end + kPrompt + "\n");
+  }
+}
+
+// Blanks after every name, and four departments under a count of 3, at line
+// 4: eight findings, and the fix offered.
+const std::string kMiscountedWithBlanks =
+    "S \r\n2\r\nC1 \r\n3\r\nD1 \r\nD2 \r\nD3 \r\nD4 \r\nC2 \r\n0\r\n";
+
+// After every finding was shown, F is still taken, and so is A again; a
+// file changed while the run waited is not checked again, nor fixed.
+TEST_F(TerminalFixTest, AfterAllFindingsTheOffersStillStand) {
+  const std::string offer = "Enter alone leaves it as it is\n" + kPrompt;
+  const std::string all = "orglist: in all: 1 error, 7 warnings\norglist: type F and Enter";
+  write_file(kMiscountedWithBlanks);
+  start_program();
+  ASSERT_TRUE(
+      wait_for("orglist: 3 more; type A and Enter to see them all\n"
+               "orglist: type F and Enter to make these changes in zirk1.txt; " +
+               offer))
+      << screen();
+  for (const std::string keys : {"a", "A"}) {
+    SCOPED_TRACE(keys);
+    const std::size_t before = screen().size();
+    EXPECT_TRUE(waits_for_typing()) << "the run did not wait at the pause";
+    if (windows_target()) wait_for_console();
+    type(keys + "\r");
+    // One page, without a wait within it, then the offer and the prompt.
+    ASSERT_TRUE(wait_for(all, before)) << screen();
+    ASSERT_TRUE(wait_for(offer, screen().find(all, before))) << screen();
+    const std::string shown = screen().substr(before);
+    EXPECT_NE(shown.find("\n9: warning: "), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("press Enter for the next page"), std::string::npos) << shown;
+    EXPECT_PRED2(ends_with, shown, offer);
+  }
+  EXPECT_EQ(answer_fix("F", "zirk1.txt: 0 errors, 7 warnings\n"), 0);
+  EXPECT_EQ(file_bytes("zirk1.txt"),
+            "S \r\n2\r\nC1 \r\n4\r\nD1 \r\nD2 \r\nD3 \r\nD4 \r\nC2 \r\n0\r\n");
+
+  // Changed while the run waited: A says so, and F then leaves it alone.
+  write_file(kMiscountedWithBlanks);
+  if (master_ >= 0) ::close(master_);
+  master_ = -1;
+  raw_.clear();
+  start_program();
+  ASSERT_TRUE(wait_for(offer)) << screen();
+  std::ofstream(dir_ / "zirk1.txt", std::ios::binary | std::ios::app) << "more\r\n";
+  EXPECT_TRUE(waits_for_typing()) << "the run did not wait at the pause";
+  if (windows_target()) wait_for_console();
+  type("A\r");
+  ASSERT_TRUE(
+      wait_for("orglist: zirk1.txt changed after it was listed; its mistakes are not "
+               "shown\n" +
+               kPrompt))
+      << screen();
+  EXPECT_EQ(answer_fix("F", "the file changed after it was listed; it was not changed\n"), 1);
+  EXPECT_EQ(file_bytes("zirk1.txt"), kMiscountedWithBlanks + "more\r\n");
+}
+
+// For editors and scripts, --check and a redirected report keep the FILE:LINE:
+// shape; only the word after a listing names the file once.
+TEST_F(TerminalTest, ToolsStillReadFileLineError) {
+  write_file(kSevenFindings);
+  const std::string finding = "zirk1.txt:9: error: a department name of 50 bytes";
+  EXPECT_NE(screen_of_run({"--check"}, {}).find("\n" + finding), std::string::npos) << screen();
+  EXPECT_EQ(last_status_, 3);
+  if (windows_target()) return;  // the shell that redirects is a POSIX one
+  std::vector<std::string> words = {"/bin/sh", "-c", "\"$@\" --check 2>&1 | cat", "sh"};
+  for (const std::string& w : launcher_words()) words.push_back(w);
+  words.push_back(program_.string());
+  ::close(master_);
+  raw_.clear();
+  start(words);
+  EXPECT_EQ(finish(), 0);
+  EXPECT_NE(screen().find("\n" + finding), std::string::npos) << screen();
+}
+
 // Dropped on the program, or double-clicked with it, the file comes as the
 // one argument, by its whole path.
 TEST_F(TerminalFixTest, AFileGivenByItsWholePathIsShownAndFixedTheSame) {

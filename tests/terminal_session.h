@@ -129,13 +129,14 @@ class TerminalTest : public ::testing::Test {
     start(words, locale);
   }
 
-  // Reads the terminal until its screen text holds `text`; false if the
-  // terminal closes first, or the run hangs.
-  bool wait_for(const std::string& text) {
+  // Reads the terminal until its screen text holds `text`, from the
+  // character `from` of that text on; false if the terminal closes first, or
+  // the run hangs.
+  bool wait_for(const std::string& text, std::size_t from = 0) {
     const auto deadline = steady_clock::now() + kHangGuard;
-    while (screen_text(raw_).find(text) == std::string::npos) {
+    while (screen_text(raw_).find(text, from) == std::string::npos) {
       if (steady_clock::now() >= deadline || !read_some(std::chrono::milliseconds(100))) {
-        return screen_text(raw_).find(text) != std::string::npos;
+        return screen_text(raw_).find(text, from) != std::string::npos;
       }
     }
     return true;
