@@ -77,9 +77,18 @@ PosixOutput::~PosixOutput() {
 
 void PosixOutput::start(OutputEncoding encoding, StreamText text) {
   terminal_ = ::isatty(fd_) == 1;
-  const OutputTarget target = output_target(encoding, terminal_, text);
+  target_ = output_target(encoding, terminal_, text);
   // Only a terminal and messages need the locale; a listing elsewhere never
-  // loads it.
+  // loads it, and messages load it once there is something to say.
+  settled_ = false;
+  const bool follows_locale =
+      target_ == OutputTarget::kTerminal || target_ == OutputTarget::kLocale;
+  if (!terminal_ && !follows_locale) follow_locale();
+}
+
+void PosixOutput::follow_locale() {
+  settled_ = true;
+  const OutputTarget target = target_;
   const bool follows_locale = target == OutputTarget::kTerminal || target == OutputTarget::kLocale;
   const char* codeset = terminal_ || follows_locale ? locale_codeset() : nullptr;
   native_utf8_ = codeset != nullptr && is_utf8(codeset);

@@ -26,23 +26,35 @@ class PosixOutput final : public TextSink {
   PosixOutput& operator=(const PosixOutput&) = delete;
 
   // Decides how the stream, which carries `text`, is written; once, before
-  // the first write.
+  // the first write. Where that follows the locale, the locale is asked
+  // only when the stream is first written or asked how it writes: a run
+  // that says nothing on it never loads the locale.
   void start(OutputEncoding encoding, StreamText text);
 
   // From now on nothing is written, and every write counts as done.
   void silence() { mode_ = Mode::kSilent; }
 
   bool is_terminal() const override { return terminal_; }
-  bool native_is_utf8() const override { return native_utf8_; }
+  bool native_is_utf8() const override {
+    settle();
+    return native_utf8_;
+  }
   // Native runs go out as they are, and UTF-8 is what goes out.
-  bool carries_unicode() const override { return mode_ == Mode::kUtf8; }
-  bool converts_big5() const override { return mode_ == Mode::kUtf8 || mode_ == Mode::kIconv; }
+  bool carries_unicode() const override {
+    settle();
+    return mode_ == Mode::kUtf8;
+  }
+  bool converts_big5() const override {
+    settle();
+    return mode_ == Mode::kUtf8 || mode_ == Mode::kIconv;
+  }
 
   // Converted text goes out in one write while it fits the fixed buffer, as
   // every line of the listing does. A Big5 character that is not mapped, or
   // that the target cannot hold, shows as one replacement character; a lone
   // lead byte is replaced by itself, so the line end after it always goes out.
   bool write(const TextRun* runs, std::size_t count) override {
+    settle();
     if (mode_ == Mode::kAsIs) [[likely]] {
       // The runs lie back to back: the whole text in one write.
       return count == 0 || write_fd(fd_, runs[0].data,
@@ -52,6 +64,7 @@ class PosixOutput final : public TextSink {
   }
 
   DirectWrite direct_write() override {
+    settle();
     if (mode_ != Mode::kAsIs) return {};
     return {[](void* self, const char* data, std::size_t size) -> std::ptrdiff_t {
               return ::write(static_cast<PosixOutput*>(self)->fd_, data, size);
@@ -75,6 +88,13 @@ class PosixOutput final : public TextSink {
     bool operator()(const char* data, std::size_t size) const { return write_fd(fd, data, size); }
   };
 
+  // Asks the locale, where start() left that for the first need.
+  void settle() const {
+    if (!settled_) [[unlikely]]
+      const_cast<PosixOutput*>(this)->follow_locale();
+  }
+  void follow_locale();
+
   bool write_converted(const TextRun* runs, std::size_t count);
   void open_converter(const char* target);
   bool convert(const char* data, std::size_t size);
@@ -84,6 +104,8 @@ class PosixOutput final : public TextSink {
   Mode mode_ = Mode::kAsIs;
   bool terminal_ = false;
   bool native_utf8_ = false;
+  bool settled_ = true;
+  OutputTarget target_ = OutputTarget::kBig5;
   iconv_t converter_ = reinterpret_cast<iconv_t>(-1);
   char replacement_[8] = "?";
   std::size_t replacement_size_ = 1;
