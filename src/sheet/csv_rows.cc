@@ -1,5 +1,8 @@
 #include "sheet/csv_rows.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "encoding/text_mode.h"
@@ -46,6 +49,46 @@ struct Stops {
 };
 constexpr Stops kStops;
 
+// Every stop, and the NUL a name may not hold, is below this byte, as no
+// byte of a Big5 pair is: the text between is passed over eight bytes at a
+// time, and only a byte below it is looked at alone.
+constexpr unsigned char kBelowAllStops = 0x2D;
+
+// How many of the `size` bytes at `bytes` come before the first that `stops`;
+// `nul` where a NUL is among them.
+std::size_t run_length(const unsigned char* bytes, std::size_t size, const bool (&stops)[256],
+                       bool& nul) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  std::size_t n = 0;
+  while (n < size) {
+    if (size - n >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes + n, 8);
+      // The high bit of each byte below kBelowAllStops, and maybe of some
+      // above it, by a borrow: every byte so marked is looked at alone.
+      const std::uint64_t low = (word - kOnes * kBelowAllStops) & ~word & kHighs;
+      if (low == 0) {
+        n += 8;
+        continue;
+      }
+      if constexpr (std::endian::native == std::endian::little) {
+        n += static_cast<std::size_t>(std::countr_zero(low)) / 8;
+      } else {
+        n += static_cast<std::size_t>(std::countl_zero(low)) / 8;
+      }
+    } else {
+      while (n < size && bytes[n] >= kBelowAllStops) ++n;
+      if (n == size) break;
+    }
+    const unsigned char byte = bytes[n];
+    if (stops[byte]) break;
+    nul = nul || byte == 0;
+    ++n;
+  }
+  return n;
+}
+
 }  // namespace
 
 int CsvRows::take_run(SheetCell& cell, const bool (&stops)[256]) {
@@ -53,12 +96,14 @@ int CsvRows::take_run(SheetCell& cell, const bool (&stops)[256]) {
     std::size_t size = 0;
     const unsigned char* start = text_.view(size);
     if (size == 0) return kEnd;
-    std::size_t n = 0;
-    while (n < size && !stops[start[n]]) ++n;
-    cell.append(start, n);
+    bool nul = false;
+    const std::size_t n = run_length(start, size, stops, nul);
+    cell.append(start, n, nul);
     text_.take(n);
     taken_ += static_cast<std::int64_t>(n);
-    if (n < size) return peek();
+    // The byte that stopped the run, in view already; a 0x1A is peek()'s to
+    // end the data at.
+    if (n < size) return start[n] == text_mode::kEndOfFile ? peek() : start[n];
   }
 }
 
@@ -81,7 +126,7 @@ bool CsvRows::read_record(SheetRow& row, std::size_t& cells, bool& beyond_filled
   if (peek() == kEnd) return false;
   row.row = line_;
   for (SheetCell& cell : row.cells) cell.clear();
-  SheetCell beyond;
+  SheetCell& beyond = beyond_;
   for (;;) {
     SheetCell& cell = cells < 3 ? row.cells[cells] : beyond;
     if (cells < 3) row.columns[cells] = taken_ - line_start_ + 1;
@@ -109,7 +154,9 @@ bool CsvRows::read_record(SheetRow& row, std::size_t& cells, bool& beyond_filled
     c = take_run(cell, kStops.unquoted);
     if (cells > 3 && !beyond.empty()) beyond_filled = true;
     if (c == ',') {
-      get();
+      // The comma is the next byte, and ends no line.
+      text_.take();
+      ++taken_;
       continue;
     }
     if (c == text_mode::kCr) {

@@ -37,6 +37,7 @@ class CsvRows final : public SheetRows {
   bool read_record(SheetRow& row, std::size_t& cells, bool& beyond_filled);
 
   SheetText text_;
+  SheetCell beyond_;  // a cell past the third, which must be empty
   bool first_ = true;
   std::int64_t line_ = 1;
   std::int64_t line_start_ = 0;  // bytes read before the current line

@@ -37,14 +37,15 @@ struct SheetCell {
     unholdable = false;
     lacking = false;
   }
-  // The `n` bytes at `bytes`, none of them a line break.
-  void append(const unsigned char* bytes, std::size_t n) {
+  // The `n` bytes at `bytes`, none of them a line break; `nul` where a NUL
+  // is among them.
+  void append(const unsigned char* bytes, std::size_t n, bool nul) {
     if (size < kRoom) {
       const std::size_t room = kRoom - size;
       std::memcpy(this->bytes + size, bytes, n < room ? n : room);
     }
     size += n;
-    unholdable = unholdable || std::memchr(bytes, 0, n) != nullptr;
+    unholdable = unholdable || nul;
   }
   void add(unsigned char c) {
     if (size < kRoom) bytes[size] = c;
@@ -53,7 +54,8 @@ struct SheetCell {
     unholdable = unholdable || c == 0 || c == 0x1A;
   }
   bool same_as(const SheetCell& other) const {
-    return size == other.size && line_break == other.line_break && text() == other.text();
+    return size == other.size && line_break == other.line_break &&
+           std::memcmp(bytes, other.bytes, kept()) == 0;
   }
 };
 

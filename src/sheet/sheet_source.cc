@@ -139,7 +139,11 @@ const SheetProblem& SheetSource::prepare() {
     }
     if (row.college().empty()) continue;
     bool added = false;
-    const std::int64_t at = find_or_add(row, added);
+    // A row of the college of the row before, as most are, needs no look-up.
+    const bool same_college =
+        gathers_ && previous >= 0 &&
+        colleges_[static_cast<std::size_t>(previous)].name.same_as(row.college());
+    const std::int64_t at = same_college ? previous : find_or_add(row, added);
     if (at < 0) return fail(SheetFault::kTooManyColleges, row, SheetColumn::kCollege), problem_;
     College& college = colleges_[static_cast<std::size_t>(at)];
     if (added) {

@@ -307,6 +307,39 @@ TEST(SheetSourceTest, ANameThatWouldCutTheFileShortIsAProblem) {
   }
 }
 
+// A cell's text is passed over many bytes at a time: each byte a run may
+// hold that stands below the stops (and a NUL, which is a problem), at each
+// place of a cell of Big5 and ASCII, in reads that cut the text anywhere.
+TEST(SheetSourceTest, EachByteOfACellIsTakenWhereverItStands) {
+  const std::string filler =
+      "\xBE\xC7"
+      "ab\xAE\xD5"
+      "cdefgh\xA5\x5C"
+      "ijklm";  // 19 bytes
+  for (const char byte : {' ', '!', '#', '\t', '\x01', '\x1F', '+', '\0'}) {
+    for (std::size_t place = 0; place <= filler.size(); place += place % 2 == 0 ? 1 : 2) {
+      // Big5 pairs are whole on either side of `byte`.
+      if (place < filler.size() && (place == 1 || place == 5 || place == 13)) continue;
+      const std::string name = filler.substr(0, place) + byte + filler.substr(place);
+      const std::string sheet = "S,C," + name + "\r\nS,\"C\"," + name + "x\r\n";
+      for (const std::size_t chunk : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+        SCOPED_TRACE("byte " + std::to_string(static_cast<int>(byte)) + " at " +
+                     std::to_string(place) + ", chunk " + std::to_string(chunk));
+        const Made made = made_from(sheet, InputForm::kCsv, chunk);
+        if (byte == '\0') {
+          EXPECT_EQ(made.problem.fault, SheetFault::kUnholdable);
+          EXPECT_EQ(made.problem.row, 1);
+          EXPECT_EQ(made.problem.column, SheetColumn::kDepartment);
+          continue;
+        }
+        EXPECT_TRUE(made.problem.ok()) << static_cast<int>(made.problem.fault);
+        // One college: a quoted cell is the same name as an unquoted one.
+        EXPECT_EQ(made.text, "S\r\n1\r\nC\r\n2\r\n" + name + "\r\n" + name + "x\r\n");
+      }
+    }
+  }
+}
+
 TEST(SheetSourceTest, AJsonProblemIsToldAtTheLineOfItsString) {
   const std::string json =
       "{\"school\":\"S\",\"colleges\":[{\"name\":\"A\",\"departments\":[\"x\",\n\"" +
