@@ -1,8 +1,9 @@
 #include "format/csv_format.h"
 
-#include "format/name_text.h"
+#include <cstring>
+
+#include "format/name_utf8.h"
 #include "organisation/walk.h"
-#include "output/shown_text.h"
 
 namespace orglist {
 namespace {
@@ -21,67 +22,30 @@ void write_field(FormatOutput& out, std::string_view text) {
   out.put('"');
 }
 
-// A field holding a name, as UTF-8: at most 49 bytes of the file, each
-// written as at most 4 bytes (a control character spelled out), quotes and
-// the guard of a cell a spreadsheet would take for a formula.
-class NameField {
- public:
-  // A comma and a quote are ASCII, and no second byte of a Big5 pair is
-  // either, so the name's bytes tell whether it needs quotes.
-  void set(Name name) {
-    const std::string_view bytes = name.text();
-    const bool quoted = bytes.find_first_of(",\"") != std::string_view::npos;
-    size_ = 0;
-    if (quoted) text_[size_++] = '"';
-    // A spreadsheet takes a cell that starts so for a formula, which may
-    // compute, link or run: a leading ' keeps it text, and is not shown. A
-    // name that starts with ' has one more, so that reading the sheet back
-    // takes off exactly the one put there.
-    if (!bytes.empty() && std::string_view("=+-@\t\r'").find(bytes[0]) != std::string_view::npos) {
-      text_[size_++] = '\'';
-    }
-    for_each_character(bytes, [this](char32_t code) {
-      if (code == '"') {
-        text_[size_++] = '"';
-        text_[size_++] = '"';
-      } else if (is_control_character(code)) {
-        spell_byte(static_cast<unsigned char>(code), text_ + size_);
-        size_ += 4;
-      } else {
-        size_ += encode_utf8(code, text_ + size_);
-      }
-    });
-    if (quoted) text_[size_++] = '"';
-  }
-
-  std::string_view text() const { return {text_, size_}; }
-
- private:
-  std::size_t size_ = 0;
-  char text_[4 * kMaxNameBytes + 3];
-};
-
 class CsvWriter final : public OrganisationVisitor {
  public:
-  explicit CsvWriter(FormatOutput& out) : out_(out) {}
+  explicit CsvWriter(FormatOutput& out) : out_(out) { set_school({}); }
 
   bool on_name(const NamePlace& place, Name name, const LastRead&) override {
     switch (place.level) {
       case Level::kSchool:
-        school_.set(name);
+        set_school(name.text());
         break;
       case Level::kCollege:
         if (college_open_ && departments_ == 0) write_row(nullptr);
-        college_.set(name);
+        set_college(name.text());
         college_open_ = true;
         departments_ = 0;
         break;
       case Level::kDepartment:
-        department_.set(name);
-        write_row(&department_);
-        ++departments_;
-        break;
+        return on_department_name(name);
     }
+    return !out_.failed();
+  }
+
+  bool on_department_name(Name name) {
+    write_row(&name);
+    ++departments_;
     return !out_.failed();
   }
 
@@ -91,22 +55,37 @@ class CsvWriter final : public OrganisationVisitor {
   }
 
  private:
+  // The school's and the college's fields begin every row: they are made
+  // once, when their names are read, and copied for each row.
+  void set_school(std::string_view name) {
+    college_at_ = utf8_.csv_field(name, cells_);
+    cells_[college_at_++] = ',';
+    set_college({});
+  }
+  void set_college(std::string_view name) {
+    cells_size_ = college_at_ + utf8_.csv_field(name, cells_ + college_at_);
+    cells_[cells_size_++] = ',';
+  }
+
   // A row of the school, the college (empty before the first) and
-  // `department` (none: empty). The school's and the college's fields are
-  // made once, not for every row.
-  void write_row(const NameField* department) {
-    out_.write(school_.text());
-    out_.put(',');
-    out_.write(college_.text());
-    out_.put(',');
-    if (department != nullptr) out_.write(department->text());
-    out_.write("\r\n");
+  // `department` (none: empty).
+  void write_row(const Name* department) {
+    char* at = out_.room(sizeof cells_ + kCsvFieldRoom + 2);
+    std::memcpy(at, cells_, cells_size_);
+    std::size_t size = cells_size_;
+    if (department != nullptr) size += utf8_.csv_field(department->text(), at + size);
+    at[size++] = '\r';
+    at[size++] = '\n';
+    out_.take(size);
   }
 
   FormatOutput& out_;
-  NameField school_;
-  NameField college_;
-  NameField department_;
+  const NameUtf8 utf8_;
+  // "school,college," as the row starts; the college's field from
+  // `college_at_`.
+  char cells_[2 * kCsvFieldRoom + 2];
+  std::size_t college_at_ = 0;
+  std::size_t cells_size_ = 0;
   bool college_open_ = false;
   std::int64_t departments_ = 0;
 };

@@ -9,6 +9,7 @@
 #define ORGLIST_FORMAT_FORMAT_OUTPUT_H_
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 #include "io/text_sink.h"
@@ -23,7 +24,8 @@ class FormatOutput {
 
   void write(std::string_view bytes) {
     if (bytes.size() <= kBufferBytes - used_) {
-      for (const char c : bytes) buffer_[used_++] = c;
+      std::memcpy(buffer_ + used_, bytes.data(), bytes.size());
+      used_ += bytes.size();
     } else {
       write_in_pieces(bytes);
     }
@@ -32,6 +34,19 @@ class FormatOutput {
     if (used_ == kBufferBytes) hand_on_whole();
     buffer_[used_++] = byte;
   }
+
+  // The most room that `room` gives.
+  static constexpr std::size_t kMostRoom = 4096;
+
+  // Room for `size` (at most kMostRoom) bytes after what is gathered, to be
+  // written at what it returns and then taken with `take`: a character the
+  // bytes end in is not handed on before it is whole.
+  char* room(std::size_t size) {
+    if (size > kBufferBytes - used_) hand_on_whole();
+    return buffer_ + used_;
+  }
+  // Takes the first `size` bytes written in `room`.
+  void take(std::size_t size) { used_ += size; }
 
   // Hands everything gathered to the sink.
   void flush();
@@ -42,6 +57,8 @@ class FormatOutput {
 
  private:
   static constexpr std::size_t kBufferBytes = 8192;
+  // What is kept of a character cut short is less than 4 bytes.
+  static_assert(kMostRoom <= kBufferBytes - 3);
 
   void write_in_pieces(std::string_view bytes);
   // Hands on the first `size` bytes gathered, and keeps the rest.

@@ -1,33 +1,13 @@
 #include "format/json_format.h"
 
-#include "encoding/digits.h"
-#include "format/name_text.h"
+#include <cstring>
+#include <string_view>
+
+#include "format/name_utf8.h"
 #include "organisation/walk.h"
 
 namespace orglist {
 namespace {
-
-// A JSON string holding `name`.
-void write_string(FormatOutput& out, Name name) {
-  out.put('"');
-  for_each_character(name.text(), [&out](char32_t code) {
-    if (code == '"' || code == '\\') {
-      out.put('\\');
-      out.put(static_cast<char>(code));
-    } else if (code == '\t') {
-      out.write("\\t");
-    } else if (code == '\r') {
-      out.write("\\r");
-    } else if (is_control_character(code)) {
-      const char escaped[] = {'\\', 'u', '0', '0', kHexDigits[code >> 4], kHexDigits[code & 15]};
-      out.write({escaped, sizeof escaped});
-    } else {
-      char utf8[4];
-      out.write({utf8, encode_utf8(code, utf8)});
-    }
-  });
-  out.put('"');
-}
 
 class JsonWriter final : public OrganisationVisitor {
  public:
@@ -36,24 +16,31 @@ class JsonWriter final : public OrganisationVisitor {
   bool on_name(const NamePlace& place, Name name, const LastRead&) override {
     switch (place.level) {
       case Level::kSchool:
-        out_.write("{\n  \"school\": ");
-        write_string(out_, name);
+        write_string("{\n  \"school\": ", name);
         out_.write(",\n  \"colleges\": [");
         break;
       case Level::kCollege:
         if (colleges_ > 0) close_college();
-        out_.write(colleges_ > 0 ? ",\n    {\n      \"name\": " : "\n    {\n      \"name\": ");
-        write_string(out_, name);
+        write_string(colleges_ > 0 ? ",\n    {\n      \"name\": " : "\n    {\n      \"name\": ",
+                     name);
         out_.write(",\n      \"departments\": [");
         ++colleges_;
         departments_ = 0;
         break;
       case Level::kDepartment:
-        out_.write(departments_ > 0 ? ",\n        " : "\n        ");
-        write_string(out_, name);
-        ++departments_;
-        break;
+        return on_department_name(name);
     }
+    return !out_.failed();
+  }
+
+  bool on_department_name(Name name) {
+    char* at = out_.room(1 + kIndent.size() + kJsonStringRoom);
+    std::size_t size = 0;
+    if (departments_ > 0) at[size++] = ',';
+    std::memcpy(at + size, kIndent.data(), kIndent.size());
+    size += kIndent.size();
+    out_.take(size + utf8_.json_string(name.text(), at + size));
+    ++departments_;
     return !out_.failed();
   }
 
@@ -69,7 +56,17 @@ class JsonWriter final : public OrganisationVisitor {
  private:
   void close_college() { out_.write(departments_ > 0 ? "\n      ]\n    }" : "]\n    }"); }
 
+  static constexpr std::string_view kIndent = "\n        ";
+
+  // `before` and the string of `name`.
+  void write_string(std::string_view before, Name name) {
+    char* at = out_.room(before.size() + kJsonStringRoom);
+    std::memcpy(at, before.data(), before.size());
+    out_.take(before.size() + utf8_.json_string(name.text(), at + before.size()));
+  }
+
   FormatOutput& out_;
+  const NameUtf8 utf8_;
   std::int64_t colleges_ = 0;
   std::int64_t departments_ = 0;
 };

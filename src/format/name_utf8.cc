@@ -1,0 +1,154 @@
+#include "format/name_utf8.h"
+
+#include <array>
+#include <cstring>
+
+#include "encoding/cp950.h"
+#include "encoding/digits.h"
+#include "encoding/utf8.h"
+#include "format/name_text.h"
+#include "output/shown_text.h"
+
+namespace orglist {
+namespace {
+
+using Piece = NameUtf8::Piece;
+
+struct Pieces {
+  Pieces() {
+    for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
+      for (unsigned next = 0; next <= 0xFF; ++next) {
+        const unsigned char text[] = {static_cast<unsigned char>(lead),
+                                      static_cast<unsigned char>(next)};
+        // A byte of 0 stands for the end of the name: the lead byte alone.
+        const cp950::Character d = cp950::decode(text, next == 0 ? 1 : 2);
+        Piece& piece = all[(lead - 0x80) << 8 | next];
+        // U+0080 and any other control character is written with care.
+        if (d.code < 0xA0) continue;
+        char utf8[4];
+        const std::size_t size = encode_utf8(d.code, utf8);
+        std::memcpy(piece.bytes, utf8, 3);
+        piece.shape = static_cast<unsigned char>(d.size << 4 | size);
+      }
+    }
+  }
+  std::array<Piece, 0x8000> all{};
+};
+
+// The ASCII bytes that a CSV field or a JSON string writes with care.
+constexpr std::array<bool, 0x80> stops_of(std::string_view also) {
+  std::array<bool, 0x80> stops{};
+  for (unsigned byte = 0; byte < 0x80; ++byte) {
+    stops[byte] = is_control_character(byte) || also.find(static_cast<char>(byte)) != also.npos;
+  }
+  return stops;
+}
+constexpr std::array<bool, 0x80> kCsvStops = stops_of(",\"");
+constexpr std::array<bool, 0x80> kJsonStops = stops_of("\"\\\t");
+
+// A spreadsheet takes a cell that starts so for a formula, which may
+// compute, link or run: a leading ' keeps it text, and is not shown. A name
+// that starts with ' has one more, so that reading the sheet back takes off
+// exactly the one put there.
+constexpr bool needs_guard(std::string_view name) {
+  return !name.empty() && std::string_view("=+-@\t\r'").find(name[0]) != std::string_view::npos;
+}
+
+}  // namespace
+
+NameUtf8::NameUtf8() {
+  static const Pieces pieces;
+  pieces_ = pieces.all.data();
+}
+
+bool NameUtf8::write_plain(const unsigned char* name, std::size_t size, const bool* stops,
+                           char*& out) const {
+  char* at = out;
+  std::size_t i = 0;
+  while (i < size) {
+    const unsigned char byte = name[i];
+    if (byte < 0x80) {
+      if (stops[byte]) return false;
+      *at++ = static_cast<char>(byte);
+      ++i;
+      continue;
+    }
+    const Piece p = piece(byte, i + 1 < size ? name[i + 1] : 0);
+    if (p.shape == 0) return false;
+    std::memcpy(at, &p, sizeof p);
+    at += p.shape & 15;
+    i += p.shape >> 4;
+  }
+  out = at;
+  return true;
+}
+
+std::size_t NameUtf8::csv_field(std::string_view name, char* out) const {
+  char* at = out;
+  if (needs_guard(name)) *at++ = '\'';
+  if (!write_plain(reinterpret_cast<const unsigned char*>(name.data()), name.size(),
+                   kCsvStops.data(), at)) {
+    return csv_field_by_character(name, out);
+  }
+  return static_cast<std::size_t>(at - out);
+}
+
+std::size_t NameUtf8::json_string(std::string_view name, char* out) const {
+  char* at = out;
+  *at++ = '"';
+  if (!write_plain(reinterpret_cast<const unsigned char*>(name.data()), name.size(),
+                   kJsonStops.data(), at)) {
+    return json_string_by_character(name, out);
+  }
+  *at++ = '"';
+  return static_cast<std::size_t>(at - out);
+}
+
+std::size_t csv_field_by_character(std::string_view name, char* out) {
+  // A comma and a quote are ASCII, and no second byte of a Big5 pair is
+  // either, so the name's bytes tell whether it needs quotes.
+  const bool quoted = name.find_first_of(",\"") != std::string_view::npos;
+  std::size_t size = 0;
+  if (quoted) out[size++] = '"';
+  if (needs_guard(name)) out[size++] = '\'';
+  for_each_character(name, [&](char32_t code) {
+    if (code == '"') {
+      out[size++] = '"';
+      out[size++] = '"';
+    } else if (is_control_character(code)) {
+      spell_byte(static_cast<unsigned char>(code), out + size);
+      size += 4;
+    } else {
+      size += encode_utf8(code, out + size);
+    }
+  });
+  if (quoted) out[size++] = '"';
+  return size;
+}
+
+std::size_t json_string_by_character(std::string_view name, char* out) {
+  std::size_t size = 0;
+  out[size++] = '"';
+  for_each_character(name, [&](char32_t code) {
+    if (code == '"' || code == '\\') {
+      out[size++] = '\\';
+      out[size++] = static_cast<char>(code);
+    } else if (code == '\t') {
+      out[size++] = '\\';
+      out[size++] = 't';
+    } else if (code == '\r') {
+      out[size++] = '\\';
+      out[size++] = 'r';
+    } else if (is_control_character(code)) {
+      const char escaped[] = {'\\', 'u', '0', '0', kHexDigits[code >> 4], kHexDigits[code & 15]};
+      std::memcpy(out + size, escaped, sizeof escaped);
+      size += sizeof escaped;
+    } else {
+      size += encode_utf8(code, out + size);
+    }
+  });
+  out[size++] = '"';
+  return size;
+}
+
+}  // namespace orglist
