@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "encoding/cp950.h"
+#include "encoding/utf8.h"
+#include "format/name_utf8.h"
 #include "testing/test_support.h"
 
 namespace orglist {
@@ -55,6 +58,93 @@ TEST(CsvFormatTest, WritesOneRowPerDepartment) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(csv_of(c.file), kHeader + c.rows);
   }
+}
+
+TEST(CsvFormatTest, RowsReuseTheSchoolAndCollegeAsTheyChange) {
+  const struct {
+    const char* what;
+    std::string file;
+    std::string rows;
+  } cases[] = {
+      // 許 is B3 5C; 國 B0 EA.
+      {"a name to quote or guard after a plain one, and a plain one after",
+       "\xB0\xEA\n2\nC1\n3\nplain\n=1,2\n\xB3\x5C\nb,c\n2\n-x\nok\n",
+       "國,C1,plain\r\n國,C1,\"'=1,2\"\r\n國,C1,許\r\n國,\"b,c\",'-x\r\n國,\"b,c\",ok\r\n"},
+      {"a college with none after one with some, and a longer college after a shorter",
+       "S\n3\nC\n1\nD\nCollege2\n0\nC3\n1\n\xB3\x5C\n", "S,C,D\r\nS,College2,\r\nS,C3,許\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(csv_of(c.file), kHeader + c.rows);
+  }
+}
+
+// The table holds, for every lead byte and every byte after it (0: none),
+// the UTF-8 of the character cp950::decode reads there, and leaves out only
+// what a format writes with care.
+TEST(CsvFormatTest, TheTableHoldsEveryCharacterAsTheDecoderReadsIt) {
+  const NameUtf8 utf8;
+  for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
+    for (unsigned next = 0; next <= 0xFF; ++next) {
+      const unsigned char text[] = {static_cast<unsigned char>(lead),
+                                    static_cast<unsigned char>(next)};
+      const cp950::Character d = cp950::decode(text, next == 0 ? 1 : 2);
+      const NameUtf8::Piece piece = utf8.piece(text[0], text[1]);
+      SCOPED_TRACE(::testing::Message() << std::hex << lead << " " << next);
+      if (d.code < 0xA0) {
+        EXPECT_EQ(piece.shape, 0);
+        continue;
+      }
+      char expected[4];
+      const std::size_t size = encode_utf8(d.code, expected);
+      ASSERT_EQ(piece.shape, d.size << 4 | size);
+      EXPECT_EQ(std::string(piece.bytes, size), std::string(expected, size));
+    }
+  }
+}
+
+// Names of bytes that stress every path: pairs, lone and last lead bytes,
+// bytes that are not Big5, trail bytes that are ASCII, and ASCII a field
+// quotes, guards or spells out.
+std::string random_name(std::uint32_t& state) {
+  static const std::string kBytes =
+      std::string("aZ0=+-@',\"\\\t\r\x1B\x7F\x80\xA4\xB3\x5C\xFA\x40\xFF\xF9\xFE\xC6\xA1\x81") +
+      '\0';
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  std::string name;
+  const std::size_t size = next() % (kMaxNameBytes + 1);
+  while (name.size() < size) name += kBytes[next() % kBytes.size()];
+  return name;
+}
+
+TEST(CsvFormatTest, AFieldIsTheSameByTableAsCharacterByCharacter) {
+  const NameUtf8 utf8;
+  char fast[kCsvFieldRoom];
+  char slow[kCsvFieldRoom];
+  std::size_t plain = 0;
+  std::uint32_t state = 1;
+  for (int i = 0; i < 20000; ++i) {
+    const std::string name = random_name(state);
+    const std::size_t size = utf8.csv_field(name, fast);
+    ASSERT_EQ(std::string(fast, size), std::string(slow, csv_field_by_character(name, slow)))
+        << ::testing::PrintToString(name);
+    plain += name.find_first_of(",\"") == std::string::npos;
+  }
+  // Every pair, after ASCII and alone.
+  for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
+    for (unsigned next = 0; next <= 0xFF; ++next) {
+      for (const std::string& name :
+           {std::string{char(lead), char(next)}, std::string{'a', char(lead), char(next), 'b'}}) {
+        const std::size_t size = utf8.csv_field(name, fast);
+        ASSERT_EQ(std::string(fast, size), std::string(slow, csv_field_by_character(name, slow)))
+            << ::testing::PrintToString(name);
+      }
+    }
+  }
+  EXPECT_GT(plain, 1000u);
 }
 
 TEST(CsvFormatTest, TheHeaderIsInTheUsersLanguage) {

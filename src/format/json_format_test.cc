@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "format/name_utf8.h"
 #include "testing/test_support.h"
 
 namespace orglist {
@@ -57,6 +58,38 @@ TEST(JsonFormatTest, WritesTheWalkAsOneObject) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(json_of(c.file), c.json);
+  }
+}
+
+TEST(JsonFormatTest, AStringIsTheSameByTableAsCharacterByCharacter) {
+  static const std::string kBytes =
+      std::string("aZ0\"\\/\t\r\x1B\x7F\x80\xA4\xB3\x5C\xFA\x40\xFF\xF9\xFE\xC6\xA1\x81") + '\0';
+  const NameUtf8 utf8;
+  char fast[kJsonStringRoom];
+  char slow[kJsonStringRoom];
+  std::uint32_t state = 7;
+  auto next = [&state] {
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    std::string name;
+    const std::size_t size = next() % (kMaxNameBytes + 1);
+    while (name.size() < size) name += kBytes[next() % kBytes.size()];
+    const std::size_t written = utf8.json_string(name, fast);
+    ASSERT_EQ(std::string(fast, written), std::string(slow, json_string_by_character(name, slow)))
+        << ::testing::PrintToString(name);
+  }
+  for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
+    for (unsigned trail = 0; trail <= 0xFF; ++trail) {
+      for (const std::string& name :
+           {std::string{char(lead), char(trail)}, std::string{'a', char(lead), char(trail), 'b'}}) {
+        const std::size_t written = utf8.json_string(name, fast);
+        ASSERT_EQ(std::string(fast, written),
+                  std::string(slow, json_string_by_character(name, slow)))
+            << ::testing::PrintToString(name);
+      }
+    }
   }
 }
 

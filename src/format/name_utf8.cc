@@ -51,7 +51,19 @@ constexpr std::array<bool, 0x80> kJsonStops = stops_of("\"\\\t");
 // that starts with ' has one more, so that reading the sheet back takes off
 // exactly the one put there.
 constexpr bool needs_guard(std::string_view name) {
-  return !name.empty() && std::string_view("=+-@\t\r'").find(name[0]) != std::string_view::npos;
+  if (name.empty()) return false;
+  switch (name[0]) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+    case '\'':
+      return true;
+    default:
+      return false;
+  }
 }
 
 }  // namespace
@@ -61,45 +73,44 @@ NameUtf8::NameUtf8() {
   pieces_ = pieces.all.data();
 }
 
-bool NameUtf8::write_plain(const unsigned char* name, std::size_t size, const bool* stops,
-                           char*& out) const {
-  char* at = out;
-  std::size_t i = 0;
-  while (i < size) {
-    const unsigned char byte = name[i];
+[[gnu::always_inline]] inline char* NameUtf8::write_plain(const unsigned char* name,
+                                                          std::size_t size, const bool* stops,
+                                                          char* at) const {
+  const Piece* const pieces = pieces_;
+  const unsigned char* const end = name + size;
+  while (name != end) {
+    const unsigned byte = *name;
     if (byte < 0x80) {
-      if (stops[byte]) return false;
+      if (stops[byte]) return nullptr;
       *at++ = static_cast<char>(byte);
-      ++i;
+      ++name;
       continue;
     }
-    const Piece p = piece(byte, i + 1 < size ? name[i + 1] : 0);
-    if (p.shape == 0) return false;
+    const unsigned next = name + 1 != end ? name[1] : 0;
+    const Piece& p = pieces[(byte << 8 | next) - 0x8000];
+    const unsigned shape = p.shape;
+    if (shape == 0) return nullptr;
     std::memcpy(at, &p, sizeof p);
-    at += p.shape & 15;
-    i += p.shape >> 4;
+    at += shape & 15;
+    name += shape >> 4;
   }
-  out = at;
-  return true;
+  return at;
 }
 
 std::size_t NameUtf8::csv_field(std::string_view name, char* out) const {
   char* at = out;
   if (needs_guard(name)) *at++ = '\'';
-  if (!write_plain(reinterpret_cast<const unsigned char*>(name.data()), name.size(),
-                   kCsvStops.data(), at)) {
-    return csv_field_by_character(name, out);
-  }
+  at = write_plain(reinterpret_cast<const unsigned char*>(name.data()), name.size(),
+                   kCsvStops.data(), at);
+  if (at == nullptr) return csv_field_by_character(name, out);
   return static_cast<std::size_t>(at - out);
 }
 
 std::size_t NameUtf8::json_string(std::string_view name, char* out) const {
-  char* at = out;
-  *at++ = '"';
-  if (!write_plain(reinterpret_cast<const unsigned char*>(name.data()), name.size(),
-                   kJsonStops.data(), at)) {
-    return json_string_by_character(name, out);
-  }
+  char* at = write_plain(reinterpret_cast<const unsigned char*>(name.data()), name.size(),
+                         kJsonStops.data(), out + 1);
+  if (at == nullptr) return json_string_by_character(name, out);
+  out[0] = '"';
   *at++ = '"';
   return static_cast<std::size_t>(at - out);
 }

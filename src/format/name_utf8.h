@@ -54,11 +54,11 @@ class NameUtf8 {
   }
 
  private:
-  // The UTF-8 of `name` with nothing of it to quote, escape or guard, at
-  // `out`; false where some of it needs care: an ASCII byte that `stops`,
-  // or a character the table leaves out.
-  bool write_plain(const unsigned char* name, std::size_t size, const bool* stops,
-                   char*& out) const;
+  // Writes the UTF-8 of `name`, with nothing of it to quote, escape or
+  // guard, at `at` and returns where it ends; nullptr where some of it
+  // needs care: an ASCII byte that `stops`, or a character the table leaves
+  // out.
+  char* write_plain(const unsigned char* name, std::size_t size, const bool* stops, char* at) const;
 
   const Piece* pieces_;
 };
