@@ -232,6 +232,7 @@ void write_all_findings(Platform& platform, const OrganisationSource& source, By
   std::unique_ptr<CheckResult> result;
   // Each page is found afresh: `from` is its first finding, counted from 0.
   for (std::int64_t from = 0;; from += kFindingsOnAPage) {
+    result.reset();  // one page's check at a time
     result = std::make_unique<CheckResult>();
     if (!check_listed(source, file, at_open, *result)) {
       // TRANSLATORS: %s is the file's name, changed while the run waited.

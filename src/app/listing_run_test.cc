@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/exit_status.h"
 #include "testing/test_support.h"
@@ -276,11 +277,12 @@ TEST(RunSequenceTest, ShowsTheFirstFiveFindingsAndHowManyMore) {
   }
 }
 
-// 24 names with blanks after them, then a name too long at line 27: 25
-// findings, two pages.
-std::string two_pages() {
-  std::string file = "S \n1\nC \n23\n";
-  for (int i = 1; i <= 22; ++i) {
+// The school, a college and `departments` - 1 departments, each name with a
+// blank after it, then a department name too long: departments + 2
+// findings, the error last.
+std::string blanks_then_too_long(int departments) {
+  std::string file = "S \n1\nC \n" + std::to_string(departments) + "\n";
+  for (int i = 1; i < departments; ++i) {
     file += 'D';
     file += std::to_string(i);
     file += " \n";
@@ -289,26 +291,57 @@ std::string two_pages() {
 }
 
 TEST(RunSequenceTest, AAtThePauseShowsEveryFindingPageByPageThenWaitsAgain) {
-  const std::string page_end = "orglist: findings 1 to 20 of 25; press Enter for the next page\n";
-  const std::string last = "27: error: a department name of 50 bytes";
-  // A, Enter for the second page, then the prompt again: Enter ends the run.
-  FakePlatform platform = at_a_terminal(two_pages(), "A\n\n\nrest");
-  EXPECT_EQ(run_organisation_listing(platform), kExitOk);
-  const std::string err = platform.err().all();
-  const std::size_t pages = err.find("orglist: 20 more; type A and Enter to see them all\n");
-  ASSERT_NE(pages, std::string::npos) << err;
-  const std::string all = err.substr(pages);
-  // The file named once, then twenty findings, and the wait for the next page.
-  const std::size_t page_2 = all.find(page_end);
-  ASSERT_NE(page_2, std::string::npos) << err;
-  EXPECT_EQ(lines_of(all.substr(0, page_2)), 22u) << all;
-  EXPECT_GT(all.find(last), page_2) << all;
-  EXPECT_PRED2(ends_with, all, "Shorten it\norglist: in all: 1 error, 24 warnings\n");
-  EXPECT_EQ(lines_of(all.substr(page_2)), 1u + 5u + 1u) << all;
-  // The prompt once more, and every line typed read: the run waited for each.
-  EXPECT_EQ(platform.out().writes.back(), kPrompt);
-  EXPECT_EQ(platform.in().position(), 4u);
-  EXPECT_FALSE(platform.replaced);
+  const struct {
+    const char* what;
+    int departments;
+    std::vector<std::string> pages;  // the line that ends each page but the last
+    std::string end;
+  } cases[] = {
+      {"two pages",
+       23,
+       {"1 to 20 of 25"},
+       "27: error: a department name of 50 bytes (50 characters) is over the limit of 49 bytes (24 "
+       "Chinese characters); the listing would cut it to 49 bytes and list every later name "
+       "empty. Shorten it\norglist: in all: 1 error, 24 warnings\n"},
+      {"one past a page", 19, {"1 to 20 of 21"}, "orglist: in all: 1 error, 20 warnings\n"},
+      // As many as --check shows.
+      {"more than the check shows",
+       58,
+       {"1 to 20 of 50", "21 to 40 of 50"},
+       "\n52: warning: a department name ends with blanks (spaces or full-width spaces), which are "
+       "part of the name. Remove them\norglist: in all: 1 error, 59 warnings; 10 more not shown: "
+       "mend these and check again\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A, Enter after each page, then Enter at the prompt again.
+    const std::string typed = "A\n" + std::string(c.pages.size(), '\n') + "\n";
+    FakePlatform platform = at_a_terminal(blanks_then_too_long(c.departments), typed + "rest");
+    EXPECT_EQ(run_organisation_listing(platform), kExitOk);
+    const std::string err = platform.err().all();
+    const std::size_t offer = err.find("more; type A and Enter to see them all\n");
+    ASSERT_NE(offer, std::string::npos) << err;
+    // The file named once, then twenty findings a page, each page but the
+    // last waiting for Enter.
+    std::size_t at = err.find('\n', offer) + 1;
+    const std::string heading =
+        "orglist: zirk1.txt has mistakes that the listing does not show:\n1: ";
+    EXPECT_EQ(err.compare(at, heading.size(), heading), 0) << err;
+    at = err.find('\n', at) + 1;
+    for (const std::string& page : c.pages) {
+      const std::size_t end =
+          err.find("orglist: findings " + page + "; press Enter for the next page\n", at);
+      ASSERT_NE(end, std::string::npos) << err;
+      EXPECT_EQ(lines_of(err.substr(at, end - at)), 20u) << err;
+      at = err.find('\n', end) + 1;
+    }
+    EXPECT_PRED2(ends_with, err, c.end);
+    EXPECT_EQ(err.find("press Enter", at), std::string::npos) << err;
+    // The prompt once more, and every line typed read: the run waited for each.
+    EXPECT_EQ(platform.out().writes.back(), kPrompt);
+    EXPECT_EQ(platform.in().position(), typed.size());
+    EXPECT_FALSE(platform.replaced);
+  }
 }
 
 TEST(RunSequenceTest, FIsTakenAfterEveryFindingWasShown) {
