@@ -79,28 +79,32 @@ TEST(CsvFormatTest, RowsReuseTheSchoolAndCollegeAsTheyChange) {
   }
 }
 
-// The table holds, for every lead byte and every byte after it (0: none),
-// the UTF-8 of the character cp950::decode reads there, and leaves out only
-// what a format writes with care.
-TEST(CsvFormatTest, TheTableHoldsEveryCharacterAsTheDecoderReadsIt) {
+// The table holds, for every pair, the UTF-8 of the character
+// cp950::decode reads there, and leaves out only what a format writes with
+// care: a control character and two bytes that are no pair.
+TEST(CsvFormatTest, TheTableHoldsEveryPairAsTheDecoderReadsIt) {
   const NameUtf8 utf8;
+  std::size_t pairs = 0;
   for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
     for (unsigned next = 0; next <= 0xFF; ++next) {
       const unsigned char text[] = {static_cast<unsigned char>(lead),
                                     static_cast<unsigned char>(next)};
-      const cp950::Character d = cp950::decode(text, next == 0 ? 1 : 2);
+      const cp950::Character d = cp950::decode(text, 2);
       const NameUtf8::Piece piece = utf8.piece(text[0], text[1]);
       SCOPED_TRACE(::testing::Message() << std::hex << lead << " " << next);
-      if (d.code < 0xA0) {
-        EXPECT_EQ(piece.shape, 0);
+      if (d.code < 0xA0 || d.size != 2) {
+        EXPECT_EQ(piece.size, 0);
         continue;
       }
       char expected[4];
       const std::size_t size = encode_utf8(d.code, expected);
-      ASSERT_EQ(piece.shape, d.size << 4 | size);
+      ASSERT_EQ(piece.size, size);
       EXPECT_EQ(std::string(piece.bytes, size), std::string(expected, size));
+      ++pairs;
     }
   }
+  // Every lead byte 0x81-0xFE with each of its 157 trail bytes.
+  EXPECT_EQ(pairs, std::size_t{126 * 157});
 }
 
 // Names of bytes that stress every path: pairs, lone and last lead bytes,

@@ -20,15 +20,15 @@ struct Pieces {
       for (unsigned next = 0; next <= 0xFF; ++next) {
         const unsigned char text[] = {static_cast<unsigned char>(lead),
                                       static_cast<unsigned char>(next)};
-        // A byte of 0 stands for the end of the name: the lead byte alone.
-        const cp950::Character d = cp950::decode(text, next == 0 ? 1 : 2);
+        const cp950::Character d = cp950::decode(text, 2);
         Piece& piece = all[(lead - 0x80) << 8 | next];
-        // U+0080 and any other control character is written with care.
-        if (d.code < 0xA0) continue;
+        // U+0080 and any other control character is written with care, and
+        // so is a byte that is no pair's first.
+        if (d.code < 0xA0 || d.size != 2) continue;
         char utf8[4];
         const std::size_t size = encode_utf8(d.code, utf8);
         std::memcpy(piece.bytes, utf8, 3);
-        piece.shape = static_cast<unsigned char>(d.size << 4 | size);
+        piece.size = static_cast<unsigned char>(size);
       }
     }
   }
@@ -78,7 +78,10 @@ NameUtf8::NameUtf8() {
                                                           char* at) const {
   const Piece* const pieces = pieces_;
   const unsigned char* const end = name + size;
-  while (name != end) {
+  // Up to the last byte, each lead byte has one after it; the last, if it
+  // is a lead byte, is alone and needs care.
+  const unsigned char* const last = size > 0 ? end - 1 : end;
+  while (name < last) {
     const unsigned byte = *name;
     if (byte < 0x80) {
       if (stops[byte]) return nullptr;
@@ -86,13 +89,17 @@ NameUtf8::NameUtf8() {
       ++name;
       continue;
     }
-    const unsigned next = name + 1 != end ? name[1] : 0;
-    const Piece& p = pieces[(byte << 8 | next) - 0x8000];
-    const unsigned shape = p.shape;
-    if (shape == 0) return nullptr;
+    const Piece& p = pieces[(byte << 8 | name[1]) - 0x8000];
+    const unsigned utf8_size = p.size;
+    if (utf8_size == 0) return nullptr;
     std::memcpy(at, &p, sizeof p);
-    at += shape & 15;
-    name += shape >> 4;
+    at += utf8_size;
+    name += 2;
+  }
+  if (name != end) {
+    const unsigned byte = *name;
+    if (byte >= 0x80 || stops[byte]) return nullptr;
+    *at++ = static_cast<char>(byte);
   }
   return at;
 }
@@ -115,7 +122,7 @@ std::size_t NameUtf8::json_string(std::string_view name, char* out) const {
   return static_cast<std::size_t>(at - out);
 }
 
-std::size_t csv_field_by_character(std::string_view name, char* out) {
+[[gnu::noinline]] std::size_t csv_field_by_character(std::string_view name, char* out) {
   // A comma and a quote are ASCII, and no second byte of a Big5 pair is
   // either, so the name's bytes tell whether it needs quotes.
   const bool quoted = name.find_first_of(",\"") != std::string_view::npos;
@@ -137,7 +144,7 @@ std::size_t csv_field_by_character(std::string_view name, char* out) {
   return size;
 }
 
-std::size_t json_string_by_character(std::string_view name, char* out) {
+[[gnu::noinline]] std::size_t json_string_by_character(std::string_view name, char* out) {
   std::size_t size = 0;
   out[size++] = '"';
   for_each_character(name, [&](char32_t code) {
