@@ -1,9 +1,11 @@
 #include "format/name_utf8.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "encoding/cp950.h"
+#include "encoding/cp950_table.h"
 #include "encoding/digits.h"
 #include "encoding/utf8.h"
 #include "format/name_text.h"
@@ -15,24 +17,28 @@ namespace {
 using Piece = NameUtf8::Piece;
 
 struct Pieces {
+  // Every pair, as cp950::decode reads it: its character, or U+FFFD where
+  // it stands for none. Any other two bytes are no pair, and are left out,
+  // as is a pair of a control character, were there one.
   Pieces() {
-    for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {
-      for (unsigned next = 0; next <= 0xFF; ++next) {
-        const unsigned char text[] = {static_cast<unsigned char>(lead),
-                                      static_cast<unsigned char>(next)};
-        const cp950::Character d = cp950::decode(text, 2);
-        Piece& piece = all[(lead - 0x80) << 8 | next];
-        // U+0080 and any other control character is written with care, and
-        // so is a byte that is no pair's first.
-        if (d.code < 0xA0 || d.size != 2) continue;
+    // cp950::kToUnicode holds the pairs in this order.
+    const std::uint16_t* code = cp950::kToUnicode;
+    for (unsigned lead = cp950::kFirstLead; lead <= cp950::kLastLead; ++lead) {
+      for (unsigned trail = cp950::kLowTrailFirst; trail <= cp950::kHighTrailLast; ++trail) {
+        if (trail == cp950::kLowTrailLast + 1) trail = cp950::kHighTrailFirst;
+        const char32_t character = *code != 0 ? *code : cp950::kReplacement;
+        ++code;
+        if (character < 0xA0) continue;
+        Piece& piece = all[(lead - 0x80) << 8 | trail];
         char utf8[4];
-        const std::size_t size = encode_utf8(d.code, utf8);
+        piece.size = static_cast<unsigned char>(encode_utf8(character, utf8));
         std::memcpy(piece.bytes, utf8, 3);
-        piece.size = static_cast<unsigned char>(size);
       }
     }
   }
-  std::array<Piece, 0x8000> all{};
+  // Made only as a static, whose bytes start at 0: what is left out is
+  // not written again.
+  std::array<Piece, 0x8000> all;
 };
 
 // The ASCII bytes that a CSV field or a JSON string writes with care.
