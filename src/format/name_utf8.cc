@@ -29,7 +29,7 @@ struct Pieces {
         const char32_t character = *code != 0 ? *code : cp950::kReplacement;
         ++code;
         if (character < 0xA0) continue;
-        Piece& piece = all[(lead - 0x80) << 8 | trail];
+        Piece& piece = all[lead << 8 | trail];
         char utf8[4];
         piece.size = static_cast<unsigned char>(encode_utf8(character, utf8));
         std::memcpy(piece.bytes, utf8, 3);
@@ -38,7 +38,7 @@ struct Pieces {
   }
   // Made only as a static, whose bytes start at 0: what is left out is
   // not written again.
-  std::array<Piece, 0x8000> all;
+  std::array<Piece, 0x10000> all;
 };
 
 // The ASCII bytes that a CSV field or a JSON string writes with care.
@@ -95,7 +95,7 @@ NameUtf8::NameUtf8() {
       ++name;
       continue;
     }
-    const Piece& p = pieces[(byte << 8 | name[1]) - 0x8000];
+    const Piece& p = pieces[byte << 8 | name[1]];
     const unsigned utf8_size = p.size;
     if (utf8_size == 0) return nullptr;
     std::memcpy(at, &p, sizeof p);

@@ -1,12 +1,13 @@
 // A name's Big5 bytes written as the UTF-8 of a CSV field or a JSON string,
 // each character as name_text.h reads it. A pair is one look-up in a table
-// made once (32,768 entries of 4 bytes, 128 KiB, for every lead byte
-// 0x80-0xFF and every byte after it), mapped or not; the ASCII between
-// pairs is copied as it is. A name holding a character that is quoted,
-// escaped or spelled out, a CSV field that needs quotes, and a name with a
-// lead byte alone or a byte that is not Big5 is written a character at a
-// time instead, by the rules below, which are the formats' own: the table
-// only makes the common name cheap.
+// made once, mapped or not: 4 bytes for each two bytes, found by the two
+// bytes as they stand (65,536 entries, 256 KiB, of which only those of the
+// lead bytes 0x81-0xFE, 126 KiB, are ever written or read). The ASCII
+// between pairs is copied as it is. A name holding a character that is
+// quoted, escaped or spelled out, a CSV field that needs quotes, and a name
+// with a lead byte alone or a byte that is not Big5 is written a character
+// at a time instead, by the rules below, which are the formats' own: the
+// table only makes the common name cheap.
 #ifndef ORGLIST_FORMAT_NAME_UTF8_H_
 #define ORGLIST_FORMAT_NAME_UTF8_H_
 
@@ -42,16 +43,14 @@ class NameUtf8 {
   // \u00HH.
   std::size_t json_string(std::string_view name, char* out) const;
 
-  // The UTF-8 of a pair, a lead byte (0x80-0xFF) and the byte after it:
+  // The UTF-8 of a pair, a byte of 0x80 or more and the byte after it:
   // `size` (2 or 3) bytes of `bytes`; `size` 0 where the two bytes are no
   // pair or make a character that needs care (U+0080, a control).
   struct Piece {
     char bytes[3];
     unsigned char size;
   };
-  Piece piece(unsigned char lead, unsigned char next) const {
-    return pieces_[(lead - 0x80u) << 8 | next];
-  }
+  Piece piece(unsigned char lead, unsigned char next) const { return pieces_[lead << 8 | next]; }
 
  private:
   // Writes the UTF-8 of `name`, with nothing of it to quote, escape or
