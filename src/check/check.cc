@@ -307,6 +307,12 @@ class Checker final : public OrganisationVisitor {
       // Only whether a name may be a count: then the diagnosis may read
       // the file otherwise than the walk.
       const auto* text = bytes_of(name);
+      // A name that starts with a pair of no full-width form, as nearly
+      // every name does, starts with no blank and no part of a number.
+      if (name.size > 0 && text[0] >= 0x80 && text[0] != wide::kSpace[0] &&
+          text[0] != wide::kDigitLead) {
+        return;
+      }
       std::size_t i = 0;
       while (i < name.size && is_blank_byte(text[i])) ++i;
       const std::size_t left = name.size - i;

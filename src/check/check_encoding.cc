@@ -1,6 +1,7 @@
 #include "check/check_encoding.h"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "encoding/big5.h"
@@ -32,7 +33,46 @@ constexpr auto kTrails = [] {
   return trails;
 }();
 
+// How far a plain name (EncodingFindings::is_plain) goes on from the two
+// bytes read at once as one 16-bit key, in the machine's own order: 1 for
+// ASCII but `?`, 2 for a pair under a first byte whose every pair is a
+// character, 0 where it is not plain. 64 KiB, made when first asked.
+const std::uint8_t* plain_steps() {
+  static const auto* const table = [] {
+    static std::uint8_t steps[1 << 16];
+    const bool* const characters_only = leads_of_characters_only();
+    for (int first = 0; first < 256; ++first) {
+      for (int second = 0; second < 256; ++second) {
+        const unsigned char pair[2] = {static_cast<unsigned char>(first),
+                                       static_cast<unsigned char>(second)};
+        std::uint16_t key = 0;
+        std::memcpy(&key, pair, 2);
+        if (first < 0x80) {
+          steps[key] = first == '?' ? 0 : 1;
+        } else {
+          steps[key] = characters_only[first] && kTrails[second] ? 2 : 0;
+        }
+      }
+    }
+    return steps;
+  }();
+  return table;
+}
+
 }  // namespace
+
+bool EncodingFindings::is_plain(const unsigned char* bytes, std::size_t size) {
+  const std::uint8_t* const steps = plain_steps();
+  std::size_t i = 0;
+  while (i + 1 < size) {
+    std::uint16_t key = 0;
+    std::memcpy(&key, bytes + i, 2);
+    const std::uint8_t step = steps[key];
+    if (step == 0) return false;
+    i += step;
+  }
+  return i == size || (bytes[i] < 0x80 && bytes[i] != '?');
+}
 
 EncodingIssue find_encoding_issue(const unsigned char* bytes, std::size_t size,
                                   bool at_file_start) {

@@ -56,6 +56,12 @@ class EncodingFindings {
     if (!converted()) judge_big5(line, bytes, size, column_base);
   }
 
+  // Whether the `size` bytes at `bytes` are ASCII but `?`, and pairs under
+  // first bytes whose every pair is a character: the common name, in which
+  // neither judge() nor find_question_mark() can find anything but, on the
+  // file's first line, a UTF-8 mark.
+  static bool is_plain(const unsigned char* bytes, std::size_t size);
+
   // Finds the first `?` of a name of `level` that the file itself holds, not
   // one that stands for a character the reading could not convert.
   void find_question_mark(Level level, std::int64_t line, const unsigned char* bytes,

@@ -18,8 +18,12 @@ Finding make(FindingKind kind, std::int64_t line, Level level = Level::kSchool) 
 
 void LineFindings::find_in_name(Level level, std::int64_t line, const unsigned char* bytes,
                                 std::size_t size, std::size_t stored) {
-  encoding_.judge(line, bytes, size, 0);
-  encoding_.find_question_mark(level, line, bytes, size);
+  // The file's first line may start with a UTF-8 mark, which is of plain
+  // pairs.
+  if (line == 1 || !EncodingFindings::is_plain(bytes, size)) {
+    encoding_.judge(line, bytes, size, 0);
+    encoding_.find_question_mark(level, line, bytes, size);
+  }
   if (size < stored) {
     Finding cut = make(FindingKind::kNulInName, line, level);
     cut.column = static_cast<std::int64_t>(size) + 1;

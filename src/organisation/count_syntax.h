@@ -123,6 +123,9 @@ constexpr CountChar count_char_of(char32_t code) {
 // What the Big5 pair at `at` (`left` bytes on) is to a count: a full-width
 // form, or kOther.
 constexpr CountChar big5_count_char(const unsigned char* at, std::size_t left) {
+  // Every full-width form's first byte is one of two: most pairs are none.
+  static_assert(wide::kSpace[0] == wide::kPlus[0] && wide::kPlus[0] == wide::kMinus[0]);
+  if (left < 2 || (at[0] != wide::kSpace[0] && at[0] != wide::kDigitLead)) return {};
   if (wide::is(at, left, wide::kSpace)) return {CountChar::Part::kBlank, 0, false, true};
   if (wide::is(at, left, wide::kPlus)) return {CountChar::Part::kSign, 0, false, true};
   if (wide::is(at, left, wide::kMinus)) return {CountChar::Part::kSign, 0, true, true};
