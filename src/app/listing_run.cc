@@ -109,9 +109,10 @@ Listed open_and_list(Platform& platform, const ListingOptions& options, TextOutp
     const ListedAs as = list_file(platform, options.source, *listed.file, out);
     listed.sheet_unread = as == ListedAs::kUnreadSheet;
     out.flush();
-    // A fix, or the write of a sheet's organisation file, is offered only
-    // to a person who sees the listing and answers the pause, for a file
-    // that was named. A sheet's mistakes are said before the listing.
+    // A fix, every finding, or the write of a sheet's organisation file, is
+    // offered only to a person who sees the listing and answers the pause,
+    // for a file that was named. A sheet's mistakes are said before the
+    // listing.
     const bool may_offer = options.pause && !options.source.standard_input &&
                            platform.standard_input().is_interactive() &&
                            platform.standard_output().is_terminal();
