@@ -168,7 +168,7 @@ class OrganisationReader {
   // Big enough that a read costs little beside the line that is written for
   // it; on the heap, so that a small stack cannot overflow, and allocated
   // once, before the first read, with kNameReadableBytes behind it.
-  static constexpr std::size_t kBlockBytes = 64 * 1024;
+  static constexpr std::size_t kBlockBytes = 16 * 1024;
 
   std::unique_ptr<ByteSource> owned_file_;
   std::unique_ptr<unsigned char[]> block_;
