@@ -1,6 +1,7 @@
 #include "check/check_encoding.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -36,22 +37,27 @@ constexpr auto kTrails = [] {
 // How far a plain name (EncodingFindings::is_plain) goes on from the two
 // bytes read at once as one 16-bit key, in the machine's own order: 1 for
 // ASCII but `?`, 2 for a pair under a first byte whose every pair is a
-// character, 0 where it is not plain. 64 KiB, made when first asked.
+// character, 0 where it is not plain. 64 KiB, made when first asked, a run
+// of 256 entries at a time.
 const std::uint8_t* plain_steps() {
   static const auto* const table = [] {
     static std::uint8_t steps[1 << 16];
     const bool* const characters_only = leads_of_characters_only();
+    // What a first byte gives where the second is a trail byte, and where
+    // it is not.
+    std::uint8_t before_trail[256];
+    std::uint8_t before_other[256];
     for (int first = 0; first < 256; ++first) {
-      for (int second = 0; second < 256; ++second) {
-        const unsigned char pair[2] = {static_cast<unsigned char>(first),
-                                       static_cast<unsigned char>(second)};
-        std::uint16_t key = 0;
-        std::memcpy(&key, pair, 2);
-        if (first < 0x80) {
-          steps[key] = first == '?' ? 0 : 1;
-        } else {
-          steps[key] = characters_only[first] && kTrails[second] ? 2 : 0;
-        }
+      const bool ascii = first < 0x80;
+      before_other[first] = ascii && first != '?' ? 1 : 0;
+      before_trail[first] = ascii ? before_other[first] : characters_only[first] ? 2 : 0;
+    }
+    for (int second = 0; second < 256; ++second) {
+      const std::uint8_t* const row = kTrails[second] ? before_trail : before_other;
+      if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(steps + (second << 8), row, 256);  // the first byte is the key's low one
+      } else {
+        for (int first = 0; first < 256; ++first) steps[first << 8 | second] = row[first];
       }
     }
     return steps;
