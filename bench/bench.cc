@@ -426,8 +426,10 @@ int main(int argc, char** argv) {
   std::printf("  %-22s %9.2f ms\n", "orglist --check", c / 1e6);
   std::printf("  %-22s %9.2f ms\n", "orglist --check, UTF-8", cu / 1e6);
   std::printf("  Big5 listing/-i big5   %.3f  (target <= 1.03: deciding the encoding)\n", o / raw);
-  std::printf("  UTF-8 listing/Big5     %.3f  (target <= 1.05)\n", u / o);
-  std::printf("  UTF-8 check/Big5 check %.3f  (target <= 1.05)\n", cu / c);
+  // The conversion's cost is held in instructions a byte, below.
+  std::printf("  UTF-8 listing/Big5     %.3f\n", u / o);
+  std::printf("  UTF-8 check/Big5 check %.3f\n", cu / c);
+  std::printf("  --check/floor          %.3f\n", c / f);
   std::printf("peak memory of orglist: %ld KiB on the big file, %ld KiB on a 3-line file\n",
               big_rss, small_rss);
   std::printf("  difference %ld KiB  (target <= 64, and both < 4096)\n", big_rss - small_rss);
@@ -452,8 +454,11 @@ int main(int argc, char** argv) {
         "  --format=csv %.0f, --format=json %.0f a line; /listing %.2f and %.2f  (target <= 2)\n",
         csv_instructions / kListingLines, json_instructions / kListingLines,
         csv_instructions / orglist_instructions, json_instructions / orglist_instructions);
-    std::printf("  the UTF-8 file: %.1f more a byte than the Big5 listing  (target <= 8)\n",
-                (utf8_instructions - orglist_instructions) / utf8_bytes);
+    std::printf(
+        "  the UTF-8 file: %.1f more a byte than the Big5 listing, %.1f more than the Big5 check"
+        "  (target <= 8)\n",
+        (utf8_instructions - orglist_instructions) / utf8_bytes,
+        (check_utf8_instructions - check_instructions) / utf8_bytes);
     std::printf(
         "  the school as a CSV sheet %.0f; sheet/UTF-8 file %.2f, sheet/Big5 file %.2f"
         "  (target <= 2)\n",
