@@ -41,13 +41,7 @@ TEST_F(TerminalTest, HintAfterAListingWithMistakesOnlyOnATerminal) {
   EXPECT_PRED2(ends_with, screen_of_run({"--no-pause"}, {}), hint);
   EXPECT_EQ(last_status_, 0);
   // Standard error elsewhere: not a word more, and standard output as ever.
-  std::vector<std::string> words = {"/bin/sh", "-c", "\"$@\" --no-pause 2>/dev/null", "sh"};
-  for (const std::string& w : launcher_words()) words.push_back(w);
-  words.push_back(program_.string());
-  ::close(master_);
-  raw_.clear();
-  start(words);
-  EXPECT_EQ(finish(), 0);
+  EXPECT_EQ(status_of_shell_run("\"$@\" --no-pause 2>/dev/null"), 0);
   EXPECT_EQ(screen().find("orglist:"), std::string::npos) << screen();
   EXPECT_NE(screen().find("  學院名稱: D4\n"), std::string::npos) << screen();
   // A clean file: no hint.
@@ -112,14 +106,7 @@ TEST_F(TerminalTest, HintJudgesTheFileThatWasListed) {
                                " zirk1.txt; echo \"status: $?\" >&2; } | "
                                "{ IFS= read -r first; " +
                                c.act + "; cat > /dev/null; echo \"swapped\" >&2; }";
-    std::vector<std::string> words = {"/bin/sh", "-c", script, "sh"};
-    for (const std::string& w : launcher_words()) words.push_back(w);
-    words.push_back(program_.string());
-    if (master_ >= 0) ::close(master_);
-    master_ = -1;
-    raw_.clear();
-    start(words);
-    EXPECT_EQ(finish(), 0) << screen();
+    EXPECT_EQ(status_of_shell_run(script), 0) << screen();
     EXPECT_NE(screen().find("status: 0\n"), std::string::npos) << screen();
     EXPECT_NE(screen().find("swapped\n"), std::string::npos) << screen();
     if (c.hint.empty()) {
@@ -522,13 +509,7 @@ TEST_F(TerminalTest, ToolsStillReadFileLineError) {
   EXPECT_NE(screen_of_run({"--check"}, {}).find("\n" + finding), std::string::npos) << screen();
   EXPECT_EQ(last_status_, 3);
   if (windows_target()) return;  // the shell that redirects is a POSIX one
-  std::vector<std::string> words = {"/bin/sh", "-c", "\"$@\" --check 2>&1 | cat", "sh"};
-  for (const std::string& w : launcher_words()) words.push_back(w);
-  words.push_back(program_.string());
-  ::close(master_);
-  raw_.clear();
-  start(words);
-  EXPECT_EQ(finish(), 0);
+  EXPECT_EQ(status_of_shell_run("\"$@\" --check 2>&1 | cat"), 0);
   EXPECT_NE(screen().find("\n" + finding), std::string::npos) << screen();
 }
 

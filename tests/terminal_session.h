@@ -220,6 +220,19 @@ class TerminalTest : public ::testing::Test {
   }
   int last_status_ = -1;
 
+  // Runs the POSIX shell `script` on a new terminal to its end, with the
+  // program, through the launcher, as its "$@", and gives its status.
+  int status_of_shell_run(const std::string& script) {
+    std::vector<std::string> words = {"/bin/sh", "-c", script, "sh"};
+    for (const std::string& w : launcher_words()) words.push_back(w);
+    words.push_back(program_.string());
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+    raw_.clear();
+    start(words);
+    return finish();
+  }
+
   fs::path program_;
   fs::path dir_;
   pid_t pid_ = -1;

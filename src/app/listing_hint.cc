@@ -258,15 +258,10 @@ void write_all_findings(Platform& platform, const OrganisationSource& source, By
     wait_for_enter(err, keyboard);
   }
   const CheckSummary& found = result->findings.summary();
-  const auto n = [](std::int64_t count) { return static_cast<std::uint64_t>(count); };
   // TRANSLATORS: how many errors and warnings the file has follows, as
   // "2 errors, 5 warnings".
   err.write_utf8(messages.tr("orglist: in all: "));
-  Messages::write(err, messages.tr_plural("%d error", "%d errors", n(found.errors)),
-                  {found.errors});
-  err.write_utf8(messages.tr(", "));
-  Messages::write(err, messages.tr_plural("%d warning", "%d warnings", n(found.warnings)),
-                  {found.warnings});
+  write_counts(err, messages, found);
   if (const std::int64_t not_shown = result->findings.not_shown(); not_shown > 0) {
     Messages::write(err, messages.tr("; %d more not shown: mend these and check again"),
                     {not_shown});

@@ -137,6 +137,14 @@ void write_finding_at_line(TextOutput& out, const Messages& messages, const Find
   out.flush();
 }
 
+void write_counts(TextOutput& out, const Messages& m, const CheckSummary& found) {
+  const auto n = [](std::int64_t count) { return static_cast<std::uint64_t>(count); };
+  Messages::write(out, m.tr_plural("%d error", "%d errors", n(found.errors)), {found.errors});
+  out.write_utf8(m.tr(", "));
+  Messages::write(out, m.tr_plural("%d warning", "%d warnings", n(found.warnings)),
+                  {found.warnings});
+}
+
 void write_summary(TextOutput& out, const Messages& m, string_view file_name,
                    const ReportTotals& totals) {
   const CheckSummary& found = totals.found;
@@ -151,10 +159,7 @@ void write_summary(TextOutput& out, const Messages& m, string_view file_name,
     Messages::write(out, m.tr_plural("%d department", "%d departments", n(totals.departments)),
                     {totals.departments});
   } else {
-    Messages::write(out, m.tr_plural("%d error", "%d errors", n(found.errors)), {found.errors});
-    out.write_utf8(m.tr(", "));
-    Messages::write(out, m.tr_plural("%d warning", "%d warnings", n(found.warnings)),
-                    {found.warnings});
+    write_counts(out, m, found);
     if (found.errors > 0) out.write_utf8(m.tr("; the listing would not show what the file means"));
     if (totals.not_shown > 0) {
       Messages::write(out, m.tr("; %d more not shown: mend these and check again"),

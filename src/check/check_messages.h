@@ -40,6 +40,9 @@ struct ReportTotals {
 };
 
 // "FILE: no problems found: ..." or "FILE: N errors, N warnings...".
+// "2 errors, 5 warnings", in the user's language.
+void write_counts(TextOutput& out, const Messages& messages, const CheckSummary& found);
+
 void write_summary(TextOutput& out, const Messages& messages, std::string_view file_name,
                    const ReportTotals& totals);
 
