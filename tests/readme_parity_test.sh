@@ -35,17 +35,23 @@ for option in $options; do
 done
 
 # Every --option either README names, wherever it stands.
-named_options() { grep -oE -- '--[a-zA-Z][a-zA-Z0-9-]*' "$1" | LC_ALL=C sort -u; }
 a=$(mktemp) b=$(mktemp)
 trap 'rm -f "$a" "$b"' EXIT
+# Fails, saying MESSAGE and what is only in each, where the sorted lines of
+# $a (from WHERE_A) and $b (from WHERE_B) differ.
+differ() {
+  if ! cmp -s "$a" "$b"; then
+    echo "FAILED: $1:"
+    LC_ALL=C comm -23 "$a" "$b" | sed "s|^|  $2: |"
+    LC_ALL=C comm -13 "$a" "$b" | sed "s|^|  $3: |"
+    failed=1
+  fi
+}
+
+named_options() { grep -oE -- '--[a-zA-Z][a-zA-Z0-9-]*' "$1" | LC_ALL=C sort -u; }
 named_options "$english" >"$a"
 named_options "$chinese" >"$b"
-if ! cmp -s "$a" "$b"; then
-  echo "FAILED: the READMEs name different --options:"
-  LC_ALL=C comm -23 "$a" "$b" | sed "s|^|  only in $english: |"
-  LC_ALL=C comm -13 "$a" "$b" | sed "s|^|  only in $chinese: |"
-  failed=1
-fi
+differ "the READMEs name different --options" "only in $english" "only in $chinese"
 
 # The test time: the numbers of minutes each names.
 minutes() { grep -oE '[0-9]+ (minutes?|分鐘)' "$1" | grep -oE '^[0-9]+' | LC_ALL=C sort -u | tr '\n' ' '; }
@@ -78,12 +84,7 @@ fi
 echo "$expected" >"$b"
 for readme in "$english" "$chinese"; do
   readme_packages "$readme" >"$a"
-  if ! cmp -s "$a" "$b"; then
-    echo "FAILED: the Debian packages of $readme are not those of $installer:"
-    LC_ALL=C comm -23 "$a" "$b" | sed "s|^|  $readme: |"
-    LC_ALL=C comm -13 "$a" "$b" | sed "s|^|  $installer: |"
-    failed=1
-  fi
+  differ "the Debian packages of $readme are not those of $installer" "$readme" "$installer"
 done
 
 [ "$failed" -eq 0 ] || exit 1
