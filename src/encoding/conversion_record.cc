@@ -47,8 +47,10 @@ void ConversionRecord::begin_read() {
 void ConversionRecord::note(std::size_t offset, Unconvertible::Why why, char32_t code,
                             const unsigned char* bytes, std::size_t size) {
   if (past_end_) return;
-  places_[offset / kWordBits] |= std::uint64_t{1} << (offset % kWordBits);
-  ++read_places_;
+  if (!in_run_) {
+    places_[offset / kWordBits] |= std::uint64_t{1} << (offset % kWordBits);
+    ++read_places_;
+  }
   if (count_ < kKept) {
     Unconvertible& place = kept_[count_];
     place.why = why;
@@ -78,6 +80,19 @@ void ConversionRecord::end_read(const unsigned char* served, std::size_t size) {
   std::size_t last = size;
   while (served[last - 1] != kLf) --last;
   column_ = static_cast<long>(size - last);
+}
+
+void ConversionRecord::begin_run() {
+  in_run_ = true;
+  run_first_kept_ = std::min(count_, kKept);
+}
+
+void ConversionRecord::end_run(long line, long column) {
+  in_run_ = false;
+  for (std::size_t i = run_first_kept_; i < std::min(count_, kKept); ++i) {
+    kept_[i].line = line;
+    kept_[i].column += column + 1;
+  }
 }
 
 // Maps a read that served places: its LFs, and where each kept place stands.

@@ -65,6 +65,14 @@ class ConversionRecord {
   // After a read has served the `size` bytes at `served`, places included.
   void end_read(const unsigned char* served, std::size_t size);
 
+  // A run of text converted apart from any read, by a reader that knows
+  // where it stands (ConvertingSource::convert_run): begin_run() before it,
+  // note() for its places at their offsets from where the run's `?`s are
+  // counted, and end_run() after it with the line that holds the run, which
+  // holds no LF, and the bytes of that line before that point.
+  void begin_run();
+  void end_run(long line, long column);
+
   // The first kKept places, in the order of the text.
   std::span<const Unconvertible> kept() const {
     return {kept_.data(), count_ < kKept ? count_ : kKept};
@@ -96,6 +104,8 @@ class ConversionRecord {
   long line_ = 1;
   long column_ = 0;
   bool past_end_ = false;  // a 0x1A has been served
+  bool in_run_ = false;    // between begin_run() and end_run()
+  std::size_t run_first_kept_ = 0;
 
   // The last read: where its first byte stood, how many bytes it served, how
   // many places among them and which of the kept places came with it; and,

@@ -51,7 +51,7 @@ std::ptrdiff_t ConvertingSource::read(unsigned char* buffer, std::size_t capacit
     if (at > 0) return serve(buffer, at);
     if (raw_failed_) return -1;
     if (raw_end_) return 0;
-    if (found_ == FoundEncoding::kBig5 && pos_ == len_) {
+    if (passes_as_is() && pos_ == len_) {
       // Nothing is held back: the file's bytes can go straight to the caller.
       const std::ptrdiff_t n = raw_->read(buffer, capacity);
       if (n > 0) return n;
@@ -64,9 +64,13 @@ std::ptrdiff_t ConvertingSource::read(unsigned char* buffer, std::size_t capacit
 
 // Hands the `size` bytes of a read over, recorded. Big5 that passes as it is
 // holds no place, ever, so once the file is known to be Big5 nothing is
-// recorded.
+// recorded; nor is text served unconverted, which is only ever UTF-8 or
+// Big5, once it is known.
 std::ptrdiff_t ConvertingSource::serve(const unsigned char* buffer, std::size_t size) {
-  if (phase_ != Phase::kConvert || found_ != FoundEncoding::kBig5) record_.end_read(buffer, size);
+  const bool records = unconverted_utf8_
+                           ? is_utf16(found_)
+                           : phase_ != Phase::kConvert || found_ != FoundEncoding::kBig5;
+  if (records) record_.end_read(buffer, size);
   return static_cast<std::ptrdiff_t>(size);
 }
 
@@ -218,7 +222,7 @@ void ConvertingSource::decide(FoundEncoding found) {
 // Converts whole characters from the block into `out` from `at` on, up to
 // `capacity`.
 void ConvertingSource::convert(unsigned char* out, std::size_t& at, std::size_t capacity) {
-  if (found_ == FoundEncoding::kBig5) {
+  if (passes_as_is()) {
     const std::size_t n = std::min(capacity - at, len_ - pos_);
     std::memcpy(out + at, block_.data() + pos_, n);
     pos_ += n;

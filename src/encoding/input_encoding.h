@@ -89,6 +89,26 @@ class ConvertingSource final : public ByteSource {
   bool is_device() const override { return raw_->is_device(); }
   bool is_regular_file() const override { return raw_->is_regular_file(); }
 
+  // For a reader that finds its way in the text as it stands, as the bytes
+  // it looks for are ASCII in every encoding but UTF-16, and converts only
+  // what it keeps (csv_rows.h): from the first read on, text found to be
+  // UTF-8 is served as it stands, unconverted() says so, and convert_run()
+  // converts it, a run at a time; other text is served as before. Nothing
+  // served unconverted is recorded but by convert_run().
+  void serve_unconverted() { unconverted_utf8_ = true; }
+  bool unconverted() const { return unconverted_utf8_ && is_utf8(found_); }
+
+  // Converts UTF-8 served unconverted, bytes [pos, len) of `in`, as much of
+  // it as `to` holds, as convert_to_big5 does (big5_conversion.h). The run
+  // holds no LF, and stands on line `line` of the Big5 text (counted by LF,
+  // from 1), `column` bytes of it before `to.out`: its places are recorded
+  // there.
+  void convert_run(const TextCursor& in, const Big5Out& to, long line, long column) {
+    record_.begin_run();
+    convert_to_big5(found_, in, to, record_);
+    record_.end_run(line, column);
+  }
+
   // What the file turned out to be. Final once a byte above ASCII has been
   // served or the data has ended; until then, auto says kBig5.
   FoundEncoding found() const { return found_; }
@@ -120,6 +140,8 @@ class ConvertingSource final : public ByteSource {
   static constexpr std::size_t kBlockBytes = 64 * 1024;
 
   bool ended() const { return raw_end_ || raw_failed_; }
+  // The file's bytes go to the caller as they are.
+  bool passes_as_is() const { return found_ == FoundEncoding::kBig5 || unconverted(); }
   std::ptrdiff_t serve(const unsigned char* buffer, std::size_t size);
   void fill();
   bool take_mark();
@@ -135,6 +157,7 @@ class ConvertingSource final : public ByteSource {
   Phase phase_;
   FoundEncoding found_ = FoundEncoding::kBig5;
   bool stray_utf8_mark_ = false;
+  bool unconverted_utf8_ = false;
 
   // Raw bytes read but not yet served: [pos_, len_).
   std::array<unsigned char, kBlockBytes> block_;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "encoding/big5_conversion.h"
 #include "encoding/text_mode.h"
 #include "io/ascii_case.h"
 
@@ -91,45 +92,172 @@ std::size_t run_length(const unsigned char* bytes, std::size_t size, const bool 
 
 }  // namespace
 
-int CsvRows::take_run(SheetCell& cell, const bool (&stops)[256]) {
-  for (;;) {
-    std::size_t size = 0;
-    const unsigned char* start = text_.view(size);
-    if (size == 0) return kEnd;
-    bool nul = false;
-    const std::size_t n = run_length(start, size, stops, nul);
-    cell.append(start, n, nul);
-    text_.take(n);
-    taken_ += static_cast<std::int64_t>(n);
-    // The byte that stopped the run, in view already; a 0x1A is peek()'s to
-    // end the data at.
-    if (n < size) return start[n] == text_mode::kEndOfFile ? peek() : start[n];
+bool CsvRows::fill(bool looking_ahead) {
+  if (!ended_) {
+    if (pos_ > 0) {
+      std::memmove(buffer_, buffer_ + pos_, len_ - pos_);
+      len_ -= pos_;
+      pos_ = 0;
+      row_start_kept_ = false;
+    }
+    const std::ptrdiff_t n = source_.read(buffer_ + len_, sizeof buffer_ - len_);
+    if (n > 0) {
+      len_ += static_cast<std::size_t>(n);
+      return true;
+    }
+    ended_ = true;
+    failed_ = n < 0;
   }
+  if (!looking_ahead) at_end_ = true;
+  return false;
 }
 
 int CsvRows::get() {
   const int c = peek();
   if (c == kEnd) return c;
-  text_.take();
-  ++taken_;
-  // A line ends at a LF, or at a CR not before one.
-  if (c == text_mode::kLf || (c == text_mode::kCr && peek() != text_mode::kLf)) {
+  ++pos_;
+  // A line ends at a LF, or at a CR not before one; the converter counts
+  // only LFs.
+  if (c == text_mode::kLf) {
     ++line_;
-    line_start_ = taken_;
+    column_ = 0;
+    ++lf_line_;
+    lf_column_ = 0;
+    return c;
+  }
+  ++lf_column_;
+  if (c == text_mode::kCr && peek() != text_mode::kLf) {
+    ++line_;
+    column_ = 0;
+  } else {
+    ++column_;
   }
   return c;
+}
+
+void CsvRows::put_converted(SheetCell& cell, std::size_t n, bool ends) {
+  std::size_t pos = 0;
+  const TextCursor in{buffer_ + pos_, pos, n, ends};
+  HeldByte held;
+  if (cell.size + n <= SheetCell::kRoom) {
+    // A character never takes more bytes in Big5 than in UTF-8: the room
+    // is never full.
+    std::size_t at = 0;
+    converter_->convert_run(in, {cell.bytes + cell.size, at, n, held}, lf_line_, lf_column_);
+    cell.size += at;
+    column_ += static_cast<std::int64_t>(at);
+    lf_column_ += static_cast<long>(at);
+  } else {
+    // A name too long to keep whole: a piece at a time, the first kept.
+    for (;;) {
+      unsigned char piece[64];
+      std::size_t at = 0;
+      converter_->convert_run(in, {piece, at, sizeof piece, held}, lf_line_, lf_column_);
+      const bool full = at == sizeof piece;
+      cell.append(piece, at, false);
+      if (held.waiting) {
+        cell.append(&held.byte, 1, false);
+        held.waiting = false;
+        ++at;
+      }
+      column_ += static_cast<std::int64_t>(at);
+      lf_column_ += static_cast<long>(at);
+      // Otherwise what is left is the start of a character cut short.
+      if (!full || pos == n) break;
+    }
+  }
+  pos_ += pos;
+}
+
+void CsvRows::put_run(SheetCell& cell, std::size_t n, bool ends, bool nul) {
+  if (n == 0) return;
+  if (converter_ == nullptr || !converter_->unconverted()) {
+    cell.append(buffer_ + pos_, n, nul);
+    pos_ += n;
+    column_ += static_cast<std::int64_t>(n);
+    lf_column_ += static_cast<long>(n);
+    return;
+  }
+  put_converted(cell, n, ends);
+  cell.unholdable = cell.unholdable || nul;
+}
+
+int CsvRows::take_run(SheetCell& cell, const bool (&stops)[256]) {
+  for (;;) {
+    const std::size_t size = len_ - pos_;
+    bool nul = false;
+    const std::size_t n = size == 0 ? 0 : run_length(buffer_ + pos_, size, stops, nul);
+    if (n < size) {
+      put_run(cell, n, true, nul);
+      // A 0x1A is peek()'s to end the data at.
+      const unsigned char stop = buffer_[pos_];
+      return stop == text_mode::kEndOfFile ? peek() : stop;
+    }
+    // The end of a character cut short by the end of the view waits for
+    // the rest of it.
+    put_run(cell, n, false, nul);
+    if (!fill()) {
+      put_run(cell, len_ - pos_, true, false);
+      return kEnd;
+    }
+  }
+}
+
+std::size_t CsvRows::take_same_cells() {
+  const std::size_t want = prefix_size_[1] != 0 ? prefix_size_[1] : prefix_size_[0];
+  while (len_ - pos_ < want && fill(true)) {
+  }
+  row_start_ = pos_;
+  row_start_kept_ = true;
+  for (std::size_t k = 2; k-- > 0;) {
+    const std::size_t size = prefix_size_[k];
+    if (size == 0 || len_ - pos_ < size || std::memcmp(buffer_ + pos_, prefix_, size) != 0) {
+      continue;
+    }
+    pos_ += size;
+    column_ += prefix_big5_[k];
+    lf_column_ += static_cast<long>(prefix_big5_[k]);
+    return k + 1;
+  }
+  return 0;
+}
+
+void CsvRows::keep_prefix(std::size_t cell) {
+  const std::size_t size = pos_ + 1 - row_start_;
+  // Only a run read whole here as it starts its line, with no place in it,
+  // can stand for the same bytes in the next row.
+  const bool keeps = row_start_kept_ && line_ == row_line_ && size <= kPrefixRoom &&
+                     (converter_ == nullptr || !converter_->unconverted() ||
+                      converter_->unconvertible_count() == places_before_);
+  if (cell == 0) prefix_size_[1] = 0;
+  if (!keeps) {
+    prefix_size_[cell] = 0;
+    if (cell == 0) prefix_size_[1] = 0;
+    return;
+  }
+  std::memcpy(prefix_, buffer_ + row_start_, size);
+  prefix_size_[cell] = size;
+  prefix_big5_[cell] = column_ + 1;
 }
 
 bool CsvRows::read_record(SheetRow& row, std::size_t& cells, bool& beyond_filled) {
   cells = 0;
   beyond_filled = false;
+  if (last_row_ != &row) {
+    prefix_size_[0] = prefix_size_[1] = 0;
+    last_row_ = &row;
+  }
   if (peek() == kEnd) return false;
-  row.row = line_;
-  for (SheetCell& cell : row.cells) cell.clear();
+  row.row = row_line_ = line_;
+  places_before_ = converter_ != nullptr ? converter_->unconvertible_count() : 0;
+  same_cells_ = take_same_cells();
+  row.same_cells = same_cells_;
+  cells = same_cells_;
+  for (std::size_t i = cells; i < 3; ++i) row.cells[i].clear();
   SheetCell& beyond = beyond_;
   for (;;) {
     SheetCell& cell = cells < 3 ? row.cells[cells] : beyond;
-    if (cells < 3) row.columns[cells] = taken_ - line_start_ + 1;
+    if (cells < 3) row.columns[cells] = column_ + 1;
     beyond.clear();
     ++cells;
     int c = peek();
@@ -154,9 +282,11 @@ bool CsvRows::read_record(SheetRow& row, std::size_t& cells, bool& beyond_filled
     c = take_run(cell, kStops.unquoted);
     if (cells > 3 && !beyond.empty()) beyond_filled = true;
     if (c == ',') {
+      if (cells <= 2) keep_prefix(cells - 1);
       // The comma is the next byte, and ends no line.
-      text_.take();
-      ++taken_;
+      ++pos_;
+      ++column_;
+      ++lf_column_;
       continue;
     }
     if (c == text_mode::kCr) {
@@ -176,15 +306,20 @@ bool CsvRows::next(SheetRow& row) {
     bool beyond_filled = false;
     const bool read = read_record(row, cells, beyond_filled);
     // A row cut short by a failed read is no row.
-    if (text_.failed()) {
+    if (failed()) {
       problem_ = {SheetFault::kUnreadable, line_};
       return false;
     }
     if (!read) return false;
     bool all_empty = !beyond_filled;
     for (std::size_t i = 0; i < cells && i < 3; ++i) all_empty = all_empty && row.cells[i].empty();
-    if (all_empty) continue;  // a blank line, or a row of empty cells
     const bool first = first_;
+    // A row not given is not the row before the next one.
+    if (all_empty || (!beyond_filled && cells >= 3 && first && is_header(row))) {
+      prefix_size_[0] = prefix_size_[1] = 0;
+      if (!all_empty) first_ = false;
+      continue;  // a blank line, a row of empty cells, or the header
+    }
     first_ = false;
     if (beyond_filled) {
       problem_ = {SheetFault::kTooManyCells, row.row, SheetColumn::kBeyond};
@@ -194,8 +329,8 @@ bool CsvRows::next(SheetRow& row) {
       problem_ = {SheetFault::kTooFewCells, row.row, static_cast<SheetColumn>(cells)};
       return false;
     }
-    if (first && is_header(row)) continue;
-    for (SheetCell& cell : row.cells) take_off_guard(cell);
+    // The cells of the row before had theirs taken off already.
+    for (std::size_t i = same_cells_; i < 3; ++i) take_off_guard(row.cells[i]);
     return true;
   }
 }

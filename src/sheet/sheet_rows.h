@@ -70,6 +70,9 @@ struct SheetRow {
   std::int64_t columns[3] = {};
   // JSON: the first row of a college, which may share its name with another.
   bool new_college = false;
+  // How many cells, from the first, are those of the row read before it,
+  // byte for byte (a reader may say 0 where they are).
+  std::size_t same_cells = 0;
 
   const SheetCell& school() const { return cells[0]; }
   const SheetCell& college() const { return cells[1]; }
@@ -113,7 +116,8 @@ class SheetRows {
  public:
   virtual ~SheetRows() = default;
   // The next row: true; false at the end of the rows or on a problem,
-  // which problem() then tells.
+  // which problem() then tells. `row` is the one given the time before, as
+  // it was left, or a reader's first.
   virtual bool next(SheetRow& row) = 0;
   virtual const SheetProblem& problem() const = 0;
 };
