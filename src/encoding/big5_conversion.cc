@@ -192,6 +192,9 @@ void from_utf16(bool big_endian, const TextCursor& in, const Big5Out& to,
 
 }  // namespace
 
+ThreeByteUtf8::ThreeByteUtf8()
+    : row_of_(three_byte_tables().row_of), written_(three_byte_tables().written) {}
+
 void convert_to_big5(FoundEncoding saved_as, const TextCursor& in, const Big5Out& to,
                      ConversionRecord& record) {
   if (is_utf8(saved_as)) {

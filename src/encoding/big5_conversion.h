@@ -6,6 +6,8 @@
 #define ORGLIST_ENCODING_BIG5_CONVERSION_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 #include "encoding/conversion_record.h"
 #include "encoding/encodings.h"
@@ -35,6 +37,27 @@ struct Big5Out {
   std::size_t& at;
   std::size_t capacity;
   HeldByte& held;
+};
+
+// The quick way's look-up, for a reader that converts as it looks (csv_rows.h):
+// the pair of a character of three bytes of UTF-8 that code page 950 has, as
+// it is written, lead byte first; 0 for anything else, which only
+// convert_to_big5 converts.
+class ThreeByteUtf8 {
+ public:
+  ThreeByteUtf8();  // made when first asked
+  // The three bytes at `bytes`, the first of them 80 or above.
+  std::uint16_t written(const unsigned char* bytes) const {
+    const unsigned third = bytes[2] - 0x80u;
+    if (third > 0x3F) return 0;
+    std::uint16_t two;
+    std::memcpy(&two, bytes, 2);
+    return written_[row_of_[two] + third];
+  }
+
+ private:
+  const std::uint16_t* row_of_;
+  const std::uint16_t* written_;
 };
 
 // Converts whole characters, of text saved as `saved_as` (not kBig5), until `to` is full or `in` is

@@ -1,5 +1,6 @@
 #include "sheet/csv_rows.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -183,6 +184,46 @@ void CsvRows::put_run(SheetCell& cell, std::size_t n, bool ends, bool nul) {
 }
 
 int CsvRows::take_run(SheetCell& cell, const bool (&stops)[256]) {
+  if (converter_ != nullptr && converter_->unconverted() && cell.size <= SheetCell::kRoom) {
+    // The quick way, as far as it goes: ASCII, and characters of three
+    // bytes that code page 950 has, which no place is made of, converted as
+    // they are looked at. The rest goes the whole way, below.
+    if (!pairs_) pairs_.emplace();
+    const ThreeByteUtf8 pairs = *pairs_;
+    const unsigned char* const text = buffer_;
+    unsigned char* const out = cell.bytes;
+    std::size_t pos = pos_;
+    std::size_t size = cell.size;
+    // A step never puts more bytes than it takes, so one bound on `pos`
+    // keeps three bytes in view and room for two: before `stop`,
+    // len_ - pos >= 3 and kRoom - size >= 2.
+    const std::size_t room = SheetCell::kRoom - size;
+    const std::size_t stop =
+        len_ - pos >= 3 && room >= 2 ? pos + std::min(len_ - pos - 2, room - 1) : pos;
+    while (pos < stop) {
+      const unsigned char byte = text[pos];
+      if (byte < 0x80) {
+        if (byte < kBelowAllStops && (stops[byte] || byte == 0)) break;
+        out[size++] = byte;
+        ++pos;
+        continue;
+      }
+      const std::uint16_t written = pairs.written(text + pos);
+      if (written == 0) break;
+      std::memcpy(out + size, &written, 2);
+      size += 2;
+      pos += 3;
+    }
+    const std::size_t put = size - cell.size;
+    cell.size = size;
+    column_ += static_cast<std::int64_t>(put);
+    lf_column_ += static_cast<long>(put);
+    pos_ = pos;
+    if (pos < len_) {
+      const unsigned char byte = text[pos];
+      if (stops[byte] && byte != text_mode::kEndOfFile) return byte;
+    }
+  }
   for (;;) {
     const std::size_t size = len_ - pos_;
     bool nul = false;
@@ -289,11 +330,17 @@ bool CsvRows::read_record(SheetRow& row, std::size_t& cells, bool& beyond_filled
       ++lf_column_;
       continue;
     }
-    if (c == text_mode::kCr) {
+    // The line end, most often a CR LF in view or a LF.
+    const bool crlf = c == text_mode::kCr && pos_ + 1 < len_ && buffer_[pos_ + 1] == text_mode::kLf;
+    if (crlf || c == text_mode::kLf) {
+      pos_ += crlf ? 2 : 1;
+      ++line_;
+      column_ = 0;
+      ++lf_line_;
+      lf_column_ = 0;
+    } else if (c == text_mode::kCr) {
       get();
       if (peek() == text_mode::kLf) get();
-    } else if (c == text_mode::kLf) {
-      get();
     }
     return true;
   }

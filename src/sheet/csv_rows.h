@@ -23,7 +23,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
+#include "encoding/big5_conversion.h"
 #include "encoding/input_encoding.h"
 #include "encoding/text_mode.h"
 #include "io/byte_stream.h"
@@ -91,6 +93,7 @@ class CsvRows final : public SheetRows {
 
   ByteSource& source_;
   ConvertingSource* const converter_ = nullptr;
+  std::optional<ThreeByteUtf8> pairs_;  // made at the first run of UTF-8
   unsigned char buffer_[kBufferBytes];
   std::size_t pos_ = 0;
   std::size_t len_ = 0;

@@ -134,15 +134,18 @@ const SheetProblem& SheetSource::prepare() {
     if (!any) {
       school_ = row.school();
       any = true;
-    } else if (!row.school().same_as(school_)) {
+    } else if (row.same_cells == 0 && !row.school().same_as(school_)) {
       return fail(SheetFault::kTwoSchools, row, SheetColumn::kSchool), problem_;
     }
     if (row.college().empty()) continue;
     bool added = false;
-    // A row of the college of the row before, as most are, needs no look-up.
+    // A row of the college of the row before, as most are, needs no look-up;
+    // nor a look at the name, where the reader says it is the row before's
+    // (and the school, too, which was the school).
     const bool same_college =
         gathers_ && previous >= 0 &&
-        colleges_[static_cast<std::size_t>(previous)].name.same_as(row.college());
+        (row.same_cells >= 2 ||
+         colleges_[static_cast<std::size_t>(previous)].name.same_as(row.college()));
     const std::int64_t at = same_college ? previous : find_or_add(row, added);
     if (at < 0) return fail(SheetFault::kTooManyColleges, row, SheetColumn::kCollege), problem_;
     College& college = colleges_[static_cast<std::size_t>(at)];
@@ -272,6 +275,7 @@ bool SheetSource::step() {
         arena_cursor_ = college.arena_at;
       } else {
         stage_ = Stage::kDepartments;
+        named_ = false;
         if (rows_.rows == nullptr || index_ >= college.first) {
           // Its rows stand before where the rows were left: from their start.
           rows_ = open_();
@@ -304,8 +308,12 @@ bool SheetSource::step() {
       // The file changed since it was read, or cannot be read again.
       if (rows_.rows == nullptr || !rows_.rows->next(row_)) return false;
       ++index_;
-      if (index_ >= college.first && row_.college().same_as(college.name) &&
-          !row_.department().empty()) {
+      // A row whose college is the row before's is of this college as that
+      // row was; a row before the college's first is not.
+      const bool named = index_ >= college.first &&
+                         (row_.same_cells >= 2 ? named_ : row_.college().same_as(college.name));
+      named_ = named;
+      if (named && !row_.department().empty()) {
         const SheetCell& name = row_.department();
         if (name.size > kMaxNameBytes || name.line_break || name.unholdable) return false;
         if (++served_ > college.departments) return false;

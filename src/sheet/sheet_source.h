@@ -122,6 +122,7 @@ class SheetSource final : public ByteSource {
   OpenedRows rows_;
   std::int64_t index_ = -1;  // of the last row read through rows_
   std::int64_t served_ = 0;  // departments of the college served so far
+  bool named_ = false;       // the last row read was of the college served
   std::unique_ptr<unsigned char[]> arena_;
   std::size_t batch_begin_ = 0;  // the colleges whose names the arena holds
   std::size_t batch_end_ = 0;

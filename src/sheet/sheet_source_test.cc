@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -424,6 +425,148 @@ TEST(SheetSourceTest, RowsApartOfManyCollegesAreGatheredInAFewReadings) {
   EXPECT_EQ(served, file);
   // The first to count, and one for an arena that holds every name here.
   EXPECT_EQ(readings, 2);
+}
+
+}  // namespace
+}  // namespace orglist
+
+namespace orglist {
+namespace {
+
+// A row that starts with the bytes of the row before keeps the school and
+// college it read; a row that differs, by a byte or by its quotes, reads its
+// own. In UTF-8, in reads that cut the text anywhere.
+TEST(SheetSourceTest, CellsThatStandAsTheRowBeforesAreThatRowsWhereverTheyDiffer) {
+  const struct {
+    const char* what;
+    std::string sheet;
+    std::string file;  // in Big5
+  } cases[] = {
+      {"the same school and college", "學校,學院,甲\r\n學校,學院,乙\r\n",
+       "\xBE\xC7\xAE\xD5\r\n1\r\n\xBE\xC7\xB0\x7C\r\n2\r\n\xA5\xD2\r\n\xA4\x41\r\n"},
+      {"the college quoted on one row only", "學校,學院,甲\r\n學校,\"學院\",乙\r\n",
+       "\xBE\xC7\xAE\xD5\r\n1\r\n\xBE\xC7\xB0\x7C\r\n2\r\n\xA5\xD2\r\n\xA4\x41\r\n"},
+      // 學院 and 學陀 differ in the last byte of their UTF-8 alone.
+      {"a college one byte apart", "學校,學院,甲\r\n學校,學陀,乙\r\n",
+       "\xBE\xC7\xAE\xD5\r\n2\r\n\xBE\xC7\xB0\x7C\r\n1\r\n\xA5\xD2\r\n\xBE\xC7\xAA\xFB\r\n1\r\n"
+       "\xA4\x41\r\n"},
+      {"the school the same, the college not", "S,A,1\nS,B,2\nS,B,3\nS,A,4\n",
+       "S\r\n2\r\nA\r\n2\r\n1\r\n4\r\nB\r\n2\r\n2\r\n3\r\n"},
+      {"the college empty, then not", "S,,\nS,,\nS,A,1\n", "S\r\n1\r\nA\r\n1\r\n1\r\n"},
+      {"a college that starts as the row before's", "S,AB,1\nS,A,2\nS,AB,3\n",
+       "S\r\n2\r\nAB\r\n2\r\n1\r\n3\r\nA\r\n1\r\n2\r\n"},
+      // Its guard is taken off once: what is left starts with a ' again.
+      {"a guarded college", "S,''=C,1\nS,''=C,2\n", "S\r\n1\r\n'=C\r\n2\r\n1\r\n2\r\n"},
+      {"a blank row and the header between",
+       "School,College,Department\r\nS,C,1\r\n\r\nS,C,2\r\n,,\r\nS,C,3\r\n",
+       "S\r\n1\r\nC\r\n3\r\n1\r\n2\r\n3\r\n"},
+      {"a college of more than a read",
+       "S," + std::string(300, 'c') + ",1\nS," + std::string(300, 'c') + ",2\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{5}, std::size_t{4096}}) {
+      SCOPED_TRACE(chunk);
+      const Made made = made_from(kMark + c.sheet, InputForm::kCsv, chunk);
+      if (c.file.empty()) {
+        // Too long a name, on the first row as on the second.
+        EXPECT_EQ(made.problem.fault, SheetFault::kNameTooLong);
+        EXPECT_EQ(made.problem.row, 1);
+        continue;
+      }
+      EXPECT_TRUE(made.problem.ok()) << static_cast<int>(made.problem.fault);
+      EXPECT_EQ(made.text, c.file);
+    }
+  }
+}
+
+// Each row holds its own cells as the reader gives them, those it keeps
+// from the row before as they were.
+TEST(SheetSourceTest, EachRowReadHoldsItsOwnCells) {
+  const struct {
+    const char* what;
+    std::string sheet;
+    std::vector<std::string> cells;  // three a row
+  } cases[] = {
+      {"a guarded school and college, kept",
+       "'-S,''=C,1\n'-S,''=C,2\n'-S,D,3\n",
+       {"-S", "'=C", "1", "-S", "'=C", "2", "-S", "D", "3"}},
+      {"quoted, then not",
+       "\"S\",\"C\",1\nS,C,2\n\"S\",C,3\n",
+       {"S", "C", "1", "S", "C", "2", "S", "C", "3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    MemorySource file(kMark + c.sheet);
+    ConvertingSource converter(file, InputEncoding::kAuto);
+    CsvRows rows(converter);
+    SheetRow row;
+    std::vector<std::string> cells;
+    while (rows.next(row)) {
+      for (const SheetCell& cell : row.cells) cells.emplace_back(cell.text());
+    }
+    EXPECT_EQ(cells, c.cells);
+  }
+}
+
+struct Place {
+  long line;
+  long column;
+  std::size_t size;
+  bool operator==(const Place&) const = default;
+};
+
+std::vector<Place> places_of(std::span<const Unconvertible> kept) {
+  std::vector<Place> places;
+  for (const Unconvertible& u : kept) places.push_back({u.line, u.column, u.size});
+  return places;
+}
+
+// The rows read through a converter record each place where the whole file
+// converted would: at its line and column in the Big5 text, in a cell
+// converted or one that is the row before's, in reads that cut the text
+// anywhere.
+TEST(SheetSourceTest, EachPlaceIsRecordedWhereTheWholeFileConvertedRecordsIt) {
+  const std::string lacking = "\xF0\x9F\x98\x80";  // U+1F600: code page 950 lacks it
+  const std::string long_name = std::string(60, 'n') + lacking;
+  const struct {
+    const char* what;
+    std::string sheet;
+    std::size_t count;
+  } cases[] = {
+      {"in the school, on every row", "S" + lacking + ",學院,甲\r\nS" + lacking + ",學院,乙\r\n",
+       2},
+      {"in the college, on every row",
+       "S,學" + lacking + "院,甲\r\nS,學" + lacking + "院,乙\r\nS,學" + lacking + "院,丙\r\n", 3},
+      {"in a department after a college kept", "S,學院,甲\r\nS,學院,乙" + lacking + "\r\n", 1},
+      {"bytes that are not UTF-8", "S,C\xE5\xAD,\xFF\xFE\nS,C\xE5\xAD,x\xC3\n", 5},
+      {"after quotes, in quotes", "\"S\",\"C\"\"" + lacking + "\",\"D," + lacking + "\"\n", 2},
+      {"past what a name holds", "S,C," + long_name + "\nS,C," + long_name + "\n", 2},
+      {"rows ended by a lone CR", "S,C,D\rS,C" + lacking + ",E\rS,C" + lacking + ",F\r", 2},
+      {"rows ended by a LF", "S,C,D\nS,C,\xE5\xAD\xB8" + lacking + "\n", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::size_t chunk : {std::size_t{1}, std::size_t{3}, std::size_t{4096}}) {
+      SCOPED_TRACE(chunk);
+      const std::string sheet = kMark + c.sheet;
+      MemorySource whole_file(sheet, chunk);
+      ConvertingSource whole(whole_file, InputEncoding::kAuto);
+      unsigned char block[4096];
+      while (whole.read(block, sizeof block) > 0) {
+      }
+      MemorySource rows_file(sheet, chunk);
+      ConvertingSource converter(rows_file, InputEncoding::kAuto);
+      CsvRows rows(converter);
+      SheetRow row;
+      while (rows.next(row)) {
+      }
+      EXPECT_TRUE(rows.problem().ok()) << static_cast<int>(rows.problem().fault);
+      EXPECT_EQ(whole.unconvertible_count(), c.count);
+      EXPECT_EQ(converter.unconvertible_count(), c.count);
+      EXPECT_EQ(places_of(converter.unconvertible()), places_of(whole.unconvertible()));
+    }
+  }
 }
 
 }  // namespace
