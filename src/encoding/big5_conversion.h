@@ -48,11 +48,11 @@ class ThreeByteUtf8 {
   ThreeByteUtf8();  // made when first asked
   // The three bytes at `bytes`, the first of them 80 or above.
   std::uint16_t written(const unsigned char* bytes) const {
-    const unsigned third = bytes[2] - 0x80u;
+    const std::size_t third = std::size_t{bytes[2]} - 0x80;
     if (third > 0x3F) return 0;
     std::uint16_t two;
     std::memcpy(&two, bytes, 2);
-    return written_[row_of_[two] + third];
+    return written_[std::size_t{row_of_[two]} + third];
   }
 
  private:

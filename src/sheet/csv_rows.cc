@@ -183,7 +183,8 @@ void CsvRows::put_run(SheetCell& cell, std::size_t n, bool ends, bool nul) {
   cell.unholdable = cell.unholdable || nul;
 }
 
-int CsvRows::take_run(SheetCell& cell, const bool (&stops)[256]) {
+// Inlined where a cell is read: most cells need nothing more.
+inline int CsvRows::take_quick(SheetCell& cell, const bool (&stops)[256]) {
   if (converter_ != nullptr && converter_->unconverted() && cell.size <= SheetCell::kRoom) {
     // The quick way, as far as it goes: ASCII, and characters of three
     // bytes that code page 950 has, which no place is made of, converted as
@@ -224,6 +225,10 @@ int CsvRows::take_run(SheetCell& cell, const bool (&stops)[256]) {
       if (stops[byte] && byte != text_mode::kEndOfFile) return byte;
     }
   }
+  return kMore;
+}
+
+int CsvRows::take_run(SheetCell& cell, const bool (&stops)[256]) {
   for (;;) {
     const std::size_t size = len_ - pos_;
     bool nul = false;
@@ -305,7 +310,8 @@ bool CsvRows::read_record(SheetRow& row, std::size_t& cells, bool& beyond_filled
     if (c == '"') {
       get();
       for (;;) {
-        c = take_run(cell, kStops.quoted);
+        c = take_quick(cell, kStops.quoted);
+        if (c == kMore) c = take_run(cell, kStops.quoted);
         if (c == kEnd) {
           problem_ = {SheetFault::kUnclosedQuote, row.row,
                       static_cast<SheetColumn>(cells < 4 ? cells - 1 : 3)};
@@ -320,7 +326,8 @@ bool CsvRows::read_record(SheetRow& row, std::size_t& cells, bool& beyond_filled
       }
     }
     // Unquoted text, or what follows a closing quote, up to the cell's end.
-    c = take_run(cell, kStops.unquoted);
+    c = take_quick(cell, kStops.unquoted);
+    if (c == kMore) c = take_run(cell, kStops.unquoted);
     if (cells > 3 && !beyond.empty()) beyond_filled = true;
     if (c == ',') {
       if (cells <= 2) keep_prefix(cells - 1);
@@ -346,7 +353,67 @@ bool CsvRows::read_record(SheetRow& row, std::size_t& cells, bool& beyond_filled
   }
 }
 
+// The row most rows are: the school and college of the row before, and a
+// department of characters the quick way takes and ASCII above every stop
+// (so neither a quote nor the ' of a guard), before a CR LF or a LF in view.
+// Anything else is left to read_record(), from the row's start.
+bool CsvRows::take_quick_row(SheetRow& row) {
+  const std::size_t same = prefix_size_[1];
+  if (same == 0 || &row != last_row_ || converter_ == nullptr || !converter_->unconverted() ||
+      len_ - pos_ < same + 2 || std::memcmp(buffer_ + pos_, prefix_, same) != 0) {
+    return false;
+  }
+  if (!pairs_) pairs_.emplace();
+  const ThreeByteUtf8 pairs = *pairs_;
+  const unsigned char* const text = buffer_;
+  SheetCell& cell = row.cells[2];
+  unsigned char* const out = cell.bytes;
+  std::size_t pos = pos_ + same;
+  std::size_t size = 0;
+  // As in take_quick(): before `stop`, three bytes are in view and there
+  // is room for two.
+  const std::size_t stop =
+      len_ - pos >= 3 ? pos + std::min(len_ - pos - 2, SheetCell::kRoom - 1) : pos;
+  while (pos < stop) {
+    const unsigned char byte = text[pos];
+    if (byte < 0x80) {
+      if (byte < kBelowAllStops) break;
+      out[size++] = byte;
+      ++pos;
+      continue;
+    }
+    const std::uint16_t written = pairs.written(text + pos);
+    if (written == 0) break;
+    std::memcpy(out + size, &written, 2);
+    size += 2;
+    pos += 3;
+  }
+  std::size_t end = 0;  // the line end's bytes
+  if (pos < len_ && text[pos] == text_mode::kLf) {
+    end = 1;
+  } else if (pos + 1 < len_ && text[pos] == text_mode::kCr && text[pos + 1] == text_mode::kLf) {
+    end = 2;
+  }
+  // A row of empty cells is no row; the cell's size is told as it is read.
+  if (end == 0 || (size == 0 && row.cells[0].empty() && row.cells[1].empty())) {
+    cell.size = 0;
+    return false;
+  }
+  row.row = line_;
+  row.same_cells = same_cells_ = 2;
+  row.columns[2] = prefix_big5_[1] + 1;
+  cell.clear();
+  cell.size = size;
+  pos_ = pos + end;
+  ++line_;
+  ++lf_line_;
+  column_ = 0;
+  lf_column_ = 0;
+  return true;
+}
+
 bool CsvRows::next(SheetRow& row) {
+  if (problem_.ok() && take_quick_row(row)) return true;
   for (;;) {
     if (!problem_.ok()) return false;
     std::size_t cells = 0;

@@ -78,6 +78,10 @@ class CsvRows final : public SheetRows {
   // simply hold) into `cell`, converted, and returns that byte, not taken,
   // or kEnd.
   int take_run(SheetCell& cell, const bool (&stops)[256]);
+  // As take_run, but only as far as the quick way goes: kMore where what
+  // follows is take_run's.
+  static constexpr int kMore = -2;
+  int take_quick(SheetCell& cell, const bool (&stops)[256]);
   // Puts the `n` bytes at buffer_[pos_] into `cell`, converted, and takes
   // them, but for the end of a character cut short where the run does not
   // end there (`ends`).
@@ -87,6 +91,8 @@ class CsvRows final : public SheetRows {
   // how many cells it shares with it, taken.
   std::size_t take_same_cells();
   void keep_prefix(std::size_t cells);
+  // The next row where it is the quick kind (see the .cc): true, taken.
+  bool take_quick_row(SheetRow& row);
   // Reads one record into `row`; false at the end of the data.
   bool read_record(SheetRow& row, std::size_t& cells, bool& beyond_filled);
   bool failed() const { return failed_ && at_end_; }

@@ -489,8 +489,11 @@ TEST(SheetSourceTest, EachRowReadHoldsItsOwnCells) {
     std::vector<std::string> cells;  // three a row
   } cases[] = {
       {"a guarded school and college, kept",
-       "'-S,''=C,1\n'-S,''=C,2\n'-S,D,3\n",
-       {"-S", "'=C", "1", "-S", "'=C", "2", "-S", "D", "3"}},
+       "'-S,''=C,'+1\n'-S,''=C,'+2\n'-S,D,3\n",
+       {"-S", "'=C", "+1", "-S", "'=C", "+2", "-S", "D", "3"}},
+      {"a department of more than the quick way takes",
+       "S,C,甲\r\nS,C,甲 乙\r\nS,C,\"乙\"\r\n",
+       {"S", "C", "\xA5\xD2", "S", "C", "\xA5\xD2 \xA4\x41", "S", "C", "\xA4\x41"}},
       {"quoted, then not",
        "\"S\",\"C\",1\nS,C,2\n\"S\",C,3\n",
        {"S", "C", "1", "S", "C", "2", "S", "C", "3"}},
