@@ -116,7 +116,8 @@ const SheetProblem& SheetSource::prepare() {
   bool any = false;
   for (; opened.rows->next(row); ++index) {
     note_lacking(row, opened.converter);
-    for (int c = 0; c < 3; ++c) {
+    // Cells that are the row before's passed already.
+    for (auto c = static_cast<int>(row.same_cells); c < 3; ++c) {
       const SheetCell& cell = row.cells[c];
       const auto column = static_cast<SheetColumn>(c);
       if (cell.line_break) return fail(SheetFault::kLineBreak, row, column), problem_;
@@ -126,7 +127,7 @@ const SheetProblem& SheetSource::prepare() {
                problem_;
       }
     }
-    if (row.school().empty())
+    if (row.same_cells == 0 && row.school().empty())
       return fail(SheetFault::kNoSchool, row, SheetColumn::kSchool), problem_;
     if (row.college().empty() && !row.department().empty()) {
       return fail(SheetFault::kNoCollege, row, SheetColumn::kCollege), problem_;
