@@ -284,6 +284,11 @@ void CsvRows::keep_prefix(std::size_t cell) {
   std::memcpy(prefix_, buffer_ + row_start_, size);
   prefix_size_[cell] = size;
   prefix_big5_[cell] = column_ + 1;
+  // Once the text is known to be UTF-8, it stays so.
+  if (cell == 1 && !utf8_ && converter_ != nullptr && converter_->unconverted()) {
+    utf8_ = true;
+    if (!pairs_) pairs_.emplace();
+  }
 }
 
 bool CsvRows::read_record(SheetRow& row, std::size_t& cells, bool& beyond_filled) {
@@ -359,11 +364,10 @@ bool CsvRows::read_record(SheetRow& row, std::size_t& cells, bool& beyond_filled
 // Anything else is left to read_record(), from the row's start.
 bool CsvRows::take_quick_row(SheetRow& row) {
   const std::size_t same = prefix_size_[1];
-  if (same == 0 || &row != last_row_ || converter_ == nullptr || !converter_->unconverted() ||
-      len_ - pos_ < same + 2 || std::memcmp(buffer_ + pos_, prefix_, same) != 0) {
+  if (!utf8_ || same == 0 || &row != last_row_ || len_ - pos_ < same + 2 ||
+      std::memcmp(buffer_ + pos_, prefix_, same) != 0) {
     return false;
   }
-  if (!pairs_) pairs_.emplace();
   const ThreeByteUtf8 pairs = *pairs_;
   const unsigned char* const text = buffer_;
   SheetCell& cell = row.cells[2];

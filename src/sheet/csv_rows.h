@@ -100,6 +100,7 @@ class CsvRows final : public SheetRows {
   ByteSource& source_;
   ConvertingSource* const converter_ = nullptr;
   std::optional<ThreeByteUtf8> pairs_;  // made at the first run of UTF-8
+  bool utf8_ = false;                   // the text is known to be UTF-8 served unconverted
   unsigned char buffer_[kBufferBytes];
   std::size_t pos_ = 0;
   std::size_t len_ = 0;

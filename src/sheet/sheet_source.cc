@@ -231,6 +231,15 @@ bool SheetSource::gather_batch() {
   return true;
 }
 
+// A name held in a cell: its whole room copied at once, as there is room
+// for it, and only its bytes counted.
+void SheetSource::stage_name(const SheetCell& name) {
+  std::memcpy(staged_ + staged_len_, name.bytes, SheetCell::kRoom);
+  staged_len_ += name.size;
+  staged_[staged_len_++] = '\r';
+  staged_[staged_len_++] = '\n';
+}
+
 void SheetSource::stage_line(const unsigned char* bytes, std::size_t size) {
   std::memcpy(staged_ + staged_len_, bytes, size);
   staged_len_ += size;
@@ -318,7 +327,7 @@ bool SheetSource::step() {
         const SheetCell& name = row_.department();
         if (name.size > kMaxNameBytes || name.line_break || name.unholdable) return false;
         if (++served_ > college.departments) return false;
-        stage_line(name.bytes, name.size);
+        stage_name(name);
       }
       return true;
     }

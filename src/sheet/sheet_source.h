@@ -99,6 +99,7 @@ class SheetSource final : public ByteSource {
   void note_lacking(const SheetRow& row, const ConvertingSource* converter);
   bool fail(SheetFault fault, const SheetRow& row, SheetColumn column, std::int64_t size = 0);
   void stage_line(const unsigned char* bytes, std::size_t size);
+  void stage_name(const SheetCell& name);  // of at most kMaxNameBytes
   void stage_count(std::int64_t count);
   bool step();  // stages what comes next; false once there is nothing more, or on a failure
 
