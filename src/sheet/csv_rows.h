@@ -17,7 +17,9 @@
 // given to next() holds them, and are neither looked at nor converted
 // again. A character that code page 950 lacks is recorded at its line and
 // column as a converter that read the whole file would have recorded it:
-// a run that holds one is converted again wherever it stands.
+// a run that holds one is converted again wherever it stands. UTF-16, whose
+// bytes are not ASCII's, is converted whole as it is read, and its rows
+// found in the Big5.
 #ifndef ORGLIST_SHEET_CSV_ROWS_H_
 #define ORGLIST_SHEET_CSV_ROWS_H_
 
