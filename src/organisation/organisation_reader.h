@@ -21,13 +21,14 @@
 
 namespace orglist {
 
-// The longest name a line may hold, in bytes; the buffer adds a NUL.
+// The longest name a line may hold, in bytes.
 inline constexpr std::size_t kMaxNameBytes = 49;
 
 // How many bytes may be read at a Name's data, whatever its size: its own
 // and, behind them, bytes of no meaning. A listing line copies that many,
 // a constant that costs a few moves, and writes only the name's.
 inline constexpr std::size_t kNameReadableBytes = 64;
+static_assert(kMaxNameBytes <= kNameReadableBytes);
 
 // Room for one name of at most 49 bytes followed by a NUL, for a visitor
 // that keeps a name beyond the next read.
@@ -38,11 +39,17 @@ using NameBuffer = std::array<char, kMaxNameBytes + 1>;
 // first NUL, are the name that every reader shows. A name is a byte string
 // and is never decoded. The bytes are not followed by a NUL; they stay
 // where they are, mostly where the file's block was read, until the next
-// read, and kNameReadableBytes may be read at `data`.
+// read, and kNameReadableBytes may be read at `data`: only the reader makes
+// one, where that holds.
+class OrganisationReader;
 struct Name {
   const char* data;
   std::size_t size;
   std::string_view text() const { return {data, size}; }
+
+ private:
+  friend class OrganisationReader;
+  Name(const char* bytes, std::size_t visible) : data(bytes), size(visible) {}
 };
 
 // Why a read stopped where it did.
@@ -74,6 +81,12 @@ struct LastRead {
 
 class OrganisationReader {
  public:
+  // How much one read of the source asks for: big enough that a read costs
+  // little beside the lines written for it. The block is on the heap, so
+  // that a small stack cannot overflow, and allocated once, before the
+  // first read, with kNameReadableBytes behind it.
+  static constexpr std::size_t kBlockBytes = 16 * 1024;
+
   // Reads from `source`, which stays owned by the caller; a null source is a
   // file that could not be opened, and the reader starts failed.
   explicit OrganisationReader(ByteSource* source);
@@ -164,11 +177,6 @@ class OrganisationReader {
       ++last_.column;
     }
   }
-
-  // Big enough that a read costs little beside the line that is written for
-  // it; on the heap, so that a small stack cannot overflow, and allocated
-  // once, before the first read, with kNameReadableBytes behind it.
-  static constexpr std::size_t kBlockBytes = 16 * 1024;
 
   std::unique_ptr<ByteSource> owned_file_;
   std::unique_ptr<unsigned char[]> block_;

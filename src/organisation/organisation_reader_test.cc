@@ -97,7 +97,7 @@ TEST(ReadNameTest, OverlongLineIsReadOnlyAsFarAsTheLimit) {
   Name name = reader.read_name();
   EXPECT_EQ(stored_name(name), std::string(49, 'x'));
   EXPECT_TRUE(reader.is_failed());
-  EXPECT_LE(endless.total, 64u * 1024u);
+  EXPECT_LE(endless.total, OrganisationReader::kBlockBytes);
 }
 
 struct CountCase {

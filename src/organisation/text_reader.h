@@ -82,10 +82,11 @@ class TextReader {
 
   // Takes, one after another, lines that take_line_in_place would take
   // and that hold no NUL, up to `most` of them, calling `each(text, size)`
-  // for each after it is consumed, until `each` returns false. Returns how
-  // many lines were taken. `each` must not read through this reader. The
-  // reader's state is kept in registers meanwhile: this is the listing's
-  // loop.
+  // for each, until `each` returns false; the line that `each` is called
+  // for counts as taken, and the reader stands behind the last line taken
+  // once this returns. Returns how many lines were taken. `each` must not
+  // read through this reader: the reader's state is kept in registers
+  // meanwhile, as this is the listing's loop.
   template <typename Each>
   [[gnu::always_inline]] std::size_t take_lines_in_place(std::size_t room, std::size_t most,
                                                          Each&& each) {
@@ -162,8 +163,9 @@ class TextReader {
   std::size_t capacity_;
   std::size_t pos_ = 0;
   std::size_t len_ = 0;
-  // No NUL stands in the buffer from pos_ up to here (or from wherever the
-  // last search started, where pos_ has passed it).
+  // Where the buffer's first NUL at or after pos_ stands, or len_: no NUL
+  // stands before it. Once pos_ has passed it, it tells nothing, and the
+  // next line read in place searches again.
   std::size_t nul_at_ = 0;
   bool source_done_;
   bool source_failed_ = false;

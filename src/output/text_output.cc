@@ -128,6 +128,11 @@ void TextOutput::write_shown(std::string_view bytes, TextKind kind) {
 
 DirectWrite TextOutput::line_writer() {
   flush();
+  // Once a write has failed, nothing more reaches the sink.
+  if (failed_) {
+    return {[](void*, const char*, std::size_t) -> std::ptrdiff_t { return -1; },
+            [](void*, const char*, std::size_t, std::ptrdiff_t) { return false; }, nullptr};
+  }
   if (const DirectWrite direct = sink_.direct_write(); direct.write_some != nullptr) return direct;
   return {[](void* self, const char* data, std::size_t size) -> std::ptrdiff_t {
             auto& out = *static_cast<TextOutput*>(self);

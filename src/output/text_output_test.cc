@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -285,6 +286,49 @@ TEST(TextOutputTest, NumbersAreWrittenWhole) {
   out.write_number(INT64_MAX);
   out.flush();
   EXPECT_EQ(sink.all(), "0 -2147483648 -9223372036854775808 9223372036854775807");
+}
+
+// A stream with a direct way to the system, whose first write through the
+// sink fails; it counts what reaches it either way.
+class FailingDirectSink final : public TextSink {
+ public:
+  bool write(const TextRun*, std::size_t) override {
+    ++writes;
+    return false;
+  }
+  DirectWrite direct_write() override {
+    return {[](void* self, const char*, std::size_t size) -> std::ptrdiff_t {
+              ++static_cast<FailingDirectSink*>(self)->direct_writes;
+              return static_cast<std::ptrdiff_t>(size);
+            },
+            [](void*, const char*, std::size_t, std::ptrdiff_t) { return true; }, this};
+  }
+  int writes = 0;
+  int direct_writes = 0;
+};
+
+TEST(TextOutputTest, TheLineWriterWritesNothingOnceAWriteHasFailed) {
+  // Where the text gathered before the lines cannot be written, as where an
+  // earlier write failed.
+  for (const bool gathered : {true, false}) {
+    SCOPED_TRACE(gathered);
+    FailingDirectSink sink;
+    TextOutput out(sink);
+    out.write("heading\n");
+    if (!gathered) out.flush();
+    const DirectWrite lines = out.line_writer();
+    EXPECT_TRUE(out.failed());
+    EXPECT_LT(lines.write_some(lines.target, "line\r\n", 6), 0);
+    EXPECT_FALSE(lines.finish(lines.target, "line\r\n", 6, -1));
+    EXPECT_EQ(sink.writes, 1);
+    EXPECT_EQ(sink.direct_writes, 0);
+  }
+  // A stream that has not failed gets its own direct way.
+  FailingDirectSink sink;
+  TextOutput out(sink);
+  const DirectWrite lines = out.line_writer();
+  EXPECT_EQ(lines.write_some(lines.target, "line\r\n", 6), 6);
+  EXPECT_EQ(sink.direct_writes, 1);
 }
 
 }  // namespace

@@ -32,6 +32,9 @@ bool write_fd_rest(int fd, const char* data, std::size_t size, ssize_t result) {
       if (errno == EINTR || (would_block(errno) && wait_until_ready(fd, POLLOUT))) continue;
       return false;
     }
+    // A write that takes nothing of what is left would be asked again for
+    // ever.
+    if (n == 0) return false;
     data += n;
     size -= static_cast<std::size_t>(n);
     if (size == 0) return true;

@@ -86,7 +86,7 @@ void PosixOutput::start(OutputEncoding encoding, StreamText text) {
   if (!terminal_ && !follows_locale) follow_locale();
 }
 
-void PosixOutput::follow_locale() {
+void PosixOutput::follow_locale() const {
   settled_ = true;
   const OutputTarget target = target_;
   const bool follows_locale = target == OutputTarget::kTerminal || target == OutputTarget::kLocale;
@@ -102,7 +102,7 @@ void PosixOutput::follow_locale() {
   if (mode_ != Mode::kSilent) mode_ = mode;
 }
 
-void PosixOutput::open_converter(const char* target) {
+void PosixOutput::open_converter(const char* target) const {
   converter_ = ::iconv_open(target, kSource);
   if (converter_ == kNoConverter) return;
   if (!holds_chinese(converter_)) {

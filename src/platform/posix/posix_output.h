@@ -91,24 +91,26 @@ class PosixOutput final : public TextSink {
   // Asks the locale, where start() left that for the first need.
   void settle() const {
     if (!settled_) [[unlikely]]
-      const_cast<PosixOutput*>(this)->follow_locale();
+      follow_locale();
   }
-  void follow_locale();
+  void follow_locale() const;
 
   bool write_converted(const TextRun* runs, std::size_t count);
-  void open_converter(const char* target);
+  void open_converter(const char* target) const;
   bool convert(const char* data, std::size_t size);
   bool convert_to_utf8(const char* data, std::size_t size);
 
   int fd_;
-  Mode mode_ = Mode::kAsIs;
+  // How the stream is written, decided by start() or, where that follows the
+  // locale, by the first settle(), which even a question about it may make.
+  mutable Mode mode_ = Mode::kAsIs;
   bool terminal_ = false;
-  bool native_utf8_ = false;
-  bool settled_ = true;
+  mutable bool native_utf8_ = false;
+  mutable bool settled_ = true;
   OutputTarget target_ = OutputTarget::kBig5;
-  iconv_t converter_ = reinterpret_cast<iconv_t>(-1);
-  char replacement_[8] = "?";
-  std::size_t replacement_size_ = 1;
+  mutable iconv_t converter_ = reinterpret_cast<iconv_t>(-1);
+  mutable char replacement_[8] = "?";
+  mutable std::size_t replacement_size_ = 1;
   OutputBuffer<char, 4096, FdWriter> out_;
 };
 
