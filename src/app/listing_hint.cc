@@ -229,23 +229,23 @@ void write_all_findings(Platform& platform, const OrganisationSource& source, By
                         bool fix_offered) {
   const Messages messages(platform);
   TextOutput err(platform.standard_error(), LineEnd::kLf);
-  std::unique_ptr<CheckResult> result;
-  // Each page is found afresh: `from` is its first finding, counted from 0.
+  // The check keeps as many findings as --check shows, in fixed room: one
+  // check holds every page.
+  const auto result = std::make_unique<CheckResult>();
+  if (!check_listed(source, file, at_open, *result)) {
+    // TRANSLATORS: %s is the file's name, changed while the run waited.
+    Messages::write(err,
+                    messages.tr("orglist: %s changed after it was listed; its mistakes are not"
+                                " shown\n"),
+                    {MessageArg::native(source.name)});
+    err.flush();
+    return;
+  }
+  write_heading(err, messages, source);
+  const Finding* const first = result->findings.begin();
+  const std::int64_t shown = result->findings.end() - first;
+  // `from` is a page's first finding, counted from 0.
   for (std::int64_t from = 0;; from += kFindingsOnAPage) {
-    result.reset();  // one page's check at a time
-    result = std::make_unique<CheckResult>();
-    if (!check_listed(source, file, at_open, *result)) {
-      // TRANSLATORS: %s is the file's name, changed while the run waited.
-      Messages::write(err,
-                      messages.tr("orglist: %s changed after it was listed; its mistakes are not"
-                                  " shown\n"),
-                      {MessageArg::native(source.name)});
-      err.flush();
-      return;
-    }
-    if (from == 0) write_heading(err, messages, source);
-    const Finding* const first = result->findings.begin();
-    const std::int64_t shown = result->findings.end() - first;
     const std::int64_t to = from + kFindingsOnAPage < shown ? from + kFindingsOnAPage : shown;
     for (std::int64_t i = from; i < to; ++i) write_finding_at_line(err, messages, first[i]);
     if (to == shown) break;

@@ -66,9 +66,9 @@ HintOffers write_mistakes_hint(Platform& platform, const OrganisationSource& sou
 // them), kFindingsOnAPage a page; after each page but the last, a line that
 // asks for Enter and a wait for a line of `keyboard`, whatever it holds; at
 // the end, how many there are in all, and the fix offer again where
-// `fix_offered`. Each page checks `file` again, as the hint did, and keeps
-// no finding from one page to the next; a file that changed since
-// `at_open` is said to have changed, and no more is shown.
+// `fix_offered`. It checks `file` again, once, as the hint did; a file
+// that changed since `at_open` is said to have changed, and nothing more
+// is shown.
 void write_all_findings(Platform& platform, const OrganisationSource& source, ByteSource& file,
                         const std::optional<FileStamp>& at_open, ByteSource& keyboard,
                         bool fix_offered);
