@@ -81,8 +81,6 @@ struct ThreeByteTables {
   std::uint16_t row_of[0x10000];
   std::uint16_t written[(kRowsWithCharacters + 1) * kRowSize];
 };
-ThreeByteTables three_byte;
-bool three_byte_made = false;
 
 inline std::uint16_t two_bytes(const unsigned char* bytes) {
   std::uint16_t two;
@@ -91,24 +89,27 @@ inline std::uint16_t two_bytes(const unsigned char* bytes) {
 }
 
 const ThreeByteTables& three_byte_tables() {
-  if (three_byte_made) return three_byte;
-  std::size_t rows = 0;
-  for (std::size_t i = 0; i < cp950::kFromUnicodeSize; ++i) {
-    const cp950::Entry& e = cp950::kFromUnicode[i];
-    if (e.code < 0x800) continue;
-    const unsigned char bytes[2] = {static_cast<unsigned char>(0xE0 | e.code >> 12),
-                                    static_cast<unsigned char>(0x80 | (e.code >> 6 & 0x3F))};
-    std::uint16_t& row = three_byte.row_of[two_bytes(bytes)];
-    if (row == 0) row = static_cast<std::uint16_t>(++rows * kRowSize);
-    std::uint16_t& written = three_byte.written[row + (e.code & 0x3F)];
-    // The first pair listed for a character is its pair, as cp950.h says.
-    if (written != 0) continue;
-    const unsigned char pair[2] = {static_cast<unsigned char>(e.pair >> 8),
-                                   static_cast<unsigned char>(e.pair & 0xFF)};
-    written = two_bytes(pair);
-  }
-  three_byte_made = true;
-  return three_byte;
+  static const ThreeByteTables* const made = [] {
+    // Zero where nothing is written, as a static starts.
+    static ThreeByteTables three_byte;
+    std::size_t rows = 0;
+    for (std::size_t i = 0; i < cp950::kFromUnicodeSize; ++i) {
+      const cp950::Entry& e = cp950::kFromUnicode[i];
+      if (e.code < 0x800) continue;
+      const unsigned char bytes[2] = {static_cast<unsigned char>(0xE0 | e.code >> 12),
+                                      static_cast<unsigned char>(0x80 | (e.code >> 6 & 0x3F))};
+      std::uint16_t& row = three_byte.row_of[two_bytes(bytes)];
+      if (row == 0) row = static_cast<std::uint16_t>(++rows * kRowSize);
+      std::uint16_t& written = three_byte.written[row + (e.code & 0x3F)];
+      // The first pair listed for a character is its pair, as cp950.h says.
+      if (written != 0) continue;
+      const unsigned char pair[2] = {static_cast<unsigned char>(e.pair >> 8),
+                                     static_cast<unsigned char>(e.pair & 0xFF)};
+      written = two_bytes(pair);
+    }
+    return &three_byte;
+  }();
+  return *made;
 }
 
 // UTF-8, the way most files come: ASCII, and a character of three bytes that
@@ -119,7 +120,7 @@ const ThreeByteTables& three_byte_tables() {
 void from_utf8(const TextCursor& in, const Big5Out& to, ConversionRecord& record) {
   const unsigned char* const block = in.bytes;
   const std::uint16_t* const pairs = cp950::pairs_by_code();
-  const ThreeByteTables& tables = three_byte_tables();
+  const ThreeByteUtf8 quick;
   const std::size_t len = in.len;
   const std::size_t capacity = to.capacity;
   unsigned char* const out = to.out;
@@ -139,9 +140,7 @@ void from_utf8(const TextCursor& in, const Big5Out& to, ConversionRecord& record
           ++pos;
           continue;
         }
-        const unsigned third = block[pos + 2] - 0x80u;
-        if (third > 0x3F) break;
-        const std::uint16_t written = tables.written[tables.row_of[two_bytes(block + pos)] + third];
+        const std::uint16_t written = quick.written(block + pos);
         if (written == 0) break;
         std::memcpy(out + at, &written, 2);
         at += 2;
