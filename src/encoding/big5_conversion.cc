@@ -133,19 +133,10 @@ void from_utf8(const TextCursor& in, const Big5Out& to, ConversionRecord& record
     // capacity - at >= 2.
     if (len - pos >= 3 && capacity - at >= 2) {
       const std::size_t stop = pos + std::min(len - pos - 2, capacity - at - 1);
-      while (pos < stop) {
-        const unsigned char lead = block[pos];
-        if (lead < 0x80) {
-          out[at++] = lead;
-          ++pos;
-          continue;
-        }
-        const std::uint16_t written = quick.written(block + pos);
-        if (written == 0) break;
-        std::memcpy(out + at, &written, 2);
-        at += 2;
-        pos += 3;
-      }
+      const ThreeByteUtf8::Run run =
+          quick.convert_run(block, pos, stop, out, at, [](unsigned char) { return false; });
+      pos = run.pos;
+      at = run.size;
       if (pos < stop) {
         // A character the quick way does not take.
         if (!put_other(block, pos, len, in.data_ends, pairs, in, to, at, record)) break;

@@ -55,6 +55,39 @@ class ThreeByteUtf8 {
     return written_[std::size_t{row_of_[two]} + third];
   }
 
+  // Where a run converted by convert_run() stops, and how many bytes are
+  // then at its `out`.
+  struct Run {
+    std::size_t pos;
+    std::size_t size;
+  };
+
+  // Converts the UTF-8 at `text` from `pos` up to `stop` the quick way, as
+  // far as it goes: ASCII that `ends(byte)` does not take for the end of
+  // the run, and characters of three bytes that written() has, two bytes
+  // each behind the `size` already at `out`. Stops at the first other
+  // byte. Three bytes must be in view before `stop`, and the room for two.
+  template <typename Ends>
+  [[gnu::always_inline]] Run convert_run(const unsigned char* text, std::size_t pos,
+                                         std::size_t stop, unsigned char* out, std::size_t size,
+                                         Ends ends) const {
+    while (pos < stop) {
+      const unsigned char byte = text[pos];
+      if (byte < 0x80) {
+        if (ends(byte)) break;
+        out[size++] = byte;
+        ++pos;
+        continue;
+      }
+      const std::uint16_t pair = written(text + pos);
+      if (pair == 0) break;
+      std::memcpy(out + size, &pair, 2);
+      size += 2;
+      pos += 3;
+    }
+    return {pos, size};
+  }
+
  private:
   const std::uint16_t* row_of_;
   const std::uint16_t* written_;

@@ -183,42 +183,6 @@ void CsvRows::put_run(SheetCell& cell, std::size_t n, bool ends, bool nul) {
   cell.unholdable = cell.unholdable || nul;
 }
 
-namespace {
-
-// Converts the bytes from `pos` up to `stop` the quick way, as far as it
-// goes: ASCII that `ends(byte)` does not take for the end of the cell, and
-// characters of three bytes that code page 950 has, each two bytes behind
-// `size` at `out`. Stops at the first other byte, and says where, and how
-// many bytes the cell then holds.
-struct Converted {
-  std::size_t pos;   // the first byte not converted
-  std::size_t size;  // the cell's bytes after it
-};
-
-template <typename Ends>
-[[gnu::always_inline]] inline Converted convert_quickly(const unsigned char* text, std::size_t pos,
-                                                        std::size_t stop, unsigned char* out,
-                                                        std::size_t size,
-                                                        const ThreeByteUtf8& pairs, Ends ends) {
-  while (pos < stop) {
-    const unsigned char byte = text[pos];
-    if (byte < 0x80) {
-      if (ends(byte)) break;
-      out[size++] = byte;
-      ++pos;
-      continue;
-    }
-    const std::uint16_t written = pairs.written(text + pos);
-    if (written == 0) break;
-    std::memcpy(out + size, &written, 2);
-    size += 2;
-    pos += 3;
-  }
-  return {pos, size};
-}
-
-}  // namespace
-
 // Inlined where a cell is read: most cells need nothing more.
 inline int CsvRows::take_quick(SheetCell& cell, const bool (&stops)[256]) {
   if (converter_ != nullptr && converter_->unconverted() && cell.size <= SheetCell::kRoom) {
@@ -235,8 +199,8 @@ inline int CsvRows::take_quick(SheetCell& cell, const bool (&stops)[256]) {
     const std::size_t room = SheetCell::kRoom - cell.size;
     const std::size_t stop =
         len_ - pos_ >= 3 && room >= 2 ? pos_ + std::min(len_ - pos_ - 2, room - 1) : pos_;
-    const Converted done =
-        convert_quickly(text, pos_, stop, out, cell.size, pairs, [&stops](unsigned char byte) {
+    const ThreeByteUtf8::Run done =
+        pairs.convert_run(text, pos_, stop, out, cell.size, [&stops](unsigned char byte) {
           return byte < kBelowAllStops && (stops[byte] || byte == 0);
         });
     const std::size_t pos = done.pos;
@@ -403,8 +367,8 @@ bool CsvRows::take_quick_row(SheetRow& row) {
   // is room for two.
   const std::size_t stop =
       len_ - pos >= 3 ? pos + std::min(len_ - pos - 2, SheetCell::kRoom - 1) : pos;
-  const Converted done = convert_quickly(text, pos, stop, out, 0, pairs,
-                                         [](unsigned char byte) { return byte < kBelowAllStops; });
+  const ThreeByteUtf8::Run done = pairs.convert_run(
+      text, pos, stop, out, 0, [](unsigned char byte) { return byte < kBelowAllStops; });
   pos = done.pos;
   const std::size_t size = done.size;
   std::size_t end = 0;  // the line end's bytes
