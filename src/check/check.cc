@@ -34,6 +34,8 @@ std::int64_t line_of_name(const LastRead& read) {
   return read.stop == ReadStop::kLineEnd ? read.line - 1 : read.line;
 }
 
+}  // namespace
+
 // The walk's visitor that finds what is wrong, step by step, and then reads
 // the rest of the file for what only its end can tell. It ends the walk at
 // the first step from which on the listing no longer shows the file.
@@ -45,17 +47,30 @@ class Checker final : public OrganisationVisitor {
   }
 
   bool on_name(const NamePlace& place, Name name, const LastRead& read) override {
-    if (place.level == Level::kCollege) departments_.open = false;
-    const std::int64_t line = line_of_name(read);
-    note_name(line, place.level, name, read);
+    return on_name_at(place.level, line_of_name(read), name, read);
+  }
+
+  // A department's name at `line` that the walk read in place: it took its
+  // line end, and holds no NUL.
+  void on_department_in_place(std::int64_t line, Name name) {
+    LastRead read;
+    read.stop = ReadStop::kLineEnd;
+    read.stored = name.size;
+    read.line = line + 1;
+    on_name_at(Level::kDepartment, line, name, read);
+  }
+
+  bool on_name_at(Level level, std::int64_t line, Name name, const LastRead& read) {
+    if (level == Level::kCollege) departments_.open = false;
+    note_name(line, level, name, read);
     if (read.stop == ReadStop::kTooLong) {
       std::memcpy(cut_name_.data(), name.data, kMaxNameBytes);
-      await(make(FindingKind::kNameTooLong, line, place.level), Awaits::kRestOfLine);
+      await(make(FindingKind::kNameTooLong, line, level), Awaits::kRestOfLine);
       return false;
     }
-    lines_.find_in_name(place.level, line, bytes_of(name), name.size, read.stored);
-    if (place.level == Level::kCollege) ++colleges_listed_;
-    if (place.level == Level::kDepartment) ++departments_listed_;
+    lines_.find_in_name(level, line, bytes_of(name), name.size, read.stored);
+    if (level == Level::kCollege) ++colleges_listed_;
+    if (level == Level::kDepartment) ++departments_listed_;
     return true;
   }
 
@@ -392,24 +407,58 @@ class Checker final : public OrganisationVisitor {
   CountDiagnosis record_;
 };
 
-}  // namespace
-
 void check_organisation(OrganisationReader& reader, const ConvertingSource* converter,
                         CheckResult& result, bool diagnose) {
-  FindingList& findings = result.findings;
-  Checker checker(findings, result.fixes, converter, diagnose);
-  const bool complete = walk_organisation(reader, checker) == WalkEnd::kComplete;
+  CheckWalk check(result, converter, diagnose);
+  const bool complete = walk_organisation(reader, check) == WalkEnd::kComplete;
+  check.finish(reader, complete);
+}
+
+CheckWalk::CheckWalk(CheckResult& result, const ConvertingSource* converter, bool diagnose)
+    : checker_(std::make_unique<Checker>(result.findings, result.fixes, converter, diagnose)),
+      result_(result),
+      converter_(converter),
+      diagnose_(diagnose) {}
+
+CheckWalk::~CheckWalk() = default;
+
+bool CheckWalk::on_name(const NamePlace& place, Name name, const LastRead& read) {
+  expect_next_name(read);
+  return went_on(checker_->on_name(place, name, read));
+}
+
+bool CheckWalk::on_count(Level level, Count count, bool was_read, const LastRead& read) {
+  return went_on(checker_->on_count(level, count, was_read, read));
+}
+
+bool CheckWalk::on_rest_of_count_line(Level level, Name rest, const LastRead& read) {
+  expect_next_name(read);
+  return went_on(checker_->on_rest_of_count_line(level, rest, read));
+}
+
+bool CheckWalk::on_names_empty_from(const NamePlace& first, std::int64_t lines) {
+  return went_on(checker_->on_names_empty_from(first, lines));
+}
+
+bool CheckWalk::on_department_named(std::int64_t line, Name name) {
+  checker_->on_department_in_place(line, name);
+  return true;
+}
+
+void CheckWalk::finish(OrganisationReader& reader, bool complete) {
+  Checker& checker = *checker_;
+  FindingList& findings = result_.findings;
   const UnconvertibleRead converted =
-      converter != nullptr
-          ? converter->unconvertible_through(reader.last_read().line, reader.last_read().column)
+      converter_ != nullptr
+          ? converter_->unconvertible_through(reader.last_read().line, reader.last_read().column)
           : UnconvertibleRead{};
   checker.read_to_the_end(reader.text_after_walk(), reader.last_read(),
                           complete && !reader.is_failed());
-  if (converter != nullptr) add_conversion_findings(findings, *converter, converted);
+  if (converter_ != nullptr) add_conversion_findings(findings, *converter_, converted);
   findings.sort_by_line();
-  result.colleges_listed = checker.colleges_listed();
-  result.departments_listed = checker.departments_listed();
-  result.read_as = converter != nullptr ? converter->found() : FoundEncoding::kBig5;
+  result_.colleges_listed = checker.colleges_listed();
+  result_.departments_listed = checker.departments_listed() + quiet_departments_;
+  result_.read_as = converter_ != nullptr ? converter_->found() : FoundEncoding::kBig5;
   // What only the walk's own reading of the lines tells stands as found; a
   // count off shows in something else.
   const auto walk_alone_tells = [](const Finding& f) {
@@ -423,10 +472,10 @@ void check_organisation(OrganisationReader& reader, const ConvertingSource* conv
         return is_judged_on_explanation(f.kind) && f.kind != FindingKind::kNameTooLong;
     }
   };
-  result.needs_diagnosis =
-      !diagnose && (!complete || checker.number_among_names() ||
-                    findings.any_kept([&](const Finding& f) { return !walk_alone_tells(f); }) ||
-                    findings.not_shown() > 0);
+  result_.needs_diagnosis =
+      !diagnose_ && (!complete || checker.number_among_names() ||
+                     findings.any_kept([&](const Finding& f) { return !walk_alone_tells(f); }) ||
+                     findings.not_shown() > 0);
 }
 
 }  // namespace orglist

@@ -8,11 +8,15 @@
 #define ORGLIST_CHECK_CHECK_H_
 
 #include <cstdint>
+#include <memory>
 
+#include "check/check_encoding.h"
 #include "check/check_findings.h"
 #include "check/line_fixes.h"
 #include "encoding/input_encoding.h"
+#include "organisation/count_syntax.h"
 #include "organisation/organisation_reader.h"
+#include "organisation/walk.h"
 
 namespace orglist {
 
@@ -42,6 +46,80 @@ struct CheckResult {
 // that it must be checked again with them.
 void check_organisation(OrganisationReader& reader, const ConvertingSource* converter,
                         CheckResult& result, bool diagnose = true);
+
+class Checker;
+
+// The check as a visitor of a walk, for a walk made for something else that
+// checks the file on its way (a format): check_organisation is this visitor
+// walked alone and then finished. It may end the walk before its end; a walk
+// that goes on past that leaves the check unfinished (ended_walk()).
+class CheckWalk final : public OrganisationVisitor {
+ public:
+  // As check_organisation takes them.
+  CheckWalk(CheckResult& result, const ConvertingSource* converter, bool diagnose);
+  ~CheckWalk() override;
+  CheckWalk(const CheckWalk&) = delete;
+  CheckWalk& operator=(const CheckWalk&) = delete;
+
+  bool on_name(const NamePlace& place, Name name, const LastRead& read) override;
+  bool on_count(Level level, Count count, bool was_read, const LastRead& read) override;
+  bool on_rest_of_count_line(Level level, Name rest, const LastRead& read) override;
+  bool on_names_empty_from(const NamePlace& first, std::int64_t lines) override;
+
+  // A department's name read in place (walk.h); `plain` where the caller
+  // has learnt on its way whether it is EncodingFindings::is_plain. It
+  // stands on the line after the last step's or name's.
+  bool on_department_name(Name name) {
+    return on_department_name(
+        name,
+        EncodingFindings::is_plain(reinterpret_cast<const unsigned char*>(name.data), name.size));
+  }
+  bool on_department_name(Name name, bool plain) {
+    const std::int64_t line = next_line_++;
+    if (plain && !diagnose_ && holds_nothing_to_note(name)) [[likely]] {
+      ++quiet_departments_;
+      return true;
+    }
+    return on_department_named(line, name);
+  }
+
+  // Whether a step of this visitor has ended the walk.
+  bool ended_walk() const { return ended_walk_; }
+
+  // Once the walk is over, `complete` where it walked to the end and this
+  // visitor never ended it: reads the rest of the file through `reader` and
+  // completes the result.
+  void finish(OrganisationReader& reader, bool complete);
+
+ private:
+  // Whether a plain name, checked without the count diagnosis, holds
+  // nothing that on_name notes or finds: it starts with a pair that no
+  // full-width blank or digit starts, so with no blank and no part of a
+  // number, and it ends with no blank, ASCII or full-width. Nearly every
+  // name is so.
+  static bool holds_nothing_to_note(Name name) {
+    const auto* text = reinterpret_cast<const unsigned char*>(name.data);
+    const std::size_t size = name.size;
+    return size >= 2 && text[0] >= 0x80 && text[0] != wide::kSpace[0] &&
+           text[0] != wide::kDigitLead && !is_blank_byte(text[size - 1]) &&
+           !(text[size - 2] == wide::kSpace[0] && text[size - 1] == wide::kSpace[1]);
+  }
+
+  [[gnu::noinline]] bool on_department_named(std::int64_t line, Name name);
+  bool went_on(bool go_on) {
+    ended_walk_ = ended_walk_ || !go_on;
+    return go_on;
+  }
+  void expect_next_name(const LastRead& read) { next_line_ = read.line; }
+
+  std::unique_ptr<Checker> checker_;
+  CheckResult& result_;
+  const ConvertingSource* converter_;
+  const bool diagnose_;
+  bool ended_walk_ = false;
+  std::int64_t next_line_ = 0;          // of a name read in place
+  std::int64_t quiet_departments_ = 0;  // in place, with nothing to note
+};
 
 }  // namespace orglist
 

@@ -1,7 +1,6 @@
 #include "check/check_encoding.h"
 
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -34,51 +33,7 @@ constexpr auto kTrails = [] {
   return trails;
 }();
 
-// How far a plain name (EncodingFindings::is_plain) goes on from the two
-// bytes read at once as one 16-bit key, in the machine's own order: 1 for
-// ASCII but `?`, 2 for a pair under a first byte whose every pair is a
-// character, 0 where it is not plain. 64 KiB, made when first asked, a run
-// of 256 entries at a time.
-const std::uint8_t* plain_steps() {
-  static const auto* const table = [] {
-    static std::uint8_t steps[1 << 16];
-    const bool* const characters_only = leads_of_characters_only();
-    // What a first byte gives where the second is a trail byte, and where
-    // it is not.
-    std::uint8_t before_trail[256];
-    std::uint8_t before_other[256];
-    for (int first = 0; first < 256; ++first) {
-      const bool ascii = first < 0x80;
-      before_other[first] = ascii && first != '?' ? 1 : 0;
-      before_trail[first] = ascii ? before_other[first] : characters_only[first] ? 2 : 0;
-    }
-    for (int second = 0; second < 256; ++second) {
-      const std::uint8_t* const row = kTrails[second] ? before_trail : before_other;
-      if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(steps + (second << 8), row, 256);  // the first byte is the key's low one
-      } else {
-        for (int first = 0; first < 256; ++first) steps[first << 8 | second] = row[first];
-      }
-    }
-    return steps;
-  }();
-  return table;
-}
-
 }  // namespace
-
-bool EncodingFindings::is_plain(const unsigned char* bytes, std::size_t size) {
-  const std::uint8_t* const steps = plain_steps();
-  std::size_t i = 0;
-  while (i + 1 < size) {
-    std::uint16_t key = 0;
-    std::memcpy(&key, bytes + i, 2);
-    const std::uint8_t step = steps[key];
-    if (step == 0) return false;
-    i += step;
-  }
-  return i == size || (bytes[i] < 0x80 && bytes[i] != '?');
-}
 
 EncodingIssue find_encoding_issue(const unsigned char* bytes, std::size_t size,
                                   bool at_file_start) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "check/check_findings.h"
+#include "encoding/big5_character.h"
 #include "encoding/input_encoding.h"
 
 namespace orglist {
@@ -60,7 +61,9 @@ class EncodingFindings {
   // first bytes whose every pair is a character: the common name, in which
   // neither judge() nor find_question_mark() can find anything but, on the
   // file's first line, a UTF-8 mark.
-  static bool is_plain(const unsigned char* bytes, std::size_t size);
+  static bool is_plain(const unsigned char* bytes, std::size_t size) {
+    return is_plain_big5(bytes, size);
+  }
 
   // Finds the first `?` of a name of `level` that the file itself holds, not
   // one that stands for a character the reading could not convert.

@@ -1379,5 +1379,85 @@ TEST(CheckTest, TheChangesThatExplainTheFileAreGivenAsData) {
   }
 }
 
+// The walk as it goes for a visitor that takes no name in place: every
+// department's name comes through on_name, with the record of its read.
+class EveryNameAlone final : public OrganisationVisitor {
+ public:
+  explicit EveryNameAlone(CheckWalk& check) : check_(check) {}
+  bool on_name(const NamePlace& place, Name name, const LastRead& read) override {
+    return check_.on_name(place, name, read);
+  }
+  bool on_count(Level level, Count count, bool was_read, const LastRead& read) override {
+    return check_.on_count(level, count, was_read, read);
+  }
+  bool on_rest_of_count_line(Level level, Name rest, const LastRead& read) override {
+    return check_.on_rest_of_count_line(level, rest, read);
+  }
+  bool on_names_empty_from(const NamePlace& first, std::int64_t lines) override {
+    return check_.on_names_empty_from(first, lines);
+  }
+
+ private:
+  CheckWalk& check_;
+};
+
+// The report of the check of `file` and what it counted.
+std::string checked_walk_of(const std::string& file, bool in_place, bool diagnose) {
+  MemorySource source(file);
+  OrganisationReader reader(&source);
+  CheckResult result;
+  CheckWalk check(result, nullptr, diagnose);
+  EveryNameAlone alone(check);
+  const WalkEnd end =
+      in_place ? walk_organisation(reader, check) : walk_organisation(reader, alone);
+  check.finish(reader, end == WalkEnd::kComplete);
+  RecordingSink sink;
+  TextOutput out(sink);
+  write_check_report(out, Messages(Language::kEnglish), "zirk1.txt", result);
+  out.flush();
+  return sink.all() + "\n" + std::to_string(result.departments_listed) + " departments" +
+         (result.needs_diagnosis ? ", to be diagnosed" : "");
+}
+
+// The check passes over a department's name read in place only where
+// reading it alone finds nothing in it either; what it finds stands at the
+// name's own line, after names in place and in a later college.
+TEST(CheckTest, ADepartmentReadInPlaceIsCheckedAsOneReadAlone) {
+  const std::string kNames[] = {
+      "\xA4\xA4\xA4\xE5",          // plain
+      "",                          // empty
+      " \xA4\xA4",                 // a blank before
+      "\xA4\xA4 ",                 // and after
+      "\xA4\xA4\t",                // a TAB after
+      "\xA1\x40\xA4\xA4",          // a full-width space before
+      "\xA4\xA4\xA1\x40",          // and after
+      "\xA4\xA1@",                 // a pair that ends in the byte of @
+      "\xA2\xB0\xA2\xB1",          // full-width digits: a number
+      "\xA1\xCF\xA2\xB1",          // a full-width plus, then a digit
+      "12",                        // a number
+      "\xA4\xA4?",                 // a question mark
+      "\xE4\xB8\xAD\xE6\x96\x87",  // UTF-8
+      "\xA4\xA4\x80",              // a byte that is no Big5
+      "\xA4\xA4\xA4",              // a lead byte alone at the end
+      "\xF9\xFE\xA4\xA4",          // a pair under a lead of other kinds
+      "\xC6\xA1",                  // a school's own character
+      "ab",                        // ASCII
+  };
+  for (const std::string& name : kNames) {
+    for (const bool diagnose : {false, true}) {
+      SCOPED_TRACE(::testing::PrintToString(name) + (diagnose ? " diagnosed" : ""));
+      const std::string file = "S\r\n2\r\nC\r\n3\r\n\xA4\xA4\r\n" + name +
+                               "\r\n\xA4\xA4\r\nK\r\n2\r\n" + "\xA4\xA4\r\n" + name + "\r\n";
+      const std::string alone = checked_walk_of(file, false, diagnose);
+      EXPECT_EQ(checked_walk_of(file, true, diagnose), alone);
+      // Each name that has a finding has it on its own line.
+      if (alone.find("error") != std::string::npos || alone.find("warning") != std::string::npos) {
+        EXPECT_NE(alone.find("6:"), std::string::npos) << alone;
+        EXPECT_NE(alone.find("11:"), std::string::npos) << alone;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orglist

@@ -31,6 +31,17 @@ Big5Character big5_character(const unsigned char* bytes, std::size_t size);
 // a pair of one is told by the shape of its trail byte alone.
 const bool* leads_of_characters_only();
 
+// Plain Big5 text, which the check need not judge: ASCII but `?` (what a
+// converter writes for a character it could not convert, and an editor
+// where it lost one), and pairs under lead bytes whose every pair is a
+// character. Nearly every name is plain.
+constexpr bool is_plain_ascii(unsigned char byte) { return byte < 0x80 && byte != '?'; }
+bool is_plain_pair(unsigned char lead, unsigned char trail);
+
+// Whether the `size` bytes at `bytes` are all plain text, a character at a
+// time: one look-up of their first two bytes each.
+bool is_plain_big5(const unsigned char* bytes, std::size_t size);
+
 // What a Big5 file may hold: every character code page 950 maps, a school's
 // own user-defined characters included.
 constexpr bool is_valid_big5(Big5Kind kind) {
