@@ -187,6 +187,32 @@ class FormatsMatchTheWalk(unittest.TestCase):
                 with self.subTest(case=case, broken=broken):
                     self.check_file(path)
 
+    def test_the_warning_after_a_format_is_the_checks(self):
+        """CSV and JSON check the file on their way; the chart reads it
+        again for its mistakes, as --check does: each warns alike."""
+        rng = random.Random(20270105)
+        with tempfile.TemporaryDirectory() as folder:
+            path = os.path.join(folder, "zirk1.txt")
+            # What the walk alone takes for lines left over, the count of
+            # colleges put right tells as a mistake.
+            fixed = [b"x\n0\nx\n0"]
+            warned = 0
+            for case in range(300):
+                lines = break_school(rng, random_school(rng))
+                with open(path, "wb") as f:
+                    f.write(fixed[case] if case < len(fixed) else file_bytes(rng, lines))
+                warnings = {}
+                for form in ("svg", "csv", "json"):
+                    done = subprocess.run([PROGRAM, f"--format={form}", path],
+                                          stdin=subprocess.DEVNULL, capture_output=True,
+                                          env=ENGLISH, check=False)
+                    warnings[form] = (done.returncode, done.stderr)
+                with self.subTest(case=case):
+                    self.assertEqual(warnings["csv"], warnings["svg"])
+                    self.assertEqual(warnings["json"], warnings["svg"])
+                warned += b"warning" in warnings["svg"][1]
+            self.assertGreater(warned, 100)
+
     def test_files_read_as_utf8(self):
         rng = random.Random(7)
         with tempfile.TemporaryDirectory() as folder:

@@ -22,16 +22,28 @@
 namespace orglist {
 namespace {
 
+// Whether the mistakes of `source` are told after its format: not where it
+// cannot be read again (standard input, a pipe).
+bool warns_of_mistakes(const OrganisationSource& source, const ByteSource& file) {
+  return source.form == InputForm::kText && !source.standard_input && file.is_regular_file();
+}
+
 // The output shows what the listing reads; where the file has mistakes, that
 // may not be what it means. One line on standard error says so, and how to
-// see them; the run still succeeds, as its output is complete. A file that
-// cannot be read again (standard input, a pipe) is not checked.
+// see them; the run still succeeds, as its output is complete. `checked` is
+// the check that went along with the format's walk, where it is whole;
+// without it, the file is read again for its mistakes.
 void warn_of_mistakes(Platform& platform, const Messages& messages,
-                      const OrganisationSource& source, ByteSource& file) {
-  if (source.standard_input || !file.is_regular_file() || !file.rewind()) return;
-  const auto result = std::make_unique<CheckResult>();
-  check_file(file, source.input_encoding, *result);
-  const std::int64_t errors = result->findings.summary().errors;
+                      const OrganisationSource& source, ByteSource& file,
+                      const CheckResult* checked) {
+  std::unique_ptr<CheckResult> result;
+  if (checked == nullptr) {
+    if (!file.rewind()) return;
+    result = std::make_unique<CheckResult>();
+    check_file(file, source.input_encoding, *result);
+    checked = result.get();
+  }
+  const std::int64_t errors = checked->findings.summary().errors;
   if (errors == 0) return;
   TextOutput err(platform.standard_error(), LineEnd::kLf);
   std::string command = check_command(platform, source);
@@ -173,15 +185,25 @@ int run_format(Platform& platform, const OrganisationSource& source, Format form
       !sheet_is_read(platform, messages, source, *input->sheet(), format == Format::kText)) {
     return kExitErrorsFound;
   }
+  // CSV and JSON check the file on their way, without the count diagnosis,
+  // as check_file first does; where that check tells all, the file is not
+  // read again.
+  const bool warns = warns_of_mistakes(source, *file);
+  const auto checked = std::make_unique<CheckResult>();
+  std::unique_ptr<CheckWalk> check;
+  if (warns && (format == Format::kCsv || format == Format::kJson)) {
+    check = std::make_unique<CheckWalk>(*checked, input->converter(), false);
+  }
+  WalkEnd walked = WalkEnd::kComplete;
   switch (format) {
     case Format::kText:
       if (!copy_bytes(*input->sheet(), out)) return kExitCannotOpen;
       break;
     case Format::kJson:
-      write_json(input->reader(), out);
+      walked = write_json(input->reader(), out, check.get());
       break;
     case Format::kCsv:
-      write_csv(input->reader(), out, messages);
+      walked = write_csv(input->reader(), out, messages, check.get());
       break;
     case Format::kSvg:
       if (write_svg(input->reader(), out) == ChartResult::kTooLarge) {
@@ -201,9 +223,16 @@ int run_format(Platform& platform, const OrganisationSource& source, Format form
       break;
   }
   out.flush();
+  const bool checked_along =
+      check != nullptr && !check->ended_walk() && walked == WalkEnd::kComplete && !out.failed();
+  if (checked_along) check->finish(input->reader(), true);
+  check.reset();
   input.reset();
   if (out.failed()) return kExitWriteFailed;
-  if (source.form == InputForm::kText) warn_of_mistakes(platform, messages, source, *file);
+  if (warns) {
+    warn_of_mistakes(platform, messages, source, *file,
+                     checked_along && !checked->needs_diagnosis ? checked.get() : nullptr);
+  }
   return kExitOk;
 }
 

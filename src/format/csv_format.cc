@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "format/checked_walk.h"
 #include "format/name_utf8.h"
 #include "organisation/walk.h"
 
@@ -32,7 +33,7 @@ class CsvWriter final : public OrganisationVisitor {
         set_school(name.text());
         break;
       case Level::kCollege:
-        if (college_open_ && departments_ == 0) write_row(nullptr);
+        if (college_open_ && departments_ == 0) write_empty_row();
         set_college(name.text());
         college_open_ = true;
         departments_ = 0;
@@ -44,14 +45,18 @@ class CsvWriter final : public OrganisationVisitor {
   }
 
   bool on_department_name(Name name) {
-    write_row(&name);
+    bool plain = false;
+    return on_department_name(name, plain);
+  }
+  bool on_department_name(Name name, bool& plain) {
+    write_row(&name, plain);
     ++departments_;
     return !out_.failed();
   }
 
   // The row of the last college, or of the school, that had nothing under it.
   void finish() {
-    if (departments_ == 0) write_row(nullptr);
+    if (departments_ == 0) write_empty_row();
   }
 
  private:
@@ -68,15 +73,19 @@ class CsvWriter final : public OrganisationVisitor {
   }
 
   // A row of the school, the college (empty before the first) and
-  // `department` (none: empty).
-  void write_row(const Name* department) {
+  // `department` (none: empty), telling whether the department is plain.
+  void write_row(const Name* department, bool& plain) {
     char* at = out_.room(sizeof cells_ + kCsvFieldRoom + 2);
     std::memcpy(at, cells_, cells_size_);
     std::size_t size = cells_size_;
-    if (department != nullptr) size += utf8_.csv_field(department->text(), at + size);
+    if (department != nullptr) size += utf8_.csv_field(department->text(), at + size, plain);
     at[size++] = '\r';
     at[size++] = '\n';
     out_.take(size);
+  }
+  void write_empty_row() {
+    bool plain = false;
+    write_row(nullptr, plain);
   }
 
   FormatOutput& out_;
@@ -92,7 +101,8 @@ class CsvWriter final : public OrganisationVisitor {
 
 }  // namespace
 
-void write_csv(OrganisationReader& reader, FormatOutput& out, const Messages& messages) {
+WalkEnd write_csv(OrganisationReader& reader, FormatOutput& out, const Messages& messages,
+                  CheckWalk* check) {
   out.write("\xEF\xBB\xBF");  // the byte order mark
   // TRANSLATORS: the headings of the three columns of --format=csv.
   write_field(out, messages.tr("School"));
@@ -102,7 +112,9 @@ void write_csv(OrganisationReader& reader, FormatOutput& out, const Messages& me
   write_field(out, messages.tr("Department"));
   out.write("\r\n");
   CsvWriter writer(out);
-  if (walk_organisation(reader, writer) == WalkEnd::kComplete) writer.finish();
+  const WalkEnd end = walk_checked(reader, writer, check);
+  if (end == WalkEnd::kComplete) writer.finish();
+  return end;
 }
 
 }  // namespace orglist

@@ -15,6 +15,7 @@
 
 #include <string_view>
 
+#include "check/check.h"
 #include "format/format_output.h"
 #include "organisation/organisation_reader.h"
 #include "output/messages.h"
@@ -23,8 +24,11 @@ namespace orglist {
 
 // Walks what `reader` reads and writes it to `out` as it goes, in constant
 // memory whatever the size of the file, with the header in the language of
-// `messages`. Once a write has failed, the walk ends.
-void write_csv(OrganisationReader& reader, FormatOutput& out, const Messages& messages);
+// `messages`, and says how the walk ended. Once a write has failed, the walk
+// ends. `check`, where there is one, checks the file on the way
+// (checked_walk.h).
+WalkEnd write_csv(OrganisationReader& reader, FormatOutput& out, const Messages& messages,
+                  CheckWalk* check = nullptr);
 
 }  // namespace orglist
 

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "encoding/big5_character.h"
 #include "encoding/cp950.h"
 #include "encoding/utf8.h"
 #include "format/name_utf8.h"
@@ -93,12 +94,13 @@ TEST(CsvFormatTest, TheTableHoldsEveryPairAsTheDecoderReadsIt) {
       const NameUtf8::Piece piece = utf8.piece(text[0], text[1]);
       SCOPED_TRACE(::testing::Message() << std::hex << lead << " " << next);
       if (d.code < 0xA0 || d.size != 2) {
-        EXPECT_EQ(piece.size, 0);
+        EXPECT_EQ(piece.size(), 0u);
         continue;
       }
+      EXPECT_EQ(piece.plain(), is_plain_pair(text[0], text[1]));
       char expected[4];
       const std::size_t size = encode_utf8(d.code, expected);
-      ASSERT_EQ(piece.size, size);
+      ASSERT_EQ(piece.size(), size);
       EXPECT_EQ(std::string(piece.bytes, size), std::string(expected, size));
       ++pairs;
     }
@@ -132,8 +134,12 @@ TEST(CsvFormatTest, AFieldIsTheSameByTableAsCharacterByCharacter) {
   std::uint32_t state = 1;
   for (int i = 0; i < 20000; ++i) {
     const std::string name = random_name(state);
-    const std::size_t size = utf8.csv_field(name, fast);
+    bool plain_name = false;
+    const std::size_t size = utf8.csv_field(name, fast, plain_name);
     ASSERT_EQ(std::string(fast, size), std::string(slow, csv_field_by_character(name, slow)))
+        << ::testing::PrintToString(name);
+    ASSERT_EQ(plain_name,
+              is_plain_big5(reinterpret_cast<const unsigned char*>(name.data()), name.size()))
         << ::testing::PrintToString(name);
     plain += name.find_first_of(",\"") == std::string::npos;
   }
@@ -142,8 +148,12 @@ TEST(CsvFormatTest, AFieldIsTheSameByTableAsCharacterByCharacter) {
     for (unsigned next = 0; next <= 0xFF; ++next) {
       for (const std::string& name :
            {std::string{char(lead), char(next)}, std::string{'a', char(lead), char(next), 'b'}}) {
-        const std::size_t size = utf8.csv_field(name, fast);
+        bool plain_name = false;
+        const std::size_t size = utf8.csv_field(name, fast, plain_name);
         ASSERT_EQ(std::string(fast, size), std::string(slow, csv_field_by_character(name, slow)))
+            << ::testing::PrintToString(name);
+        ASSERT_EQ(plain_name,
+                  is_plain_big5(reinterpret_cast<const unsigned char*>(name.data()), name.size()))
             << ::testing::PrintToString(name);
       }
     }

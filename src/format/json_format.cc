@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "format/checked_walk.h"
 #include "format/name_utf8.h"
 #include "organisation/walk.h"
 
@@ -34,12 +35,16 @@ class JsonWriter final : public OrganisationVisitor {
   }
 
   bool on_department_name(Name name) {
+    bool plain = false;
+    return on_department_name(name, plain);
+  }
+  bool on_department_name(Name name, bool& plain) {
     char* at = out_.room(1 + kIndent.size() + kJsonStringRoom);
     std::size_t size = 0;
     if (departments_ > 0) at[size++] = ',';
     std::memcpy(at + size, kIndent.data(), kIndent.size());
     size += kIndent.size();
-    out_.take(size + utf8_.json_string(name.text(), at + size));
+    out_.take(size + utf8_.json_string(name.text(), at + size, plain));
     ++departments_;
     return !out_.failed();
   }
@@ -73,9 +78,11 @@ class JsonWriter final : public OrganisationVisitor {
 
 }  // namespace
 
-void write_json(OrganisationReader& reader, FormatOutput& out) {
+WalkEnd write_json(OrganisationReader& reader, FormatOutput& out, CheckWalk* check) {
   JsonWriter writer(out);
-  if (walk_organisation(reader, writer) == WalkEnd::kComplete) writer.finish();
+  const WalkEnd end = walk_checked(reader, writer, check);
+  if (end == WalkEnd::kComplete) writer.finish();
+  return end;
 }
 
 }  // namespace orglist

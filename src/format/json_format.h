@@ -8,15 +8,17 @@
 #ifndef ORGLIST_FORMAT_JSON_FORMAT_H_
 #define ORGLIST_FORMAT_JSON_FORMAT_H_
 
+#include "check/check.h"
 #include "format/format_output.h"
 #include "organisation/organisation_reader.h"
 
 namespace orglist {
 
 // Walks what `reader` reads and writes it to `out` as it goes, in constant
-// memory whatever the size of the file. Once a write has failed, the walk
-// ends.
-void write_json(OrganisationReader& reader, FormatOutput& out);
+// memory whatever the size of the file, and says how the walk ended. Once a
+// write has failed, the walk ends. `check`, where there is one, checks the
+// file on the way (checked_walk.h).
+WalkEnd write_json(OrganisationReader& reader, FormatOutput& out, CheckWalk* check = nullptr);
 
 }  // namespace orglist
 

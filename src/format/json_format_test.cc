@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "encoding/big5_character.h"
 #include "format/name_utf8.h"
 #include "testing/test_support.h"
 
@@ -76,8 +77,12 @@ TEST(JsonFormatTest, AStringIsTheSameByTableAsCharacterByCharacter) {
     std::string name;
     const std::size_t size = next() % (kMaxNameBytes + 1);
     while (name.size() < size) name += kBytes[next() % kBytes.size()];
-    const std::size_t written = utf8.json_string(name, fast);
+    bool plain = false;
+    const std::size_t written = utf8.json_string(name, fast, plain);
     ASSERT_EQ(std::string(fast, written), std::string(slow, json_string_by_character(name, slow)))
+        << ::testing::PrintToString(name);
+    ASSERT_EQ(plain,
+              is_plain_big5(reinterpret_cast<const unsigned char*>(name.data()), name.size()))
         << ::testing::PrintToString(name);
   }
   for (unsigned lead = 0x80; lead <= 0xFF; ++lead) {

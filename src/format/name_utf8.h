@@ -1,9 +1,12 @@
 // A name's Big5 bytes written as the UTF-8 of a CSV field or a JSON string,
 // each character as name_text.h reads it. A pair is one look-up in a table
 // made once, mapped or not: 4 bytes for each two bytes, found by the two
-// bytes as they stand (65,536 entries, 256 KiB, of which only those of the
-// lead bytes 0x81-0xFE, 126 KiB, are ever written or read). The ASCII
-// between pairs is copied as it is. A name holding a character that is
+// bytes read at once as one 16-bit key, in the machine's own order (65,536
+// entries, 256 KiB, of which only those of the lead bytes 0x81-0xFE, 126
+// KiB, are ever written or read). A run of plain pairs (big5_character.h)
+// of three UTF-8 bytes each, nearly every name, has a loop of its own; the
+// ASCII between pairs is copied as it is. Each name is told plain or not on
+// the way, for a check that goes along (check.h). A name holding a character that is
 // quoted, escaped or spelled out, a CSV field that needs quotes, and a name
 // with a lead byte alone or a byte that is not Big5 is written a character
 // at a time instead, by the rules below, which are the formats' own: the
@@ -11,9 +14,15 @@
 #ifndef ORGLIST_FORMAT_NAME_UTF8_H_
 #define ORGLIST_FORMAT_NAME_UTF8_H_
 
+#include <array>
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
+#include "encoding/big5_character.h"
+#include "format/name_text.h"
 #include "organisation/organisation_reader.h"
 
 namespace orglist {
@@ -35,29 +44,45 @@ class NameUtf8 {
   // returns its size: in double quotes, its quotes doubled, where it holds
   // a comma or a quote; after a ' where it starts with =, +, -, @, a TAB, a
   // CR or a '; a control character as \xHH.
-  std::size_t csv_field(std::string_view name, char* out) const;
+  std::size_t csv_field(std::string_view name, char* out) const {
+    bool plain = false;
+    return csv_field(name, out, plain);
+  }
+  // The same, and `plain`: whether the name is plain Big5 text
+  // (is_plain_big5).
+  inline std::size_t csv_field(std::string_view name, char* out, bool& plain) const;
 
   // Writes the JSON string of `name` at `out` (room for kJsonStringRoom)
   // and returns its size: in double quotes; a quote and a backslash after a
   // backslash, a TAB as \t, a CR as \r, any other control character as
   // \u00HH.
-  std::size_t json_string(std::string_view name, char* out) const;
+  std::size_t json_string(std::string_view name, char* out) const {
+    bool plain = false;
+    return json_string(name, out, plain);
+  }
+  inline std::size_t json_string(std::string_view name, char* out, bool& plain) const;
 
   // The UTF-8 of a pair, a byte of 0x80 or more and the byte after it:
-  // `size` (2 or 3) bytes of `bytes`; `size` 0 where the two bytes are no
-  // pair or make a character that needs care (U+0080, a control).
+  // size() (2 or 3) bytes of `bytes`; size() 0 where the two bytes are no
+  // pair or make a character that needs care (U+0080, a control). plain()
+  // where it is a plain pair.
   struct Piece {
+    static constexpr unsigned char kSizeBits = 0x03;
+    static constexpr unsigned char kPlain = 0x80;
     char bytes[3];
-    unsigned char size;
+    unsigned char shape;  // its size, and kPlain
+    unsigned size() const { return shape & kSizeBits; }
+    bool plain() const { return (shape & kPlain) != 0; }
   };
-  Piece piece(unsigned char lead, unsigned char next) const { return pieces_[lead << 8 | next]; }
+  Piece piece(unsigned char lead, unsigned char next) const;
 
  private:
   // Writes the UTF-8 of `name`, with nothing of it to quote, escape or
-  // guard, at `at` and returns where it ends; nullptr where some of it
-  // needs care: an ASCII byte that `stops`, or a character the table leaves
-  // out.
-  char* write_plain(const unsigned char* name, std::size_t size, const bool* stops, char* at) const;
+  // guard, at `at` and returns where it ends, with `plain` as csv_field
+  // tells it; nullptr where some of it needs care: an ASCII byte that
+  // `stops`, or a character the table leaves out.
+  inline char* write_plain(const unsigned char* name, std::size_t size, const bool* stops, char* at,
+                           bool& plain) const;
 
   const Piece* pieces_;
 };
@@ -66,6 +91,136 @@ class NameUtf8 {
 // the table leaves out.
 std::size_t csv_field_by_character(std::string_view name, char* out);
 std::size_t json_string_by_character(std::string_view name, char* out);
+
+// What the common name's path, below, needs inline.
+namespace name_utf8 {
+
+// The key of two bytes read at once, in the machine's own order.
+constexpr unsigned key_of(unsigned first, unsigned second) {
+  return std::endian::native == std::endian::little ? second << 8 | first : first << 8 | second;
+}
+
+// A plain pair of three UTF-8 bytes: what the loop of the common name takes.
+inline constexpr unsigned char kPlainOfThree = NameUtf8::Piece::kPlain | 3;
+
+// The ASCII bytes that a CSV field or a JSON string writes with care.
+constexpr std::array<bool, 0x80> stops_of(std::string_view also) {
+  std::array<bool, 0x80> stops{};
+  for (unsigned byte = 0; byte < 0x80; ++byte) {
+    stops[byte] = is_control_character(byte) || also.find(static_cast<char>(byte)) != also.npos;
+  }
+  return stops;
+}
+inline constexpr std::array<bool, 0x80> kCsvStops = stops_of(",\"");
+inline constexpr std::array<bool, 0x80> kJsonStops = stops_of("\"\\\t");
+
+// A spreadsheet takes a cell that starts so for a formula, which may
+// compute, link or run: a leading ' keeps it text, and is not shown. A name
+// that starts with ' has one more, so that reading the sheet back takes off
+// exactly the one put there.
+constexpr bool needs_guard(std::string_view name) {
+  if (name.empty()) return false;
+  switch (name[0]) {
+    case '=':
+    case '+':
+    case '-':
+    case '@':
+    case '\t':
+    case '\r':
+    case '\'':
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace name_utf8
+
+inline char* NameUtf8::write_plain(const unsigned char* name, std::size_t size, const bool* stops,
+                                   char* at, bool& plain) const {
+  const Piece* const pieces = pieces_;
+  const unsigned char* const end = name + size;
+  // Up to the last byte, each lead byte has one after it; the last, if it
+  // is a lead byte, is alone and needs care.
+  const unsigned char* const last = size > 0 ? end - 1 : end;
+  // Two pairs at a time, while four bytes are left: the shapes of both,
+  // ANDed, are name_utf8::kPlainOfThree only where each is, as no shape has a bit
+  // that it lacks.
+  static_assert((name_utf8::kPlainOfThree & (Piece::kPlain | Piece::kSizeBits)) ==
+                name_utf8::kPlainOfThree);
+  while (end - name >= 4) {
+    std::uint16_t keys[2];
+    std::memcpy(keys, name, 4);
+    const Piece& first = pieces[keys[0]];
+    const Piece& second = pieces[keys[1]];
+    if ((first.shape & second.shape) != name_utf8::kPlainOfThree) break;
+    std::memcpy(at, &first, sizeof first);
+    std::memcpy(at + 3, &second, sizeof second);
+    at += 6;
+    name += 4;
+  }
+  while (name < last) {
+    std::uint16_t key = 0;
+    std::memcpy(&key, name, 2);
+    const Piece& p = pieces[key];
+    if (p.shape != name_utf8::kPlainOfThree) break;
+    std::memcpy(at, &p, sizeof p);
+    at += 3;
+    name += 2;
+  }
+  bool all_plain = true;
+  while (name < last) {
+    const unsigned byte = *name;
+    if (byte < 0x80) {
+      if (stops[byte]) return nullptr;
+      all_plain = all_plain && byte != '?';
+      *at++ = static_cast<char>(byte);
+      ++name;
+      continue;
+    }
+    std::uint16_t key = 0;
+    std::memcpy(&key, name, 2);
+    const Piece& p = pieces[key];
+    const unsigned utf8_size = p.size();
+    if (utf8_size == 0) return nullptr;
+    all_plain = all_plain && p.plain();
+    std::memcpy(at, &p, sizeof p);
+    at += utf8_size;
+    name += 2;
+  }
+  if (name != end) {
+    const unsigned byte = *name;
+    if (byte >= 0x80 || stops[byte]) return nullptr;
+    all_plain = all_plain && is_plain_ascii(static_cast<unsigned char>(byte));
+    *at++ = static_cast<char>(byte);
+  }
+  plain = all_plain;
+  return at;
+}
+
+inline std::size_t NameUtf8::csv_field(std::string_view name, char* out, bool& plain) const {
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(name.data());
+  char* at = out;
+  if (name_utf8::needs_guard(name)) *at++ = '\'';
+  at = write_plain(bytes, name.size(), name_utf8::kCsvStops.data(), at, plain);
+  if (at == nullptr) {
+    plain = is_plain_big5(bytes, name.size());
+    return csv_field_by_character(name, out);
+  }
+  return static_cast<std::size_t>(at - out);
+}
+
+inline std::size_t NameUtf8::json_string(std::string_view name, char* out, bool& plain) const {
+  const auto* const bytes = reinterpret_cast<const unsigned char*>(name.data());
+  char* at = write_plain(bytes, name.size(), name_utf8::kJsonStops.data(), out + 1, plain);
+  if (at == nullptr) {
+    plain = is_plain_big5(bytes, name.size());
+    return json_string_by_character(name, out);
+  }
+  out[0] = '"';
+  *at++ = '"';
+  return static_cast<std::size_t>(at - out);
+}
 
 }  // namespace orglist
 
