@@ -49,6 +49,11 @@ void check_organisation(OrganisationReader& reader, const ConvertingSource* conv
 
 class Checker;
 
+// What a walk made for something else learnt of a department's name on its
+// way, for the check that goes along: whether it is plain (is_plain_big5),
+// and whether it is quiet, too: of pairs only, each CheckWalk::is_quiet_pair.
+enum class NameSeen : unsigned char { kNotPlain, kPlain, kQuiet };
+
 // The check as a visitor of a walk, for a walk made for something else that
 // checks the file on its way (a format): check_organisation is this visitor
 // walked alone and then finished. It may end the walk before its end; a walk
@@ -70,17 +75,27 @@ class CheckWalk final : public OrganisationVisitor {
   // has learnt on its way whether it is EncodingFindings::is_plain. It
   // stands on the line after the last step's or name's.
   bool on_department_name(Name name) {
-    return on_department_name(
-        name,
-        EncodingFindings::is_plain(reinterpret_cast<const unsigned char*>(name.data), name.size));
+    const bool plain =
+        EncodingFindings::is_plain(reinterpret_cast<const unsigned char*>(name.data), name.size);
+    return on_department_name(name, plain ? NameSeen::kPlain : NameSeen::kNotPlain);
   }
-  bool on_department_name(Name name, bool plain) {
+  bool on_department_name(Name name, NameSeen seen) {
     const std::int64_t line = next_line_++;
-    if (plain && !diagnose_ && holds_nothing_to_note(name)) [[likely]] {
+    if (!diagnose_ && (seen == NameSeen::kQuiet ||
+                       (seen == NameSeen::kPlain && holds_nothing_to_note(name)))) [[likely]] {
       ++quiet_departments_;
       return true;
     }
     return on_department_named(line, name);
+  }
+
+  // Whether a name of pairs like this one alone, checked without the count
+  // diagnosis, has nothing to note: a plain pair under a lead byte that no
+  // full-width blank, digit or sign has, so that the name neither starts nor
+  // ends with a blank nor starts with a part of a number.
+  static bool is_quiet_pair(unsigned char lead, unsigned char trail) {
+    static_assert(wide::kSpace[0] == wide::kPlus[0] && wide::kPlus[0] == wide::kMinus[0]);
+    return is_plain_pair(lead, trail) && lead != wide::kSpace[0] && lead != wide::kDigitLead;
   }
 
   // Whether a step of this visitor has ended the walk.

@@ -1459,5 +1459,36 @@ TEST(CheckTest, ADepartmentReadInPlaceIsCheckedAsOneReadAlone) {
   }
 }
 
+// A name of quiet pairs alone is one the check passes over without a look:
+// read alone, with the count diagnosis, it has nothing to note either.
+TEST(CheckTest, ANameOfQuietPairsHasNothingToNote) {
+  // A college for each lead byte.
+  std::string colleges;
+  std::int64_t college_count = 0;
+  std::int64_t count = 0;
+  for (unsigned lead = 0x81; lead <= 0xFE; ++lead) {
+    std::string departments;
+    std::int64_t in_college = 0;
+    for (unsigned trail = 0x40; trail <= 0xFE; ++trail) {
+      const auto l = static_cast<unsigned char>(lead);
+      const auto t = static_cast<unsigned char>(trail);
+      if (!CheckWalk::is_quiet_pair(l, t)) continue;
+      const std::string pair{static_cast<char>(l), static_cast<char>(t)};
+      departments += pair + "\r\n" + pair + pair + "\r\n";
+      in_college += 2;
+    }
+    if (in_college == 0) continue;
+    colleges += "C\r\n" + std::to_string(in_college) + "\r\n" + departments;
+    ++college_count;
+    count += in_college;
+  }
+  ASSERT_GT(count, 20000);
+  const std::string file = "S\r\n" + std::to_string(college_count) + "\r\n" + colleges;
+  EXPECT_EQ(checked_walk_of(file, false, true), "zirk1.txt: no problems found: 1 school, " +
+                                                    std::to_string(college_count) + " colleges, " +
+                                                    std::to_string(count) + " departments\r\n\n" +
+                                                    std::to_string(count) + " departments");
+}
+
 }  // namespace
 }  // namespace orglist

@@ -2,8 +2,8 @@
 // format that warns of the file's mistakes need not read it again for them.
 // The check takes every step that the format's writer takes, for as long as
 // it does not end its own walk; of a department's name it learns from the
-// writer's conversion whether the name is plain, which spares it a look-up
-// a character.
+// writer's conversion whether the name is plain or quiet, which spares it
+// a look-up a character.
 #ifndef ORGLIST_FORMAT_CHECKED_WALK_H_
 #define ORGLIST_FORMAT_CHECKED_WALK_H_
 
@@ -13,7 +13,7 @@
 namespace orglist {
 
 // `Writer` is a format's visitor that takes a department's name in place
-// with `on_department_name(name, plain)`, telling `plain`.
+// with `on_department_name(name, seen)`, telling `seen`.
 template <class Writer>
 class CheckedWalk final : public OrganisationVisitor {
  public:
@@ -36,9 +36,9 @@ class CheckedWalk final : public OrganisationVisitor {
     return writer_.on_names_empty_from(first, lines);
   }
   bool on_department_name(Name name) {
-    bool plain = false;
-    const bool go_on = writer_.on_department_name(name, plain);
-    if (checking()) check_.on_department_name(name, plain);
+    NameSeen seen = NameSeen::kNotPlain;
+    const bool go_on = writer_.on_department_name(name, seen);
+    if (checking()) check_.on_department_name(name, seen);
     return go_on;
   }
 

@@ -45,11 +45,11 @@ class CsvWriter final : public OrganisationVisitor {
   }
 
   bool on_department_name(Name name) {
-    bool plain = false;
-    return on_department_name(name, plain);
+    NameSeen seen = NameSeen::kNotPlain;
+    return on_department_name(name, seen);
   }
-  bool on_department_name(Name name, bool& plain) {
-    write_row(&name, plain);
+  bool on_department_name(Name name, NameSeen& seen) {
+    write_row(&name, seen);
     ++departments_;
     return !out_.failed();
   }
@@ -73,19 +73,19 @@ class CsvWriter final : public OrganisationVisitor {
   }
 
   // A row of the school, the college (empty before the first) and
-  // `department` (none: empty), telling whether the department is plain.
-  void write_row(const Name* department, bool& plain) {
+  // `department` (none: empty), telling what the check learns of it.
+  void write_row(const Name* department, NameSeen& seen) {
     char* at = out_.room(sizeof cells_ + kCsvFieldRoom + 2);
     std::memcpy(at, cells_, cells_size_);
     std::size_t size = cells_size_;
-    if (department != nullptr) size += utf8_.csv_field(department->text(), at + size, plain);
+    if (department != nullptr) size += utf8_.csv_field(department->text(), at + size, seen);
     at[size++] = '\r';
     at[size++] = '\n';
     out_.take(size);
   }
   void write_empty_row() {
-    bool plain = false;
-    write_row(nullptr, plain);
+    NameSeen seen = NameSeen::kNotPlain;
+    write_row(nullptr, seen);
   }
 
   FormatOutput& out_;

@@ -98,6 +98,7 @@ TEST(CsvFormatTest, TheTableHoldsEveryPairAsTheDecoderReadsIt) {
         continue;
       }
       EXPECT_EQ(piece.plain(), is_plain_pair(text[0], text[1]));
+      EXPECT_EQ(piece.quiet(), CheckWalk::is_quiet_pair(text[0], text[1]));
       char expected[4];
       const std::size_t size = encode_utf8(d.code, expected);
       ASSERT_EQ(piece.size(), size);
@@ -126,6 +127,46 @@ std::string random_name(std::uint32_t& state) {
   return name;
 }
 
+// What the check that goes along is to learn of `name`: quiet where it is
+// quiet pairs of three UTF-8 bytes alone, else whether it is plain.
+NameSeen seen_by_check(const NameUtf8& utf8, std::string_view name) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(name.data());
+  bool quiet = !name.empty() && name.size() % 2 == 0;
+  for (std::size_t i = 0; quiet && i < name.size(); i += 2) {
+    quiet = CheckWalk::is_quiet_pair(bytes[i], bytes[i + 1]) &&
+            utf8.piece(bytes[i], bytes[i + 1]).size() == 3;
+  }
+  if (quiet) return NameSeen::kQuiet;
+  return is_plain_big5(bytes, name.size()) ? NameSeen::kPlain : NameSeen::kNotPlain;
+}
+
+// Quiet names of every length, and a name that is quiet but for one
+// character anywhere in it.
+TEST(CsvFormatTest, AQuietNameIsToldSoWhateverItsLength) {
+  const NameUtf8 utf8;
+  char fast[kCsvFieldRoom];
+  char slow[kCsvFieldRoom];
+  const std::string pairs[] = {"\xA4\xA4", "\xB3\x5C", "\xF9\xD5"};
+  const std::string others[] = {"a", "?", "\xA1\x40", "\xA2\xB0", "\xF9\xFE", "\xC6\xA1", ","};
+  for (std::size_t length = 1; 2 * length <= kMaxNameBytes; ++length) {
+    std::string name;
+    for (std::size_t i = 0; i < length; ++i) name += pairs[i % 3];
+    for (std::size_t at = 0; at <= length; ++at) {
+      for (const std::string& other : others) {
+        for (const std::string& tried :
+             {name, name.substr(0, 2 * at) + other + name.substr(2 * at)}) {
+          if (tried.size() > kMaxNameBytes) continue;
+          NameSeen seen = NameSeen::kNotPlain;
+          const std::size_t size = utf8.csv_field(tried, fast, seen);
+          ASSERT_EQ(std::string(fast, size), std::string(slow, csv_field_by_character(tried, slow)))
+              << ::testing::PrintToString(tried);
+          ASSERT_EQ(seen, seen_by_check(utf8, tried)) << ::testing::PrintToString(tried);
+        }
+      }
+    }
+  }
+}
+
 TEST(CsvFormatTest, AFieldIsTheSameByTableAsCharacterByCharacter) {
   const NameUtf8 utf8;
   char fast[kCsvFieldRoom];
@@ -134,13 +175,11 @@ TEST(CsvFormatTest, AFieldIsTheSameByTableAsCharacterByCharacter) {
   std::uint32_t state = 1;
   for (int i = 0; i < 20000; ++i) {
     const std::string name = random_name(state);
-    bool plain_name = false;
-    const std::size_t size = utf8.csv_field(name, fast, plain_name);
+    NameSeen seen = NameSeen::kNotPlain;
+    const std::size_t size = utf8.csv_field(name, fast, seen);
     ASSERT_EQ(std::string(fast, size), std::string(slow, csv_field_by_character(name, slow)))
         << ::testing::PrintToString(name);
-    ASSERT_EQ(plain_name,
-              is_plain_big5(reinterpret_cast<const unsigned char*>(name.data()), name.size()))
-        << ::testing::PrintToString(name);
+    ASSERT_EQ(seen, seen_by_check(utf8, name)) << ::testing::PrintToString(name);
     plain += name.find_first_of(",\"") == std::string::npos;
   }
   // Every pair, after ASCII and alone.
@@ -148,13 +187,11 @@ TEST(CsvFormatTest, AFieldIsTheSameByTableAsCharacterByCharacter) {
     for (unsigned next = 0; next <= 0xFF; ++next) {
       for (const std::string& name :
            {std::string{char(lead), char(next)}, std::string{'a', char(lead), char(next), 'b'}}) {
-        bool plain_name = false;
-        const std::size_t size = utf8.csv_field(name, fast, plain_name);
+        NameSeen seen = NameSeen::kNotPlain;
+        const std::size_t size = utf8.csv_field(name, fast, seen);
         ASSERT_EQ(std::string(fast, size), std::string(slow, csv_field_by_character(name, slow)))
             << ::testing::PrintToString(name);
-        ASSERT_EQ(plain_name,
-                  is_plain_big5(reinterpret_cast<const unsigned char*>(name.data()), name.size()))
-            << ::testing::PrintToString(name);
+        ASSERT_EQ(seen, seen_by_check(utf8, name)) << ::testing::PrintToString(name);
       }
     }
   }

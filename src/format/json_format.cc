@@ -35,16 +35,16 @@ class JsonWriter final : public OrganisationVisitor {
   }
 
   bool on_department_name(Name name) {
-    bool plain = false;
-    return on_department_name(name, plain);
+    NameSeen seen = NameSeen::kNotPlain;
+    return on_department_name(name, seen);
   }
-  bool on_department_name(Name name, bool& plain) {
+  bool on_department_name(Name name, NameSeen& seen) {
     char* at = out_.room(1 + kIndent.size() + kJsonStringRoom);
     std::size_t size = 0;
     if (departments_ > 0) at[size++] = ',';
     std::memcpy(at + size, kIndent.data(), kIndent.size());
     size += kIndent.size();
-    out_.take(size + utf8_.json_string(name.text(), at + size, plain));
+    out_.take(size + utf8_.json_string(name.text(), at + size, seen));
     ++departments_;
     return !out_.failed();
   }

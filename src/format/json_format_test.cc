@@ -77,11 +77,11 @@ TEST(JsonFormatTest, AStringIsTheSameByTableAsCharacterByCharacter) {
     std::string name;
     const std::size_t size = next() % (kMaxNameBytes + 1);
     while (name.size() < size) name += kBytes[next() % kBytes.size()];
-    bool plain = false;
-    const std::size_t written = utf8.json_string(name, fast, plain);
+    NameSeen seen = NameSeen::kNotPlain;
+    const std::size_t written = utf8.json_string(name, fast, seen);
     ASSERT_EQ(std::string(fast, written), std::string(slow, json_string_by_character(name, slow)))
         << ::testing::PrintToString(name);
-    ASSERT_EQ(plain,
+    ASSERT_EQ(seen != NameSeen::kNotPlain,
               is_plain_big5(reinterpret_cast<const unsigned char*>(name.data()), name.size()))
         << ::testing::PrintToString(name);
   }

@@ -40,7 +40,10 @@ struct Pieces {
         Piece& piece = all[key_of(lead, trail)];
         char utf8[4];
         const std::size_t size = encode_utf8(character, utf8);
-        piece.shape = static_cast<unsigned char>(size | (plain ? Piece::kPlain : 0));
+        const bool quiet = CheckWalk::is_quiet_pair(static_cast<unsigned char>(lead),
+                                                    static_cast<unsigned char>(trail));
+        piece.shape = static_cast<unsigned char>(size | (plain ? Piece::kPlain : 0) |
+                                                 (quiet ? Piece::kQuiet : 0));
         std::memcpy(piece.bytes, utf8, 3);
       }
     }

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "check/check.h"
 #include "encoding/big5_character.h"
 #include "format/name_text.h"
 #include "organisation/organisation_reader.h"
@@ -45,44 +46,47 @@ class NameUtf8 {
   // a comma or a quote; after a ' where it starts with =, +, -, @, a TAB, a
   // CR or a '; a control character as \xHH.
   std::size_t csv_field(std::string_view name, char* out) const {
-    bool plain = false;
-    return csv_field(name, out, plain);
+    NameSeen seen = NameSeen::kNotPlain;
+    return csv_field(name, out, seen);
   }
   // The same, and `plain`: whether the name is plain Big5 text
   // (is_plain_big5).
-  inline std::size_t csv_field(std::string_view name, char* out, bool& plain) const;
+  inline std::size_t csv_field(std::string_view name, char* out, NameSeen& seen) const;
 
   // Writes the JSON string of `name` at `out` (room for kJsonStringRoom)
   // and returns its size: in double quotes; a quote and a backslash after a
   // backslash, a TAB as \t, a CR as \r, any other control character as
   // \u00HH.
   std::size_t json_string(std::string_view name, char* out) const {
-    bool plain = false;
-    return json_string(name, out, plain);
+    NameSeen seen = NameSeen::kNotPlain;
+    return json_string(name, out, seen);
   }
-  inline std::size_t json_string(std::string_view name, char* out, bool& plain) const;
+  inline std::size_t json_string(std::string_view name, char* out, NameSeen& seen) const;
 
   // The UTF-8 of a pair, a byte of 0x80 or more and the byte after it:
   // size() (2 or 3) bytes of `bytes`; size() 0 where the two bytes are no
   // pair or make a character that needs care (U+0080, a control). plain()
-  // where it is a plain pair.
+  // where it is a plain pair, quiet() where it is a quiet one
+  // (CheckWalk::is_quiet_pair).
   struct Piece {
     static constexpr unsigned char kSizeBits = 0x03;
     static constexpr unsigned char kPlain = 0x80;
+    static constexpr unsigned char kQuiet = 0x40;
     char bytes[3];
-    unsigned char shape;  // its size, and kPlain
+    unsigned char shape;  // its size, kPlain and kQuiet
     unsigned size() const { return shape & kSizeBits; }
     bool plain() const { return (shape & kPlain) != 0; }
+    bool quiet() const { return (shape & kQuiet) != 0; }
   };
   Piece piece(unsigned char lead, unsigned char next) const;
 
  private:
   // Writes the UTF-8 of `name`, with nothing of it to quote, escape or
-  // guard, at `at` and returns where it ends, with `plain` as csv_field
+  // guard, at `at` and returns where it ends, with `seen` as csv_field
   // tells it; nullptr where some of it needs care: an ASCII byte that
   // `stops`, or a character the table leaves out.
   inline char* write_plain(const unsigned char* name, std::size_t size, const bool* stops, char* at,
-                           bool& plain) const;
+                           NameSeen& seen) const;
 
   const Piece* pieces_;
 };
@@ -100,8 +104,21 @@ constexpr unsigned key_of(unsigned first, unsigned second) {
   return std::endian::native == std::endian::little ? second << 8 | first : first << 8 | second;
 }
 
-// A plain pair of three UTF-8 bytes: what the loop of the common name takes.
-inline constexpr unsigned char kPlainOfThree = NameUtf8::Piece::kPlain | 3;
+// A quiet pair of three UTF-8 bytes: what the loops of the common name
+// take. The shapes of pairs ANDed are this only where each is, as no shape
+// has a bit that it lacks.
+inline constexpr unsigned char kQuietOfThree =
+    NameUtf8::Piece::kPlain | NameUtf8::Piece::kQuiet | 3;
+
+// A piece read as one word, and where its shape stands in it.
+inline std::uint32_t word_of(const NameUtf8::Piece& piece) {
+  std::uint32_t word = 0;
+  std::memcpy(&word, &piece, sizeof word);
+  return word;
+}
+inline constexpr int kShapeShift = std::endian::native == std::endian::little ? 24 : 0;
+inline constexpr std::uint32_t kShapeOfWord = std::uint32_t{0xFF} << kShapeShift;
+inline constexpr std::uint32_t kQuietWord = std::uint32_t{kQuietOfThree} << kShapeShift;
 
 // The ASCII bytes that a CSV field or a JSON string writes with care.
 constexpr std::array<bool, 0x80> stops_of(std::string_view also) {
@@ -137,36 +154,46 @@ constexpr bool needs_guard(std::string_view name) {
 }  // namespace name_utf8
 
 inline char* NameUtf8::write_plain(const unsigned char* name, std::size_t size, const bool* stops,
-                                   char* at, bool& plain) const {
+                                   char* at, NameSeen& seen) const {
+  using name_utf8::kQuietWord;
+  using name_utf8::kShapeOfWord;
   const Piece* const pieces = pieces_;
   const unsigned char* const end = name + size;
+  const auto word_at = [pieces](const unsigned char* pair) {
+    std::uint16_t key = 0;
+    std::memcpy(&key, pair, 2);
+    return name_utf8::word_of(pieces[key]);
+  };
+  static_assert(sizeof(Piece) == 4);
+  // Quiet pairs four at a time while eight bytes are left, then one at a
+  // time: each piece's four bytes are stored, and the next overwrites the
+  // fourth.
+  if (size >= 8) {
+    for (const unsigned char* const stop = end - 7; name < stop; name += 8, at += 12) {
+      const std::uint32_t w0 = word_at(name);
+      const std::uint32_t w1 = word_at(name + 2);
+      const std::uint32_t w2 = word_at(name + 4);
+      const std::uint32_t w3 = word_at(name + 6);
+      if ((w0 & w1 & w2 & w3 & kShapeOfWord) != kQuietWord) break;
+      std::memcpy(at, &w0, 4);
+      std::memcpy(at + 3, &w1, 4);
+      std::memcpy(at + 6, &w2, 4);
+      std::memcpy(at + 9, &w3, 4);
+    }
+  }
   // Up to the last byte, each lead byte has one after it; the last, if it
   // is a lead byte, is alone and needs care.
   const unsigned char* const last = size > 0 ? end - 1 : end;
-  // Two pairs at a time, while four bytes are left: the shapes of both,
-  // ANDed, are name_utf8::kPlainOfThree only where each is, as no shape has a bit
-  // that it lacks.
-  static_assert((name_utf8::kPlainOfThree & (Piece::kPlain | Piece::kSizeBits)) ==
-                name_utf8::kPlainOfThree);
-  while (end - name >= 4) {
-    std::uint16_t keys[2];
-    std::memcpy(keys, name, 4);
-    const Piece& first = pieces[keys[0]];
-    const Piece& second = pieces[keys[1]];
-    if ((first.shape & second.shape) != name_utf8::kPlainOfThree) break;
-    std::memcpy(at, &first, sizeof first);
-    std::memcpy(at + 3, &second, sizeof second);
-    at += 6;
-    name += 4;
-  }
   while (name < last) {
-    std::uint16_t key = 0;
-    std::memcpy(&key, name, 2);
-    const Piece& p = pieces[key];
-    if (p.shape != name_utf8::kPlainOfThree) break;
-    std::memcpy(at, &p, sizeof p);
+    const std::uint32_t word = word_at(name);
+    if ((word & kShapeOfWord) != kQuietWord) break;
+    std::memcpy(at, &word, 4);
     at += 3;
     name += 2;
+  }
+  if (name == end && size > 0) {
+    seen = NameSeen::kQuiet;
+    return at;
   }
   bool all_plain = true;
   while (name < last) {
@@ -194,27 +221,32 @@ inline char* NameUtf8::write_plain(const unsigned char* name, std::size_t size, 
     all_plain = all_plain && is_plain_ascii(static_cast<unsigned char>(byte));
     *at++ = static_cast<char>(byte);
   }
-  plain = all_plain;
+  seen = all_plain ? NameSeen::kPlain : NameSeen::kNotPlain;
   return at;
 }
 
-inline std::size_t NameUtf8::csv_field(std::string_view name, char* out, bool& plain) const {
+// What a name the table leaves out is to the check.
+inline NameSeen seen_alone(const unsigned char* bytes, std::size_t size) {
+  return is_plain_big5(bytes, size) ? NameSeen::kPlain : NameSeen::kNotPlain;
+}
+
+inline std::size_t NameUtf8::csv_field(std::string_view name, char* out, NameSeen& seen) const {
   const auto* const bytes = reinterpret_cast<const unsigned char*>(name.data());
   char* at = out;
   if (name_utf8::needs_guard(name)) *at++ = '\'';
-  at = write_plain(bytes, name.size(), name_utf8::kCsvStops.data(), at, plain);
+  at = write_plain(bytes, name.size(), name_utf8::kCsvStops.data(), at, seen);
   if (at == nullptr) {
-    plain = is_plain_big5(bytes, name.size());
+    seen = seen_alone(bytes, name.size());
     return csv_field_by_character(name, out);
   }
   return static_cast<std::size_t>(at - out);
 }
 
-inline std::size_t NameUtf8::json_string(std::string_view name, char* out, bool& plain) const {
+inline std::size_t NameUtf8::json_string(std::string_view name, char* out, NameSeen& seen) const {
   const auto* const bytes = reinterpret_cast<const unsigned char*>(name.data());
-  char* at = write_plain(bytes, name.size(), name_utf8::kJsonStops.data(), out + 1, plain);
+  char* at = write_plain(bytes, name.size(), name_utf8::kJsonStops.data(), out + 1, seen);
   if (at == nullptr) {
-    plain = is_plain_big5(bytes, name.size());
+    seen = seen_alone(bytes, name.size());
     return json_string_by_character(name, out);
   }
   out[0] = '"';
