@@ -159,11 +159,18 @@ class SheetTest(unittest.TestCase):
         self.assertIn("line 2, column 24", done.stderr.decode())
 
     def test_a_character_big5_lacks_is_an_error_only_where_the_file_is_written(self):
-        path = self.write("school.csv", "S,C,😀\r\n".encode("utf-8"))
-        self.assertEqual(run(["--no-pause"], path).stdout.count(b"?"), 1)
-        done = run(["--format=text"], path, status=3)
-        self.assertEqual(done.stdout, b"")
-        self.assertIn("row 1, column C", done.stderr.decode())
+        # On the first row, and on a row like the rows before it, which the
+        # first reading counts without converting it.
+        for row, sheet in ((1, "S,C,😀\r\nS,C,乙\r\n"),
+                           (3, "S,C,甲\r\nS,C,乙\r\nS,C,丙😀\r\n")):
+            path = self.write("school.csv", sheet.encode("utf-8"))
+            self.assertEqual(run(["--no-pause"], path).stdout.count(b"?"), 1)
+            done = run(["--format=text"], path, status=3)
+            self.assertEqual(done.stdout, b"")
+            self.assertIn(f"row {row}, column C", done.stderr.decode())
+            done = run(["--check"], path, status=3)
+            self.assertIn(f"row {row}, column C: error: a character that Big5 lacks",
+                          done.stdout.decode())
         path = self.write("zirk1.txt", "S\r\n1\r\nC\r\n1\r\n😀\r\n".encode("utf-8"))
         done = run(["--format=text"], path, status=3)
         self.assertEqual(done.stdout, b"")

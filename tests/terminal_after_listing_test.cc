@@ -356,6 +356,22 @@ TEST_F(TerminalFixTest, ASheetIsListedAndWWritesTheOrganisationFileBesideIt) {
   EXPECT_EQ(folder(), (std::vector<std::string>{"school.csv", "zirk1.txt"}));
 }
 
+// A character Big5 lacks, in a row like the rows before it, which the
+// listing counts without converting: no write is offered, and W writes
+// nothing.
+TEST_F(TerminalFixTest, NoWriteIsOfferedForASheetWithACharacterBig5Lacks) {
+  const std::string sheet =
+      "\xEF\xBB\xBFS,C1,D1\r\nS,C1,D2\r\nS,C1,D3\xF0\x9F\x98\x80\r\nS,C2,\r\n";
+  std::ofstream(dir_ / "school.csv", std::ios::binary) << sheet;
+  fs::remove(dir_ / "zirk1.txt");
+  start_program({"school.csv"});
+  ASSERT_TRUE(wait_for(kPrompt)) << screen();
+  ASSERT_EQ(screen().find("type W"), std::string::npos) << screen();
+  EXPECT_NE(screen().find("  學院名稱: C2\n" + kPrompt), std::string::npos) << screen();
+  EXPECT_EQ(answer("W"), 0);
+  EXPECT_EQ(folder(), std::vector<std::string>{"school.csv"});
+}
+
 TEST_F(TerminalFixTest, AnyOtherLineAtThePauseChangesNothing) {
   for (const std::string keys : {"FF", "y", " F", "F F"}) {
     SCOPED_TRACE(keys);

@@ -33,9 +33,11 @@ enum class ListedAs {
 
 // Lists what `file` holds, read as `source` says. The reader ends here,
 // before anything reads the file again. A sheet that cannot be read is
-// said on standard error, and nothing is listed.
+// said on standard error, and nothing is listed. Whether a sheet's
+// organisation file can be written is asked only where the write may be
+// offered (`may_offer`): it may take a reading of its own.
 ListedAs list_file(Platform& platform, const OrganisationSource& source, ByteSource& file,
-                   TextOutput& out) {
+                   TextOutput& out, bool may_offer) {
   OrganisationInput input(file, source.input_encoding, source.form);
   SheetSource* sheet = input.sheet();
   if (sheet != nullptr) {
@@ -52,7 +54,7 @@ ListedAs list_file(Platform& platform, const OrganisationSource& source, ByteSou
     err.flush();
   }
   print_listing(input.reader(), out);
-  if (sheet == nullptr) return ListedAs::kListed;
+  if (sheet == nullptr || !may_offer) return ListedAs::kListed;
   return sheet->lacking().ok() ? ListedAs::kWritableSheet : ListedAs::kListed;
 }
 
@@ -106,9 +108,6 @@ Listed open_and_list(Platform& platform, const ListingOptions& options, TextOutp
     err.flush();
   } else if (opened.ok()) {
     listed.at_open = listed.file->stamp();
-    const ListedAs as = list_file(platform, options.source, *listed.file, out);
-    listed.sheet_unread = as == ListedAs::kUnreadSheet;
-    out.flush();
     // A fix, every finding, or the write of a sheet's organisation file, is
     // offered only to a person who sees the listing and answers the pause,
     // for a file that was named. A sheet's mistakes are said before the
@@ -116,6 +115,9 @@ Listed open_and_list(Platform& platform, const ListingOptions& options, TextOutp
     const bool may_offer = options.pause && !options.source.standard_input &&
                            platform.standard_input().is_interactive() &&
                            platform.standard_output().is_terminal();
+    const ListedAs as = list_file(platform, options.source, *listed.file, out, may_offer);
+    listed.sheet_unread = as == ListedAs::kUnreadSheet;
+    out.flush();
     if (options.source.form == InputForm::kText) {
       listed.hint =
           write_mistakes_hint(platform, options.source, *listed.file, listed.at_open, may_offer);

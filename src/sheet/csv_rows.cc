@@ -91,6 +91,42 @@ std::size_t run_length(const unsigned char* bytes, std::size_t size, const bool 
   return n;
 }
 
+// How many of the `size` bytes at `bytes` come before the first below
+// kBelowAllStops.
+std::size_t plain_length(const unsigned char* bytes, std::size_t size) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101u;
+  constexpr std::uint64_t kHighs = 0x8080808080808080u;
+  // As in run_length(): the first byte marked is below kBelowAllStops.
+  const auto low = [](std::uint64_t word) {
+    return (word - kOnes * kBelowAllStops) & ~word & kHighs;
+  };
+  const auto first = [](std::uint64_t marked) {
+    if constexpr (std::endian::native == std::endian::little) {
+      return static_cast<std::size_t>(std::countr_zero(marked)) / 8;
+    } else {
+      return static_cast<std::size_t>(std::countl_zero(marked)) / 8;
+    }
+  };
+  std::size_t n = 0;
+  // Two words a step: a name is most often over in two or three.
+  for (; size - n >= 16; n += 16) {
+    std::uint64_t words[2];
+    std::memcpy(words, bytes + n, 16);
+    const std::uint64_t low0 = low(words[0]);
+    const std::uint64_t low1 = low(words[1]);
+    if ((low0 | low1) == 0) continue;
+    return n + (low0 != 0 ? first(low0) : 8 + first(low1));
+  }
+  if (size - n >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + n, 8);
+    if (const std::uint64_t marked = low(word); marked != 0) return n + first(marked);
+    n += 8;
+  }
+  while (n < size && bytes[n] >= kBelowAllStops) ++n;
+  return n;
+}
+
 }  // namespace
 
 bool CsvRows::fill(bool looking_ahead) {
@@ -274,11 +310,17 @@ void CsvRows::keep_prefix(std::size_t cell) {
   std::memcpy(prefix_, buffer_ + row_start_, size);
   prefix_size_[cell] = size;
   prefix_big5_[cell] = column_ + 1;
-  // Once the text is known to be UTF-8, it stays so.
-  if (cell == 1 && !utf8_ && converter_ != nullptr && converter_->unconverted()) {
+}
+
+bool CsvRows::known_utf8() {
+  // Once the text is known to be UTF-8, it stays so. What was served before
+  // that was ASCII, which reads the same either way: a school and college
+  // kept from then are as good as any.
+  if (!utf8_ && converter_ != nullptr && converter_->unconverted()) {
     utf8_ = true;
     if (!pairs_) pairs_.emplace();
   }
+  return utf8_;
 }
 
 bool CsvRows::read_record(SheetRow& row, std::size_t& cells, bool& beyond_filled) {
@@ -354,7 +396,7 @@ bool CsvRows::read_record(SheetRow& row, std::size_t& cells, bool& beyond_filled
 // Anything else is left to read_record(), from the row's start.
 bool CsvRows::take_quick_row(SheetRow& row) {
   const std::size_t same = prefix_size_[1];
-  if (!utf8_ || same == 0 || &row != last_row_ || len_ - pos_ < same + 2 ||
+  if (same == 0 || &row != last_row_ || !known_utf8() || len_ - pos_ < same + 2 ||
       std::memcmp(buffer_ + pos_, prefix_, same) != 0) {
     return false;
   }
@@ -393,6 +435,93 @@ bool CsvRows::take_quick_row(SheetRow& row) {
   column_ = 0;
   lf_column_ = 0;
   return true;
+}
+
+bool CsvRows::passes_like(const SheetRow& row) {
+  return prefix_size_[1] != 0 && &row == last_row_ && problem_.ok() && known_utf8();
+}
+
+std::size_t CsvRows::line_end_at(std::size_t at) const {
+  if (at < len_ && buffer_[at] == text_mode::kLf) return 1;
+  if (at + 1 < len_ && buffer_[at] == text_mode::kCr && buffer_[at + 1] == text_mode::kLf) return 2;
+  return 0;
+}
+
+void CsvRows::passed_lines(std::size_t pos, std::int64_t lines) {
+  pos_ = pos;
+  if (lines == 0) return;
+  line_ += lines;
+  lf_line_ += static_cast<long>(lines);
+  column_ = 0;
+  lf_column_ = 0;
+}
+
+std::int64_t CsvRows::pass_over_like(const SheetRow& row, std::int64_t most) {
+  if (!passes_like(row)) return 0;
+  const std::size_t same = prefix_size_[1];
+  // The most bytes a row passed over takes: its school and college, a
+  // name, a CR LF.
+  const std::size_t longest = same + kMaxNameBytes + 2;
+  std::size_t pos = pos_;
+  std::int64_t passed = 0;
+  while (passed < most) {
+    if (len_ - pos < longest) {
+      pos_ = pos;
+      fill(true);
+      pos = pos_;
+    }
+    const std::size_t size = len_ - pos;
+    if (size < same + 2 || std::memcmp(buffer_ + pos, prefix_, same) != 0) break;
+    // One byte past the most a name may hold tells a name too long.
+    const std::size_t from = pos + same;
+    const std::size_t name = plain_length(buffer_ + from, std::min(size - same, kMaxNameBytes + 1));
+    if (name == 0 || name > kMaxNameBytes) break;
+    const std::size_t end = line_end_at(from + name);
+    if (end == 0) break;
+    pos = from + name + end;
+    ++passed;
+  }
+  passed_lines(pos, passed);
+  return passed;
+}
+
+std::int64_t CsvRows::take_names_like(const SheetRow& row, std::int64_t most, unsigned char* out,
+                                      std::size_t room, std::size_t& put) {
+  put = 0;
+  if (!passes_like(row)) return 0;
+  const ThreeByteUtf8 pairs = *pairs_;
+  const std::size_t same = prefix_size_[1];
+  // A name the quick way converts stands in at most kMaxNameBytes + 2 bytes
+  // after the school and college, before its CR LF.
+  const std::size_t longest = same + kMaxNameBytes + 4;
+  std::size_t pos = pos_;
+  std::int64_t taken = 0;
+  // Room for a name of a byte too many, and its line end.
+  while (taken < most && room - put >= SheetCell::kRoom + 2) {
+    if (len_ - pos < longest) {
+      pos_ = pos;
+      fill(true);
+      pos = pos_;
+    }
+    if (len_ - pos < same + 3 || std::memcmp(buffer_ + pos, prefix_, same) != 0) break;
+    // As in take_quick(): before `stop`, three bytes are in view and there
+    // is room for two; the name put is at most a byte too long.
+    const std::size_t from = pos + same;
+    const std::size_t stop = from + std::min(len_ - from - 2, kMaxNameBytes);
+    const ThreeByteUtf8::Run done =
+        pairs.convert_run(buffer_, from, stop, out + put, 0,
+                          [](unsigned char byte) { return byte < kBelowAllStops; });
+    if (done.size == 0 || done.size > kMaxNameBytes) break;
+    const std::size_t end = line_end_at(done.pos);
+    if (end == 0) break;
+    out[put + done.size] = '\r';
+    out[put + done.size + 1] = '\n';
+    put += done.size + 2;
+    pos = done.pos + end;
+    ++taken;
+  }
+  passed_lines(pos, taken);
+  return taken;
 }
 
 bool CsvRows::next(SheetRow& row) {

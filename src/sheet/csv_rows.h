@@ -17,7 +17,8 @@
 // given to next() holds them, and are neither looked at nor converted
 // again. A character that code page 950 lacks is recorded at its line and
 // column as a converter that read the whole file would have recorded it:
-// a run that holds one is converted again wherever it stands. UTF-16, whose
+// a run that holds one is converted again wherever it stands; only rows
+// passed over (pass_over_like) go unconverted and unrecorded. UTF-16, whose
 // bytes are not ASCII's, is converted whole as it is read, and its rows
 // found in the Big5.
 #ifndef ORGLIST_SHEET_CSV_ROWS_H_
@@ -49,6 +50,16 @@ class CsvRows final : public SheetRows {
   // the cells it shares with the row before are left as they stand.
   bool next(SheetRow& row) override;
   const SheetProblem& problem() const override { return problem_; }
+  // Passes over the rows that start with the bytes of `row`'s school and
+  // college, up to the comma after the college, as take_quick_row() takes
+  // them, in UTF-8: a department of at most kMaxNameBytes bytes before its
+  // CR LF or LF, none of them below every stop, is never too long in Big5,
+  // where no character takes more bytes than in UTF-8.
+  std::int64_t pass_over_like(const SheetRow& row, std::int64_t most) override;
+  // Takes those of them whose department the quick way converts whole, as
+  // take_quick_row() takes them.
+  std::int64_t take_names_like(const SheetRow& row, std::int64_t most, unsigned char* out,
+                               std::size_t room, std::size_t& put) override;
 
  private:
   static constexpr int kEnd = -1;
@@ -95,6 +106,15 @@ class CsvRows final : public SheetRows {
   void keep_prefix(std::size_t cells);
   // The next row where it is the quick kind (see the .cc): true, taken.
   bool take_quick_row(SheetRow& row);
+  // Rows like `row` may follow it: the text is UTF-8, and `row` is the row
+  // before, whose school and college were kept.
+  bool passes_like(const SheetRow& row);
+  // The text is UTF-8 served unconverted, as far as it is known yet.
+  bool known_utf8();
+  // The bytes of the CR LF or LF at buffer_[at], in view; 0 for anything else.
+  std::size_t line_end_at(std::size_t at) const;
+  // Where rows of one line each, `lines` of them, were passed over, to `pos`.
+  void passed_lines(std::size_t pos, std::int64_t lines);
   // Reads one record into `row`; false at the end of the data.
   bool read_record(SheetRow& row, std::size_t& cells, bool& beyond_filled);
   bool failed() const { return failed_ && at_end_; }

@@ -120,6 +120,26 @@ class SheetRows {
   // it was left, or a reader's first.
   virtual bool next(SheetRow& row) = 0;
   virtual const SheetProblem& problem() const = 0;
+  // For a reading that only counts (the first, sheet_source.h): passes over
+  // at most `most` of the rows that follow `row`, the row given last, where
+  // a count needs nothing of them but that they are there: rows of one line
+  // each that start with the school and college of `row`, byte for byte as
+  // it stood, and whose department is no problem and not empty. How many it
+  // passed over; a reader may pass over none. The characters of a
+  // department passed over are not converted, and those that Big5 lacks are
+  // not recorded.
+  virtual std::int64_t pass_over_like(const SheetRow& /*row*/, std::int64_t /*most*/) { return 0; }
+  // As pass_over_like(), for a reading that serves the names: takes rows
+  // that next() would give with those cells and a department of at most
+  // kMaxNameBytes, and puts each department's Big5 and a CR LF at `out`,
+  // whole lines, as many as `room` holds, `put` bytes in all. How many it
+  // took; a reader may take none.
+  virtual std::int64_t take_names_like(const SheetRow& /*row*/, std::int64_t /*most*/,
+                                       unsigned char* /*out*/, std::size_t /*room*/,
+                                       std::size_t& put) {
+    put = 0;
+    return 0;
+  }
 };
 
 }  // namespace orglist

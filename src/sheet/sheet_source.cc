@@ -1,5 +1,6 @@
 #include "sheet/sheet_source.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -166,18 +167,56 @@ const SheetProblem& SheetSource::prepare() {
       ++college.departments;
       ++departments_;
     }
+    // The rows of the same college that follow, as most do, counted as a
+    // run; a row the count cannot take is read on its own.
+    const std::int64_t passed = opened.rows->pass_over_like(row, kMostNames - college.departments);
+    if (passed > 0) {
+      if (lacking_.ok()) lacking_known_ = false;
+      index += passed;
+      college.last = index;
+      college.rows += passed;
+      college.departments += passed;
+      departments_ += passed;
+    }
   }
   if (!opened.rows->problem().ok()) {
     problem_ = opened.rows->problem();
     return problem_;
   }
-  // A character Big5 lacks where no row could tell its column: its line.
-  if (lacking_.ok() && opened.converter != nullptr && opened.converter->unconvertible_count() > 0) {
-    lacking_ = {SheetFault::kLackingCharacter, opened.converter->unconvertible().front().line};
-    lacking_.column_known = false;
-  }
+  if (lacking_known_) note_lacking_line(opened.converter);
   if (!any) problem_.fault = SheetFault::kEmpty;
   return problem_;
+}
+
+void SheetSource::note_lacking_line(const ConvertingSource* converter) {
+  // A character Big5 lacks where no row could tell its column: its line.
+  if (lacking_.ok() && converter != nullptr && converter->unconvertible_count() > 0) {
+    lacking_ = {SheetFault::kLackingCharacter, converter->unconvertible().front().line};
+    lacking_.column_known = false;
+  }
+}
+
+const SheetProblem& SheetSource::lacking() {
+  if (lacking_known_ || !problem_.ok()) return lacking_;
+  lacking_known_ = true;
+  lacking_ = {};
+  // The rows being served, if any, stand where this reading leaves the file.
+  rows_ = {};
+  index_ = -1;
+  OpenedRows opened = open_();
+  if (opened.rows == nullptr) {
+    lacking_.fault = SheetFault::kUnreadable;
+    return lacking_;
+  }
+  SheetRow row;
+  while (lacking_.ok() && opened.rows->next(row)) note_lacking(row, opened.converter);
+  if (!opened.rows->problem().ok()) {
+    // The sheet changed since it was counted, or cannot be read to its end.
+    lacking_ = opened.rows->problem();
+  } else {
+    note_lacking_line(opened.converter);
+  }
+  return lacking_;
 }
 
 bool SheetSource::gather_batch() {
@@ -323,12 +362,22 @@ bool SheetSource::step() {
       const bool named = index_ >= college.first &&
                          (row_.same_cells >= 2 ? named_ : row_.college().same_as(college.name));
       named_ = named;
-      if (named && !row_.department().empty()) {
+      if (!named) return true;
+      if (!row_.department().empty()) {
         const SheetCell& name = row_.department();
         if (name.size > kMaxNameBytes || name.line_break || name.unholdable) return false;
         if (++served_ > college.departments) return false;
         stage_name(name);
       }
+      // The rows of the college that follow, as most do, staged as a run,
+      // as far as the college's count and its last row.
+      std::size_t put = 0;
+      const std::int64_t taken = rows_.rows->take_names_like(
+          row_, std::min(college.departments - served_, college.last - index_),
+          staged_ + staged_len_, sizeof staged_ - staged_len_, put);
+      index_ += taken;
+      served_ += taken;
+      staged_len_ += put;
       return true;
     }
     case Stage::kDone:
@@ -342,7 +391,8 @@ std::ptrdiff_t SheetSource::read(unsigned char* buffer, std::size_t capacity) {
   if (!problem_.ok() || failed_) return -1;
   if (staged_pos_ == staged_len_) {
     staged_pos_ = staged_len_ = 0;
-    // Each step stages one line at most, of at most a name and its line end.
+    // Each step stages a line, of at most a name and its line end, or a run
+    // of whole lines that fit.
     while (staged_len_ + kMaxNameBytes + 2 <= sizeof staged_ && step()) {
     }
     if (staged_len_ == 0) {

@@ -6,9 +6,13 @@
 //
 // The counts come before the names they count, so the rows are read more
 // than once: a first time, whole, to find every problem before a byte is
-// served and to count; then again for the names. A college's rows may stand
-// apart: they are gathered in the order the colleges first appear, and
-// moved() tells which rows were. Nothing is dropped, nothing is doubled.
+// served and to count; then again for the names. The first reading needs of
+// most rows only that they are there: a row of the college of the row
+// before, whose department is a name short enough in any encoding, is
+// passed over unconverted (SheetRows::pass_over_like), and the second takes
+// such rows' names in a run. A college's rows may stand apart: they are
+// gathered in the order the colleges first appear, and moved() tells which
+// rows were. Nothing is dropped, nothing is doubled.
 //
 // Memory is fixed: a table of up to kMaxColleges colleges, made once, one
 // row at a time, and, where rows stand apart, an arena of kArenaBytes for the
@@ -60,8 +64,12 @@ class SheetSource final : public ByteSource {
   const SheetProblem& problem() const { return problem_; }
 
   // The first character that code page 950 lacks, read as ?, where there is
-  // one: an error only where the file is to be written.
-  const SheetProblem& lacking() const { return lacking_; }
+  // one in a sheet without a problem (prepare()): an error only where the
+  // file is to be written. The first reading counts most rows without
+  // converting them; where it did, the rows are read again to find it, when
+  // first asked. A reading of the names part way through then fails from
+  // where it was.
+  const SheetProblem& lacking();
 
   struct Move {
     std::int64_t row;        // a row that stands apart from its college's first
@@ -97,6 +105,8 @@ class SheetSource final : public ByteSource {
   std::int64_t find_or_add(const SheetRow& row, bool& added);
   bool gather_batch();
   void note_lacking(const SheetRow& row, const ConvertingSource* converter);
+  // Where no row told it: the first place the converter recorded, by its line.
+  void note_lacking_line(const ConvertingSource* converter);
   bool fail(SheetFault fault, const SheetRow& row, SheetColumn column, std::int64_t size = 0);
   void stage_line(const unsigned char* bytes, std::size_t size);
   void stage_name(const SheetCell& name);  // of at most kMaxNameBytes
@@ -107,6 +117,7 @@ class SheetSource final : public ByteSource {
   const bool gathers_;
   SheetProblem problem_;
   SheetProblem lacking_;
+  bool lacking_known_ = true;  // no row before the one lacking_ tells went unconverted
   bool prepared_ = false;
 
   SheetCell school_;

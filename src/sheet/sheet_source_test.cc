@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -27,10 +29,13 @@ struct Made {
   std::vector<SheetSource::Move> moves;
 };
 
-// The organisation file made from `sheet`, read in pieces of `chunk` bytes.
-Made made_from(const std::string& sheet, InputForm form = InputForm::kCsv,
-               std::size_t chunk = 4096) {
+// The organisation file made from `sheet`, read in pieces of `chunk` bytes:
+// by the rows themselves where the file is `regular`, and otherwise held
+// whole first, as a pipe is.
+Made made_from(const std::string& sheet, InputForm form = InputForm::kCsv, std::size_t chunk = 4096,
+               bool regular = false) {
   MemorySource file(sheet, chunk);
+  file.regular = regular;
   OrganisationInput input(file, InputEncoding::kAuto, form);
   SheetSource& source = *input.sheet();
   Made made;
@@ -353,28 +358,42 @@ TEST(SheetSourceTest, AJsonProblemIsToldAtTheLineOfItsString) {
 // Rows that differ from those counted, as a sheet saved again between the
 // two readings gives them.
 TEST(SheetSourceTest, ASheetChangedSinceItWasCountedFailsToBeRead) {
-  int opened = 0;
-  std::unique_ptr<MemorySource> text;
-  SheetSource sheet(
-      [&]() {
-        OpenedRows rows;
-        if (++opened > 2) return rows;  // cannot be read again
-        text = std::make_unique<MemorySource>(opened == 1 ? "S,A,x\nS,A,y\nS,B,\n"
-                                                          : "S,A,x\nS,C,y\nS,B,\n");
-        rows.rows = std::make_unique<CsvRows>(*text);
-        return rows;
-      },
-      true);
-  ASSERT_TRUE(sheet.prepare().ok());
-  std::string served;
-  unsigned char block[256];
-  std::ptrdiff_t n = 0;
-  while ((n = sheet.read(block, sizeof block)) > 0)
-    served.append(reinterpret_cast<char*>(block), n);
-  EXPECT_EQ(n, -1);
-  EXPECT_EQ(sheet.read(block, sizeof block), -1);  // and stays failed
-  // Nothing past the college whose names no longer match its count.
-  EXPECT_EQ(served.find("B\r\n"), std::string::npos);
+  const struct {
+    const char* what;
+    std::string counted;
+    std::string served;
+  } cases[] = {
+      {"a college renamed", "S,A,x\nS,A,y\nS,B,\n", "S,A,x\nS,C,y\nS,B,\n"},
+      // 48 bytes and a character of three: 50 in Big5.
+      {"a name grown too long in a row like the one before", kMark + "S,A,x\nS,A,y\nS,B,\n",
+       kMark + "S,A,x\nS,A," + std::string(48, 'y') + "\xE7\x94\xB2\nS,B,\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    int opened = 0;
+    std::unique_ptr<MemorySource> file;
+    SheetSource sheet(
+        [&]() {
+          OpenedRows rows;
+          if (++opened > 2) return rows;  // cannot be read again
+          file = std::make_unique<MemorySource>(opened == 1 ? c.counted : c.served);
+          auto text = std::make_unique<ConvertingSource>(*file, InputEncoding::kAuto);
+          rows.rows = std::make_unique<CsvRows>(*text);
+          rows.text = std::move(text);
+          return rows;
+        },
+        true);
+    ASSERT_TRUE(sheet.prepare().ok());
+    std::string served;
+    unsigned char block[256];
+    std::ptrdiff_t n = 0;
+    while ((n = sheet.read(block, sizeof block)) > 0)
+      served.append(reinterpret_cast<char*>(block), n);
+    EXPECT_EQ(n, -1);
+    EXPECT_EQ(sheet.read(block, sizeof block), -1);  // and stays failed
+    // Nothing past the college whose names no longer match its count.
+    EXPECT_EQ(served.find("B\r\n"), std::string::npos);
+  }
 }
 
 }  // namespace
@@ -568,6 +587,200 @@ TEST(SheetSourceTest, EachPlaceIsRecordedWhereTheWholeFileConvertedRecordsIt) {
       EXPECT_EQ(whole.unconvertible_count(), c.count);
       EXPECT_EQ(converter.unconvertible_count(), c.count);
       EXPECT_EQ(places_of(converter.unconvertible()), places_of(whole.unconvertible()));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orglist
+
+namespace orglist {
+namespace {
+
+// 甲 and ×, in UTF-8 and in Big5: three bytes that take two, and two that
+// take two.
+const std::string kJia = "\xE7\x94\xB2";
+const std::string kJiaBig5 = "\xA5\xD2";
+const std::string kTimes = "\xC3\x97";
+const std::string kTimesBig5 = "\xA1\xD1";
+const std::string kLacking = "\xF0\x9F\x98\x80";  // U+1F600: code page 950 lacks it
+
+std::string times(const std::string& piece, int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) text += piece;
+  return text;
+}
+
+// A name is too long by its Big5 bytes alone, as the first row and as a row
+// like the rows before it, which are counted without being converted; the
+// rows are read in pieces that cut them anywhere.
+TEST(SheetSourceTest, ANameIsTooLongByItsBig5BytesWhereverItsRowStands) {
+  const struct {
+    const char* what;
+    std::string utf8;
+    std::string big5;  // empty: too long
+    std::int64_t size;
+  } cases[] = {
+      {"49 bytes of ASCII", std::string(49, 'n'), std::string(49, 'n'), 0},
+      {"50 bytes of ASCII", std::string(50, 'n'), "", 50},
+      {"48 bytes of UTF-8, 32 of Big5", times(kJia, 16), times(kJiaBig5, 16), 0},
+      {"51 bytes of UTF-8, 34 of Big5", times(kJia, 17), times(kJiaBig5, 17), 0},
+      {"73 bytes of UTF-8, 49 of Big5", times(kJia, 24) + "n", times(kJiaBig5, 24) + "n", 0},
+      {"75 bytes of UTF-8, 50 of Big5", times(kJia, 25), "", 50},
+      {"49 bytes of UTF-8 and of Big5", std::string(47, 'n') + kTimes,
+       std::string(47, 'n') + kTimesBig5, 0},
+      {"50 bytes of UTF-8 and of Big5", std::string(48, 'n') + kTimes, "", 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::int64_t row : {1, 3, 4}) {
+      SCOPED_TRACE(row);
+      std::string sheet = kMark;
+      std::string names;
+      for (std::int64_t r = 1; r <= 4; ++r) {
+        const std::string name = r == row ? c.utf8 : std::string(1, static_cast<char>('a' + r));
+        sheet += "S,C," + name + (r % 2 == 0 ? "\n" : "\r\n");
+        names += (r == row ? c.big5 : name) + "\r\n";
+      }
+      for (const std::size_t chunk : {std::size_t{1}, std::size_t{29}, std::size_t{4096}}) {
+        SCOPED_TRACE(chunk);
+        const Made made = made_from(sheet, InputForm::kCsv, chunk, true);
+        if (c.big5.empty()) {
+          EXPECT_EQ(made.problem.fault, SheetFault::kNameTooLong);
+          EXPECT_EQ(made.problem.row, row);
+          EXPECT_EQ(made.problem.column, SheetColumn::kDepartment);
+          EXPECT_EQ(made.problem.size, c.size);
+          continue;
+        }
+        EXPECT_TRUE(made.problem.ok()) << static_cast<int>(made.problem.fault);
+        EXPECT_EQ(made.text, "S\r\n1\r\nC\r\n4\r\n" + names);
+      }
+    }
+  }
+}
+
+// A row like the row before is counted, and its name taken, without the
+// name being read as a cell is: each byte that a name may not simply hold,
+// at each place of one of UTF-8, is found as it is in a row that is read
+// whole (one whose college is quoted on the row before), in reads that cut
+// the text anywhere.
+TEST(SheetSourceTest, EachByteOfANamePassedOverIsFoundAsInARowReadWhole) {
+  const std::string filler =
+      "\xE5\xAD\xB8"
+      "ab"
+      "\xE6\xA0\xA1"
+      "cdefgh" +
+      kJia + "ijklmnopqrstu";  // 30 bytes
+  for (const char byte : {'\0', ',', '"', '\r', '\n', '\x1A', ' ', '\x01', '\'', '+'}) {
+    for (std::size_t place = 0; place <= filler.size(); ++place) {
+      const std::string name = filler.substr(0, place) + byte + filler.substr(place);
+      const std::string rows = "S,C," + name + "\r\nS,C,z\r\n";
+      // With a mark, and without one, where the text is found to be UTF-8
+      // only after the first row's school and college.
+      for (const std::string& mark : {kMark, std::string()}) {
+        for (const std::size_t chunk : {std::size_t{7}, std::size_t{4096}}) {
+          SCOPED_TRACE("byte " + std::to_string(static_cast<int>(byte)) + " at " +
+                       std::to_string(place) + ", chunk " + std::to_string(chunk) +
+                       (mark.empty() ? ", no mark" : ""));
+          const Made passed = made_from(mark + "S,C,a\r\n" + rows, InputForm::kCsv, chunk, true);
+          const Made whole = made_from(mark + "S,\"C\",a\r\n" + rows, InputForm::kCsv, chunk, true);
+          EXPECT_EQ(passed.problem.fault, whole.problem.fault);
+          EXPECT_EQ(passed.problem.row, whole.problem.row);
+          EXPECT_EQ(passed.problem.column, whole.problem.column);
+          EXPECT_EQ(passed.problem.size, whole.problem.size);
+          EXPECT_EQ(passed.text, whole.text);
+          if (!whole.problem.ok()) continue;
+          EXPECT_EQ(passed.lacking.fault, whole.lacking.fault);
+          EXPECT_EQ(passed.lacking.row, whole.lacking.row);
+          EXPECT_EQ(passed.lacking.column, whole.lacking.column);
+        }
+      }
+    }
+  }
+}
+
+// The rows read again for a character Big5 lacks, while the names are
+// served part way: what is served stays the sheet's, up to a failed read.
+// Rows of 14 bytes, read 20 at a time: rows read on from where the other
+// reading left the file would still look like rows.
+TEST(SheetSourceTest, ALookForACharacterBig5LacksWhileServingLeavesNoWrongName) {
+  std::string sheet;
+  std::string file = "S\r\n2\r\n";
+  for (const char college : {'A', 'B'}) {
+    file += std::string(1, college) + "\r\n300\r\n";
+    for (int r = 0; r < 300; ++r) {
+      char digits[16];
+      std::snprintf(digits, sizeof digits, "%09d", r);
+      std::string name = digits;
+      // Not UTF-8, as a character Big5 lacks is not Big5.
+      if (college == 'A' && r == 250) name[4] = '\xFF';
+      sheet += std::string("S,") + college + "," + name + "\n";
+      if (college == 'A' && r == 250) name[4] = '?';
+      file += name + "\r\n";
+    }
+  }
+  MemorySource text(sheet, 20 * 14);
+  text.regular = true;
+  OrganisationInput input(text, InputEncoding::kUtf8, InputForm::kCsv);
+  SheetSource& source = *input.sheet();
+  ASSERT_TRUE(source.prepare().ok());
+  std::string served;
+  unsigned char block[64];
+  std::ptrdiff_t n = source.read(block, sizeof block);
+  ASSERT_GT(n, 0);
+  served.append(reinterpret_cast<char*>(block), static_cast<std::size_t>(n));
+  EXPECT_EQ(source.lacking().row, 251);
+  while ((n = source.read(block, sizeof block)) > 0) {
+    served.append(reinterpret_cast<char*>(block), static_cast<std::size_t>(n));
+  }
+  EXPECT_EQ(served, file.substr(0, served.size()));
+  EXPECT_TRUE(n == -1 || served == file) << n;
+}
+
+// The first character Big5 lacks, or that is not UTF-8, is found at its row
+// and column whether its cell was converted in the first reading (a first
+// row, a name of more bytes of UTF-8 than a name holds) or passed over (a
+// short name in a row like the one before), and whichever of them comes
+// first.
+TEST(SheetSourceTest, TheFirstCharacterBig5LacksIsFoundInARowPassedOver) {
+  // 50 bytes of UTF-8, 32 of Big5.
+  const std::string long_name = times(kJia, 15) + kLacking + "n";
+  const std::string long_big5 = times(kJiaBig5, 15) + "?n";
+  const struct {
+    const char* what;
+    std::string sheet;
+    std::int64_t row;  // 0: none
+    std::string names;
+  } cases[] = {
+      {"in a short name, after rows like it", "S,C,a\nS,C,b\nS,C,x" + kLacking + "\nS,C,d\n", 3,
+       "a\r\nb\r\nx?\r\nd\r\n"},
+      {"in the first row, before rows like it",
+       "S,C,x" + kLacking + "\nS,C,b\nS,C," + kLacking + "\n", 1, "x?\r\nb\r\n?\r\n"},
+      {"in a long name, after rows like it", "S,C,a\nS,C,b\nS,C," + long_name + "\n", 3,
+       "a\r\nb\r\n" + long_big5 + "\r\n"},
+      {"in a short name, before one in a long name",
+       "S,C,a\nS,C," + kLacking + "\nS,C," + long_name + "\n", 2,
+       "a\r\n?\r\n" + long_big5 + "\r\n"},
+      {"bytes that are not UTF-8", "S,C,a\nS,C,b\xFF\nS,C,c\n", 2, "a\r\nb?\r\nc\r\n"},
+      {"none, a character of two bytes that Big5 has", "S,C,a\nS,C," + kTimes + "\nS,C,c\n", 0,
+       "a\r\n" + kTimesBig5 + "\r\nc\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const std::size_t chunk : {std::size_t{3}, std::size_t{4096}}) {
+      SCOPED_TRACE(chunk);
+      const Made made = made_from(kMark + c.sheet, InputForm::kCsv, chunk, true);
+      ASSERT_TRUE(made.problem.ok()) << static_cast<int>(made.problem.fault);
+      const auto rows = std::count(c.names.begin(), c.names.end(), '\n');
+      EXPECT_EQ(made.text, "S\r\n1\r\nC\r\n" + std::to_string(rows) + "\r\n" + c.names);
+      if (c.row == 0) {
+        EXPECT_TRUE(made.lacking.ok()) << static_cast<int>(made.lacking.fault);
+        continue;
+      }
+      EXPECT_EQ(made.lacking.fault, SheetFault::kLackingCharacter);
+      EXPECT_EQ(made.lacking.row, c.row);
+      EXPECT_EQ(made.lacking.column, SheetColumn::kDepartment);
+      EXPECT_TRUE(made.lacking.column_known);
     }
   }
 }
