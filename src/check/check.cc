@@ -34,6 +34,9 @@ std::int64_t line_of_name(const LastRead& read) {
   return read.stop == ReadStop::kLineEnd ? read.line - 1 : read.line;
 }
 
+// No name is seen so.
+constexpr auto kNeverSeen = static_cast<NameSeen>(0xFF);
+
 }  // namespace
 
 // The walk's visitor that finds what is wrong, step by step, and then reads
@@ -418,7 +421,9 @@ CheckWalk::CheckWalk(CheckResult& result, const ConvertingSource* converter, boo
     : checker_(std::make_unique<Checker>(result.findings, result.fixes, converter, diagnose)),
       result_(result),
       converter_(converter),
-      diagnose_(diagnose) {}
+      diagnose_(diagnose),
+      passed_over_(diagnose ? kNeverSeen : NameSeen::kQuiet),
+      plain_(diagnose ? kNeverSeen : NameSeen::kPlain) {}
 
 CheckWalk::~CheckWalk() = default;
 
@@ -441,6 +446,7 @@ bool CheckWalk::on_names_empty_from(const NamePlace& first, std::int64_t lines) 
 }
 
 bool CheckWalk::on_department_named(std::int64_t line, Name name) {
+  if (ended_walk_) return false;
   checker_->on_department_in_place(line, name);
   return true;
 }

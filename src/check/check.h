@@ -81,12 +81,21 @@ class CheckWalk final : public OrganisationVisitor {
   }
   bool on_department_name(Name name, NameSeen seen) {
     const std::int64_t line = next_line_++;
-    if (!diagnose_ && (seen == NameSeen::kQuiet ||
-                       (seen == NameSeen::kPlain && holds_nothing_to_note(name)))) [[likely]] {
+    if (seen == passed_over_ || (seen == plain_ && holds_nothing_to_note(name))) [[likely]] {
       ++quiet_departments_;
       return true;
     }
     return on_department_named(line, name);
+  }
+
+  // Whether this check passes over quiet names, as it does without the
+  // count diagnosis: it may then be told of them only by their number.
+  bool passes_over_quiet_names() const { return passed_over_ == NameSeen::kQuiet; }
+  // `count` departments' names read in place one after another, each seen
+  // quiet, told at once to a check that passes over quiet names.
+  void on_quiet_department_names(std::int64_t count) {
+    next_line_ += count;
+    quiet_departments_ += count;
   }
 
   // Whether a name of pairs like this one alone, checked without the count
@@ -131,6 +140,10 @@ class CheckWalk final : public OrganisationVisitor {
   CheckResult& result_;
   const ConvertingSource* converter_;
   const bool diagnose_;
+  // What a name is seen as to be passed over, quiet or plain with nothing
+  // to note: neither, with the count diagnosis, which notes every name.
+  const NameSeen passed_over_;
+  const NameSeen plain_;
   bool ended_walk_ = false;
   std::int64_t next_line_ = 0;          // of a name read in place
   std::int64_t quiet_departments_ = 0;  // in place, with nothing to note

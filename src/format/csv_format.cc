@@ -76,7 +76,13 @@ class CsvWriter final : public OrganisationVisitor {
   // `department` (none: empty), telling what the check learns of it.
   void write_row(const Name* department, NameSeen& seen) {
     char* at = out_.room(sizeof cells_ + kCsvFieldRoom + 2);
-    std::memcpy(at, cells_, cells_size_);
+    // The common cells in a few fixed moves, some bytes past them: the
+    // cells have room behind them, and the row's room is as large.
+    if (cells_size_ <= kCellsBlock) {
+      std::memcpy(at, cells_, kCellsBlock);
+    } else {
+      std::memcpy(at, cells_, cells_size_);
+    }
     std::size_t size = cells_size_;
     if (department != nullptr) size += utf8_.csv_field(department->text(), at + size, seen);
     at[size++] = '\r';
@@ -92,7 +98,8 @@ class CsvWriter final : public OrganisationVisitor {
   const NameUtf8 utf8_;
   // "school,college," as the row starts; the college's field from
   // `college_at_`.
-  char cells_[2 * kCsvFieldRoom + 2];
+  static constexpr std::size_t kCellsBlock = 64;
+  char cells_[2 * kCsvFieldRoom + 2 + kCellsBlock];
   std::size_t college_at_ = 0;
   std::size_t cells_size_ = 0;
   bool college_open_ = false;

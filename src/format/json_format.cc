@@ -26,7 +26,7 @@ class JsonWriter final : public OrganisationVisitor {
                      name);
         out_.write(",\n      \"departments\": [");
         ++colleges_;
-        departments_ = 0;
+        before_ = kFirst;
         break;
       case Level::kDepartment:
         return on_department_name(name);
@@ -39,13 +39,11 @@ class JsonWriter final : public OrganisationVisitor {
     return on_department_name(name, seen);
   }
   bool on_department_name(Name name, NameSeen& seen) {
-    char* at = out_.room(1 + kIndent.size() + kJsonStringRoom);
-    std::size_t size = 0;
-    if (departments_ > 0) at[size++] = ',';
-    std::memcpy(at + size, kIndent.data(), kIndent.size());
-    size += kIndent.size();
+    char* at = out_.room(kBeforeSize + 1 + kJsonStringRoom);
+    std::memcpy(at, before_, kBeforeSize + 1);
+    const auto size = static_cast<std::size_t>(before_[kBeforeSize]);
     out_.take(size + utf8_.json_string(name.text(), at + size, seen));
-    ++departments_;
+    before_ = kNext;
     return !out_.failed();
   }
 
@@ -59,9 +57,15 @@ class JsonWriter final : public OrganisationVisitor {
   }
 
  private:
-  void close_college() { out_.write(departments_ > 0 ? "\n      ]\n    }" : "]\n    }"); }
+  void close_college() { out_.write(before_ == kNext ? "\n      ]\n    }" : "]\n    }"); }
 
-  static constexpr std::string_view kIndent = "\n        ";
+  // What goes before a department's string, copied whole in one move: the
+  // comma after the department before, if any, and the indent; its size
+  // is its last byte.
+  static constexpr std::size_t kBeforeSize = 15;
+  static constexpr char kFirst[kBeforeSize + 2] = "\n        \0\0\0\0\0\0\x09";
+  static constexpr char kNext[kBeforeSize + 2] = ",\n        \0\0\0\0\0\x0A";
+  static_assert(kFirst[kBeforeSize] == 9 && kNext[kBeforeSize] == 10);
 
   // `before` and the string of `name`.
   void write_string(std::string_view before, Name name) {
@@ -73,7 +77,7 @@ class JsonWriter final : public OrganisationVisitor {
   FormatOutput& out_;
   const NameUtf8 utf8_;
   std::int64_t colleges_ = 0;
-  std::int64_t departments_ = 0;
+  const char* before_ = kFirst;  // of the next department's string
 };
 
 }  // namespace

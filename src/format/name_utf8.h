@@ -81,12 +81,17 @@ class NameUtf8 {
   Piece piece(unsigned char lead, unsigned char next) const;
 
  private:
-  // Writes the UTF-8 of `name`, with nothing of it to quote, escape or
-  // guard, at `at` and returns where it ends, with `seen` as csv_field
-  // tells it; nullptr where some of it needs care: an ASCII byte that
-  // `stops`, or a character the table leaves out.
-  inline char* write_plain(const unsigned char* name, std::size_t size, const bool* stops, char* at,
-                           NameSeen& seen) const;
+  // Writes the UTF-8 of `name`, `size` bytes, at `at` where it is quiet
+  // pairs alone (3 bytes each) and says whether it is; where it is not,
+  // what it wrote is of no account.
+  inline bool write_quiet(const unsigned char* name, std::size_t size, char* at) const;
+  // Writes the UTF-8 of `name` up to `end`, with nothing of it to quote,
+  // escape or guard, at `at` and returns where it ends, with `seen` as
+  // csv_field tells it for a name that is not quiet; nullptr where some of
+  // it needs care: an ASCII byte that `stops`, or a character the table
+  // leaves out.
+  inline char* write_rest(const unsigned char* name, const unsigned char* end, const bool* stops,
+                          char* at, NameSeen& seen) const;
 
   const Piece* pieces_;
 };
@@ -116,9 +121,19 @@ inline std::uint32_t word_of(const NameUtf8::Piece& piece) {
   std::memcpy(&word, &piece, sizeof word);
   return word;
 }
-inline constexpr int kShapeShift = std::endian::native == std::endian::little ? 24 : 0;
-inline constexpr std::uint32_t kShapeOfWord = std::uint32_t{0xFF} << kShapeShift;
+inline constexpr bool kShapeOnTop = std::endian::native == std::endian::little;
+inline constexpr int kShapeShift = kShapeOnTop ? 24 : 0;
 inline constexpr std::uint32_t kQuietWord = std::uint32_t{kQuietOfThree} << kShapeShift;
+
+// Whether `word`, one piece or pieces ANDed, is of quiet pairs of three:
+// where the shape is its top byte, one comparison, as no shape is above
+// kQuietOfThree.
+inline bool is_quiet_word(std::uint32_t word) {
+  static_assert((kQuietOfThree | NameUtf8::Piece::kPlain | NameUtf8::Piece::kQuiet |
+                 NameUtf8::Piece::kSizeBits) == kQuietOfThree);
+  if constexpr (kShapeOnTop) return word >= kQuietWord;
+  return (word & (std::uint32_t{0xFF} << kShapeShift)) == kQuietWord;
+}
 
 // The ASCII bytes that a CSV field or a JSON string writes with care.
 constexpr std::array<bool, 0x80> stops_of(std::string_view also) {
@@ -135,66 +150,120 @@ inline constexpr std::array<bool, 0x80> kJsonStops = stops_of("\"\\\t");
 // compute, link or run: a leading ' keeps it text, and is not shown. A name
 // that starts with ' has one more, so that reading the sheet back takes off
 // exactly the one put there.
+inline constexpr std::array<bool, 256> kGuarded = [] {
+  std::array<bool, 256> guarded{};
+  for (const char c : {'=', '+', '-', '@', '\t', '\r', '\''})
+    guarded[static_cast<unsigned char>(c)] = true;
+  return guarded;
+}();
 constexpr bool needs_guard(std::string_view name) {
-  if (name.empty()) return false;
-  switch (name[0]) {
-    case '=':
-    case '+':
-    case '-':
-    case '@':
-    case '\t':
-    case '\r':
-    case '\'':
-      return true;
+  return !name.empty() && kGuarded[static_cast<unsigned char>(name[0])];
+}
+
+}  // namespace name_utf8
+
+inline bool NameUtf8::write_quiet(const unsigned char* name, std::size_t size, char* at) const {
+  using name_utf8::is_quiet_word;
+  static_assert(sizeof(Piece) == 4);
+  static_assert(kMaxNameBytes / 2 == 24);
+  const Piece* const pieces = pieces_;
+  const unsigned char* const end = name + size;
+  char* const out_end = at + size + size / 2;  // 3 bytes a pair
+  std::uint32_t all = ~std::uint32_t{0};
+  // The `back`th pair from the end: its piece is ANDed into `all` and
+  // stored whole at its place, from the first pair on, the next pair's
+  // overwriting its fourth byte.
+  const auto step = [&](std::size_t back) {
+    std::uint16_t key = 0;
+    std::memcpy(&key, end - 2 * back, 2);
+    const std::uint32_t word = name_utf8::word_of(pieces[key]);
+    all &= word;
+    std::memcpy(out_end - 3 * back, &word, 4);
+  };
+  // A name of quiet pairs alone has an even size, of 2 bytes or more.
+  switch (size) {
+    case 48:
+      step(24);
+      [[fallthrough]];
+    case 46:
+      step(23);
+      [[fallthrough]];
+    case 44:
+      step(22);
+      [[fallthrough]];
+    case 42:
+      step(21);
+      [[fallthrough]];
+    case 40:
+      step(20);
+      [[fallthrough]];
+    case 38:
+      step(19);
+      [[fallthrough]];
+    case 36:
+      step(18);
+      [[fallthrough]];
+    case 34:
+      step(17);
+      [[fallthrough]];
+    case 32:
+      step(16);
+      [[fallthrough]];
+    case 30:
+      step(15);
+      [[fallthrough]];
+    case 28:
+      step(14);
+      [[fallthrough]];
+    case 26:
+      step(13);
+      [[fallthrough]];
+    case 24:
+      step(12);
+      [[fallthrough]];
+    case 22:
+      step(11);
+      [[fallthrough]];
+    case 20:
+      step(10);
+      [[fallthrough]];
+    case 18:
+      step(9);
+      [[fallthrough]];
+    case 16:
+      step(8);
+      [[fallthrough]];
+    case 14:
+      step(7);
+      [[fallthrough]];
+    case 12:
+      step(6);
+      [[fallthrough]];
+    case 10:
+      step(5);
+      [[fallthrough]];
+    case 8:
+      step(4);
+      [[fallthrough]];
+    case 6:
+      step(3);
+      [[fallthrough]];
+    case 4:
+      step(2);
+      [[fallthrough]];
+    case 2:
+      step(1);
+      return is_quiet_word(all);
     default:
       return false;
   }
 }
 
-}  // namespace name_utf8
-
-inline char* NameUtf8::write_plain(const unsigned char* name, std::size_t size, const bool* stops,
-                                   char* at, NameSeen& seen) const {
-  using name_utf8::kQuietWord;
-  using name_utf8::kShapeOfWord;
-  const Piece* const pieces = pieces_;
-  const unsigned char* const end = name + size;
-  const auto word_at = [pieces](const unsigned char* pair) {
-    std::uint16_t key = 0;
-    std::memcpy(&key, pair, 2);
-    return name_utf8::word_of(pieces[key]);
-  };
-  static_assert(sizeof(Piece) == 4);
-  // Quiet pairs four at a time while eight bytes are left, then one at a
-  // time: each piece's four bytes are stored, and the next overwrites the
-  // fourth.
-  if (size >= 8) {
-    for (const unsigned char* const stop = end - 7; name < stop; name += 8, at += 12) {
-      const std::uint32_t w0 = word_at(name);
-      const std::uint32_t w1 = word_at(name + 2);
-      const std::uint32_t w2 = word_at(name + 4);
-      const std::uint32_t w3 = word_at(name + 6);
-      if ((w0 & w1 & w2 & w3 & kShapeOfWord) != kQuietWord) break;
-      std::memcpy(at, &w0, 4);
-      std::memcpy(at + 3, &w1, 4);
-      std::memcpy(at + 6, &w2, 4);
-      std::memcpy(at + 9, &w3, 4);
-    }
-  }
+inline char* NameUtf8::write_rest(const unsigned char* name, const unsigned char* end,
+                                  const bool* stops, char* at, NameSeen& seen) const {
   // Up to the last byte, each lead byte has one after it; the last, if it
   // is a lead byte, is alone and needs care.
-  const unsigned char* const last = size > 0 ? end - 1 : end;
-  while (name < last) {
-    const std::uint32_t word = word_at(name);
-    if ((word & kShapeOfWord) != kQuietWord) break;
-    std::memcpy(at, &word, 4);
-    at += 3;
-    name += 2;
-  }
-  if (name == end && size > 0) {
-    seen = NameSeen::kQuiet;
-    return at;
-  }
+  const unsigned char* const last = name < end ? end - 1 : end;
   bool all_plain = true;
   while (name < last) {
     const unsigned byte = *name;
@@ -207,7 +276,7 @@ inline char* NameUtf8::write_plain(const unsigned char* name, std::size_t size, 
     }
     std::uint16_t key = 0;
     std::memcpy(&key, name, 2);
-    const Piece& p = pieces[key];
+    const Piece& p = pieces_[key];
     const unsigned utf8_size = p.size();
     if (utf8_size == 0) return nullptr;
     all_plain = all_plain && p.plain();
@@ -232,9 +301,13 @@ inline NameSeen seen_alone(const unsigned char* bytes, std::size_t size) {
 
 inline std::size_t NameUtf8::csv_field(std::string_view name, char* out, NameSeen& seen) const {
   const auto* const bytes = reinterpret_cast<const unsigned char*>(name.data());
+  if (write_quiet(bytes, name.size(), out)) {
+    seen = NameSeen::kQuiet;
+    return name.size() + name.size() / 2;
+  }
   char* at = out;
   if (name_utf8::needs_guard(name)) *at++ = '\'';
-  at = write_plain(bytes, name.size(), name_utf8::kCsvStops.data(), at, seen);
+  at = write_rest(bytes, bytes + name.size(), name_utf8::kCsvStops.data(), at, seen);
   if (at == nullptr) {
     seen = seen_alone(bytes, name.size());
     return csv_field_by_character(name, out);
@@ -244,10 +317,16 @@ inline std::size_t NameUtf8::csv_field(std::string_view name, char* out, NameSee
 
 inline std::size_t NameUtf8::json_string(std::string_view name, char* out, NameSeen& seen) const {
   const auto* const bytes = reinterpret_cast<const unsigned char*>(name.data());
-  char* at = write_plain(bytes, name.size(), name_utf8::kJsonStops.data(), out + 1, seen);
-  if (at == nullptr) {
-    seen = seen_alone(bytes, name.size());
-    return json_string_by_character(name, out);
+  char* at = out + 1;
+  if (write_quiet(bytes, name.size(), at)) {
+    seen = NameSeen::kQuiet;
+    at += name.size() + name.size() / 2;
+  } else {
+    at = write_rest(bytes, bytes + name.size(), name_utf8::kJsonStops.data(), at, seen);
+    if (at == nullptr) {
+      seen = seen_alone(bytes, name.size());
+      return json_string_by_character(name, out);
+    }
   }
   out[0] = '"';
   *at++ = '"';

@@ -5,9 +5,11 @@
 
 namespace orglist {
 OrganisationReader::OrganisationReader(ByteSource* source)
-    : block_(std::make_unique_for_overwrite<unsigned char[]>(kBlockBytes + kNameReadableBytes)),
+    : block_(std::make_unique_for_overwrite<unsigned char[]>(1 + kBlockBytes + kNameReadableBytes)),
       failed_(source == nullptr),
-      text_(source, block_.get(), kBlockBytes) {}
+      text_(source, block_.get() + 1, kBlockBytes) {
+  block_[0] = 0;  // before the block, read by TextReader::take_lines_in_place
+}
 
 OrganisationReader::OrganisationReader(std::unique_ptr<ByteSource> file)
     : OrganisationReader(file.get()) {

@@ -84,7 +84,7 @@ class OrganisationReader {
   // How much one read of the source asks for: big enough that a read costs
   // little beside the lines written for it. The block is on the heap, so
   // that a small stack cannot overflow, and allocated once, before the
-  // first read, with kNameReadableBytes behind it.
+  // first read, with kNameReadableBytes behind it and a byte before it.
   static constexpr std::size_t kBlockBytes = 16 * 1024;
 
   // Reads from `source`, which stays owned by the caller; a null source is a

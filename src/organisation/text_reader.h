@@ -86,22 +86,27 @@ class TextReader {
   // for counts as taken, and the reader stands behind the last line taken
   // once this returns. Returns how many lines were taken. `each` must not
   // read through this reader: the reader's state is kept in registers
-  // meanwhile, as this is the listing's loop.
+  // meanwhile, as this is the listing's loop. The byte before the buffer
+  // must be one that may be read.
   template <typename Each>
   [[gnu::always_inline]] std::size_t take_lines_in_place(std::size_t room, std::size_t most,
                                                          Each&& each) {
     // Few values live across the calls, so that they all stay in registers.
     const unsigned char* line = buffer_ + pos_;
-    const unsigned char* const end = buffer_ + len_;
-    const unsigned char* const nul = buffer_ + nul_at_;
+    // Lines are looked for before the first NUL only: the line that holds
+    // it is found by none, and is read_name's.
+    const unsigned char* const end = buffer_ + nul_at_;
     std::size_t left = most;
     while (left > 0) {
       // Unbounded: a line too long is met once, as it fails its reader.
       const auto* lf = static_cast<const unsigned char*>(std::memchr(line, kLf, end - line));
       if (lf == nullptr) break;
-      const unsigned char* text_end = lf > line && lf[-1] == kCr ? lf - 1 : lf;
+      // An empty line's LF has before it the line end before, or the byte
+      // before the buffer; were that a CR, the line would come out of a
+      // size too large, and go to read_name.
+      const unsigned char* text_end = lf[-1] == kCr ? lf - 1 : lf;
       const std::size_t size = text_end - line;
-      if (size > room || text_end > nul) break;
+      if (size > room) break;
       const unsigned char* text = line;
       line = lf + 1;
       --left;
