@@ -98,7 +98,7 @@ class CsvWriter final : public OrganisationVisitor {
   const NameUtf8 utf8_;
   // "school,college," as the row starts; the college's field from
   // `college_at_`.
-  static constexpr std::size_t kCellsBlock = 64;
+  static constexpr std::size_t kCellsBlock = 80;
   char cells_[2 * kCsvFieldRoom + 2 + kCellsBlock];
   std::size_t college_at_ = 0;
   std::size_t cells_size_ = 0;

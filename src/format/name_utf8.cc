@@ -60,6 +60,16 @@ NameUtf8::NameUtf8() {
   pieces_ = pieces.all.data();
 }
 
+std::size_t NameUtf8::csv_field(std::string_view name, char* out) const {
+  NameSeen seen = NameSeen::kNotPlain;
+  return csv_field(name, out, seen);
+}
+
+std::size_t NameUtf8::json_string(std::string_view name, char* out) const {
+  NameSeen seen = NameSeen::kNotPlain;
+  return json_string(name, out, seen);
+}
+
 NameUtf8::Piece NameUtf8::piece(unsigned char lead, unsigned char next) const {
   return pieces_[key_of(lead, next)];
 }

@@ -45,22 +45,17 @@ class NameUtf8 {
   // returns its size: in double quotes, its quotes doubled, where it holds
   // a comma or a quote; after a ' where it starts with =, +, -, @, a TAB, a
   // CR or a '; a control character as \xHH.
-  std::size_t csv_field(std::string_view name, char* out) const {
-    NameSeen seen = NameSeen::kNotPlain;
-    return csv_field(name, out, seen);
-  }
-  // The same, and `plain`: whether the name is plain Big5 text
-  // (is_plain_big5).
+  std::size_t csv_field(std::string_view name, char* out) const;
+  // The same, and what the check that goes along learns of the name
+  // (check.h): the way of a department's name, the other for a school's
+  // and a college's.
   inline std::size_t csv_field(std::string_view name, char* out, NameSeen& seen) const;
 
   // Writes the JSON string of `name` at `out` (room for kJsonStringRoom)
   // and returns its size: in double quotes; a quote and a backslash after a
   // backslash, a TAB as \t, a CR as \r, any other control character as
   // \u00HH.
-  std::size_t json_string(std::string_view name, char* out) const {
-    NameSeen seen = NameSeen::kNotPlain;
-    return json_string(name, out, seen);
-  }
+  std::size_t json_string(std::string_view name, char* out) const;
   inline std::size_t json_string(std::string_view name, char* out, NameSeen& seen) const;
 
   // The UTF-8 of a pair, a byte of 0x80 or more and the byte after it:
@@ -82,9 +77,9 @@ class NameUtf8 {
 
  private:
   // Writes the UTF-8 of `name`, `size` bytes, at `at` where it is quiet
-  // pairs alone (3 bytes each) and says whether it is; where it is not,
-  // what it wrote is of no account.
-  inline bool write_quiet(const unsigned char* name, std::size_t size, char* at) const;
+  // pairs alone (3 bytes each) and returns where it ends; where it is not,
+  // nullptr, and what it wrote is of no account.
+  inline char* write_quiet(const unsigned char* name, std::size_t size, char* at) const;
   // Writes the UTF-8 of `name` up to `end`, with nothing of it to quote,
   // escape or guard, at `at` and returns where it ends, with `seen` as
   // csv_field tells it for a name that is not quiet; nullptr where some of
@@ -162,7 +157,7 @@ constexpr bool needs_guard(std::string_view name) {
 
 }  // namespace name_utf8
 
-inline bool NameUtf8::write_quiet(const unsigned char* name, std::size_t size, char* at) const {
+inline char* NameUtf8::write_quiet(const unsigned char* name, std::size_t size, char* at) const {
   using name_utf8::is_quiet_word;
   static_assert(sizeof(Piece) == 4);
   static_assert(kMaxNameBytes / 2 == 24);
@@ -253,9 +248,9 @@ inline bool NameUtf8::write_quiet(const unsigned char* name, std::size_t size, c
       [[fallthrough]];
     case 2:
       step(1);
-      return is_quiet_word(all);
+      return is_quiet_word(all) ? out_end : nullptr;
     default:
-      return false;
+      return nullptr;
   }
 }
 
@@ -301,9 +296,9 @@ inline NameSeen seen_alone(const unsigned char* bytes, std::size_t size) {
 
 inline std::size_t NameUtf8::csv_field(std::string_view name, char* out, NameSeen& seen) const {
   const auto* const bytes = reinterpret_cast<const unsigned char*>(name.data());
-  if (write_quiet(bytes, name.size(), out)) {
+  if (const char* const quiet_end = write_quiet(bytes, name.size(), out)) {
     seen = NameSeen::kQuiet;
-    return name.size() + name.size() / 2;
+    return static_cast<std::size_t>(quiet_end - out);
   }
   char* at = out;
   if (name_utf8::needs_guard(name)) *at++ = '\'';
@@ -318,9 +313,9 @@ inline std::size_t NameUtf8::csv_field(std::string_view name, char* out, NameSee
 inline std::size_t NameUtf8::json_string(std::string_view name, char* out, NameSeen& seen) const {
   const auto* const bytes = reinterpret_cast<const unsigned char*>(name.data());
   char* at = out + 1;
-  if (write_quiet(bytes, name.size(), at)) {
+  if (char* const quiet_end = write_quiet(bytes, name.size(), at)) {
     seen = NameSeen::kQuiet;
-    at += name.size() + name.size() / 2;
+    at = quiet_end;
   } else {
     at = write_rest(bytes, bytes + name.size(), name_utf8::kJsonStops.data(), at, seen);
     if (at == nullptr) {
