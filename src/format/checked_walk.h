@@ -7,6 +7,8 @@
 #ifndef ORGLIST_FORMAT_CHECKED_WALK_H_
 #define ORGLIST_FORMAT_CHECKED_WALK_H_
 
+#include <cassert>
+
 #include "check/check.h"
 #include "organisation/walk.h"
 
@@ -17,10 +19,11 @@ namespace orglist {
 template <class Writer>
 class CheckedWalk final : public OrganisationVisitor {
  public:
-  CheckedWalk(Writer& writer, CheckWalk& check)
-      : writer_(writer),
-        check_(check),
-        counted_(check.passes_over_quiet_names() ? NameSeen::kQuiet : kNeverSeen) {}
+  // `check` is one without the count diagnosis, which passes over quiet
+  // names: it is told of them by their number.
+  CheckedWalk(Writer& writer, CheckWalk& check) : writer_(writer), check_(check) {
+    assert(check.passes_over_quiet_names());
+  }
 
   bool on_name(const NamePlace& place, Name name, const LastRead& read) override {
     tell_quiet_names();
@@ -45,7 +48,7 @@ class CheckedWalk final : public OrganisationVisitor {
   bool on_department_name(Name name) {
     NameSeen seen = NameSeen::kNotPlain;
     const bool go_on = writer_.on_department_name(name, seen);
-    if (seen == counted_) [[likely]] {
+    if (seen == NameSeen::kQuiet) [[likely]] {
       ++quiet_names_;
       return go_on;
     }
@@ -65,14 +68,10 @@ class CheckedWalk final : public OrganisationVisitor {
   }
 
  private:
-  // No name is seen so.
-  static constexpr auto kNeverSeen = static_cast<NameSeen>(0xFF);
-
   bool checking() const { return !check_.ended_walk(); }
 
   Writer& writer_;
   CheckWalk& check_;
-  const NameSeen counted_;  // what a name is seen as to be only counted here
   std::int64_t quiet_names_ = 0;
 };
 

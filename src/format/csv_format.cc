@@ -33,15 +33,20 @@ class CsvWriter final : public OrganisationVisitor {
         set_school(name.text());
         break;
       case Level::kCollege:
-        if (college_open_ && departments_ == 0) write_empty_row();
+        if (college_open_ && !has_departments_) write_empty_row();
         set_college(name.text());
         college_open_ = true;
-        departments_ = 0;
+        has_departments_ = false;
         break;
       case Level::kDepartment:
         return on_department_name(name);
     }
     return !out_.failed();
+  }
+
+  bool on_count(Level level, Count count, bool, const LastRead&) override {
+    if (level == Level::kDepartment) has_departments_ = count > 0;
+    return true;
   }
 
   bool on_department_name(Name name) {
@@ -50,13 +55,12 @@ class CsvWriter final : public OrganisationVisitor {
   }
   bool on_department_name(Name name, NameSeen& seen) {
     write_row(&name, seen);
-    ++departments_;
     return !out_.failed();
   }
 
   // The row of the last college, or of the school, that had nothing under it.
   void finish() {
-    if (departments_ == 0) write_empty_row();
+    if (!has_departments_) write_empty_row();
   }
 
  private:
@@ -83,11 +87,11 @@ class CsvWriter final : public OrganisationVisitor {
     } else {
       std::memcpy(at, cells_, cells_size_);
     }
-    std::size_t size = cells_size_;
-    if (department != nullptr) size += utf8_.csv_field(department->text(), at + size, seen);
-    at[size++] = '\r';
-    at[size++] = '\n';
-    out_.take(size);
+    char* end = at + cells_size_;
+    if (department != nullptr) end = utf8_.write_csv_field(department->text(), end, seen);
+    end[0] = '\r';
+    end[1] = '\n';
+    out_.take_to(end + 2);
   }
   void write_empty_row() {
     NameSeen seen = NameSeen::kNotPlain;
@@ -103,7 +107,9 @@ class CsvWriter final : public OrganisationVisitor {
   std::size_t college_at_ = 0;
   std::size_t cells_size_ = 0;
   bool college_open_ = false;
-  std::int64_t departments_ = 0;
+  // Whether the college walked has departments: the walk, once complete,
+  // has given as many as its count calls for.
+  bool has_departments_ = false;
 };
 
 }  // namespace

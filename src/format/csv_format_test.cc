@@ -157,7 +157,8 @@ TEST(CsvFormatTest, AQuietNameIsToldSoWhateverItsLength) {
              {name, name.substr(0, 2 * at) + other + name.substr(2 * at)}) {
           if (tried.size() > kMaxNameBytes) continue;
           NameSeen seen = NameSeen::kNotPlain;
-          const std::size_t size = utf8.csv_field(tried, fast, seen);
+          const auto size =
+              static_cast<std::size_t>(utf8.write_csv_field(tried, fast, seen) - fast);
           ASSERT_EQ(std::string(fast, size), std::string(slow, csv_field_by_character(tried, slow)))
               << ::testing::PrintToString(tried);
           ASSERT_EQ(seen, seen_by_check(utf8, tried)) << ::testing::PrintToString(tried);
@@ -176,7 +177,7 @@ TEST(CsvFormatTest, AFieldIsTheSameByTableAsCharacterByCharacter) {
   for (int i = 0; i < 20000; ++i) {
     const std::string name = random_name(state);
     NameSeen seen = NameSeen::kNotPlain;
-    const std::size_t size = utf8.csv_field(name, fast, seen);
+    const auto size = static_cast<std::size_t>(utf8.write_csv_field(name, fast, seen) - fast);
     ASSERT_EQ(std::string(fast, size), std::string(slow, csv_field_by_character(name, slow)))
         << ::testing::PrintToString(name);
     ASSERT_EQ(seen, seen_by_check(utf8, name)) << ::testing::PrintToString(name);
@@ -188,7 +189,7 @@ TEST(CsvFormatTest, AFieldIsTheSameByTableAsCharacterByCharacter) {
       for (const std::string& name :
            {std::string{char(lead), char(next)}, std::string{'a', char(lead), char(next), 'b'}}) {
         NameSeen seen = NameSeen::kNotPlain;
-        const std::size_t size = utf8.csv_field(name, fast, seen);
+        const auto size = static_cast<std::size_t>(utf8.write_csv_field(name, fast, seen) - fast);
         ASSERT_EQ(std::string(fast, size), std::string(slow, csv_field_by_character(name, slow)))
             << ::testing::PrintToString(name);
         ASSERT_EQ(seen, seen_by_check(utf8, name)) << ::testing::PrintToString(name);

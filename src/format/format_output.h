@@ -47,6 +47,8 @@ class FormatOutput {
   }
   // Takes the first `size` bytes written in `room`.
   void take(std::size_t size) { used_ += size; }
+  // Takes the bytes written in `room` up to `end`.
+  void take_to(const char* end) { used_ = static_cast<std::size_t>(end - buffer_); }
 
   // Hands everything gathered to the sink.
   void flush();

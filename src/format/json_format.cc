@@ -42,7 +42,7 @@ class JsonWriter final : public OrganisationVisitor {
     char* at = out_.room(kBeforeSize + 1 + kJsonStringRoom);
     std::memcpy(at, before_, kBeforeSize + 1);
     const auto size = static_cast<std::size_t>(before_[kBeforeSize]);
-    out_.take(size + utf8_.json_string(name.text(), at + size, seen));
+    out_.take_to(utf8_.write_json_string(name.text(), at + size, seen));
     before_ = kNext;
     return !out_.failed();
   }

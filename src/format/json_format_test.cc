@@ -78,7 +78,7 @@ TEST(JsonFormatTest, AStringIsTheSameByTableAsCharacterByCharacter) {
     const std::size_t size = next() % (kMaxNameBytes + 1);
     while (name.size() < size) name += kBytes[next() % kBytes.size()];
     NameSeen seen = NameSeen::kNotPlain;
-    const std::size_t written = utf8.json_string(name, fast, seen);
+    const auto written = static_cast<std::size_t>(utf8.write_json_string(name, fast, seen) - fast);
     ASSERT_EQ(std::string(fast, written), std::string(slow, json_string_by_character(name, slow)))
         << ::testing::PrintToString(name);
     ASSERT_EQ(seen != NameSeen::kNotPlain,

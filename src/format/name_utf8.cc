@@ -62,12 +62,12 @@ NameUtf8::NameUtf8() {
 
 std::size_t NameUtf8::csv_field(std::string_view name, char* out) const {
   NameSeen seen = NameSeen::kNotPlain;
-  return csv_field(name, out, seen);
+  return static_cast<std::size_t>(write_csv_field(name, out, seen) - out);
 }
 
 std::size_t NameUtf8::json_string(std::string_view name, char* out) const {
   NameSeen seen = NameSeen::kNotPlain;
-  return json_string(name, out, seen);
+  return static_cast<std::size_t>(write_json_string(name, out, seen) - out);
 }
 
 NameUtf8::Piece NameUtf8::piece(unsigned char lead, unsigned char next) const {

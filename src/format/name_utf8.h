@@ -49,14 +49,17 @@ class NameUtf8 {
   // The same, and what the check that goes along learns of the name
   // (check.h): the way of a department's name, the other for a school's
   // and a college's.
-  inline std::size_t csv_field(std::string_view name, char* out, NameSeen& seen) const;
+  // Returns where the field ends.
+  inline char* write_csv_field(std::string_view name, char* out, NameSeen& seen) const;
 
   // Writes the JSON string of `name` at `out` (room for kJsonStringRoom)
   // and returns its size: in double quotes; a quote and a backslash after a
   // backslash, a TAB as \t, a CR as \r, any other control character as
   // \u00HH.
   std::size_t json_string(std::string_view name, char* out) const;
-  inline std::size_t json_string(std::string_view name, char* out, NameSeen& seen) const;
+  // The same, and what the check that goes along learns of the name,
+  // returning where the string ends.
+  inline char* write_json_string(std::string_view name, char* out, NameSeen& seen) const;
 
   // The UTF-8 of a pair, a byte of 0x80 or more and the byte after it:
   // size() (2 or 3) bytes of `bytes`; size() 0 where the two bytes are no
@@ -294,23 +297,23 @@ inline NameSeen seen_alone(const unsigned char* bytes, std::size_t size) {
   return is_plain_big5(bytes, size) ? NameSeen::kPlain : NameSeen::kNotPlain;
 }
 
-inline std::size_t NameUtf8::csv_field(std::string_view name, char* out, NameSeen& seen) const {
+inline char* NameUtf8::write_csv_field(std::string_view name, char* out, NameSeen& seen) const {
   const auto* const bytes = reinterpret_cast<const unsigned char*>(name.data());
-  if (const char* const quiet_end = write_quiet(bytes, name.size(), out)) {
+  if (char* const quiet_end = write_quiet(bytes, name.size(), out)) {
     seen = NameSeen::kQuiet;
-    return static_cast<std::size_t>(quiet_end - out);
+    return quiet_end;
   }
   char* at = out;
   if (name_utf8::needs_guard(name)) *at++ = '\'';
   at = write_rest(bytes, bytes + name.size(), name_utf8::kCsvStops.data(), at, seen);
   if (at == nullptr) {
     seen = seen_alone(bytes, name.size());
-    return csv_field_by_character(name, out);
+    return out + csv_field_by_character(name, out);
   }
-  return static_cast<std::size_t>(at - out);
+  return at;
 }
 
-inline std::size_t NameUtf8::json_string(std::string_view name, char* out, NameSeen& seen) const {
+inline char* NameUtf8::write_json_string(std::string_view name, char* out, NameSeen& seen) const {
   const auto* const bytes = reinterpret_cast<const unsigned char*>(name.data());
   char* at = out + 1;
   if (char* const quiet_end = write_quiet(bytes, name.size(), at)) {
@@ -320,12 +323,12 @@ inline std::size_t NameUtf8::json_string(std::string_view name, char* out, NameS
     at = write_rest(bytes, bytes + name.size(), name_utf8::kJsonStops.data(), at, seen);
     if (at == nullptr) {
       seen = seen_alone(bytes, name.size());
-      return json_string_by_character(name, out);
+      return out + json_string_by_character(name, out);
     }
   }
   out[0] = '"';
   *at++ = '"';
-  return static_cast<std::size_t>(at - out);
+  return at;
 }
 
 }  // namespace orglist
