@@ -71,9 +71,9 @@ class CheckWalk final : public OrganisationVisitor {
   bool on_rest_of_count_line(Level level, Name rest, const LastRead& read) override;
   bool on_names_empty_from(const NamePlace& first, std::int64_t lines) override;
 
-  // A department's name read in place (walk.h); `plain` where the caller
-  // has learnt on its way whether it is EncodingFindings::is_plain. It
-  // stands on the line after the last step's or name's.
+  // A department's name read in place (walk.h), with what a caller has
+  // learnt of it on its way (`seen`). It stands on the line after the last
+  // step's or name's.
   bool on_department_name(Name name) {
     const bool plain =
         EncodingFindings::is_plain(reinterpret_cast<const unsigned char*>(name.data), name.size);
@@ -140,8 +140,8 @@ class CheckWalk final : public OrganisationVisitor {
   CheckResult& result_;
   const ConvertingSource* converter_;
   const bool diagnose_;
-  // What a name is seen as to be passed over, quiet or plain with nothing
-  // to note: neither, with the count diagnosis, which notes every name.
+  // What a name seen so is passed over as: quiet, or plain with nothing to
+  // note; with the count diagnosis, which notes every name, no value.
   const NameSeen passed_over_;
   const NameSeen plain_;
   bool ended_walk_ = false;
