@@ -628,6 +628,9 @@ TEST_F(FixEndToEndTest, AFixInterruptedWhileItWritesLeavesNothingBehind) {
         const int null = ::open("/dev/null", O_RDWR);
         ::dup2(null, 0);
         ::dup2(null, 1);
+        // A signal this test runs with ignored (under nohup, say) the fix
+        // leaves ignored, as it should; here it is to end the run.
+        ::signal(how.signal, SIG_DFL);
         ::execl(program_.c_str(), program_.c_str(), "--fix", "zirk1.txt", nullptr);
         ::_exit(127);
       }
