@@ -189,9 +189,10 @@ int run_format(Platform& platform, const OrganisationSource& source, Format form
   // as check_file first does; where that check tells all, the file is not
   // read again.
   const bool warns = warns_of_mistakes(source, *file);
-  const auto checked = std::make_unique<CheckResult>();
+  std::unique_ptr<CheckResult> checked;
   std::unique_ptr<CheckWalk> check;
   if (warns && (format == Format::kCsv || format == Format::kJson)) {
+    checked = std::make_unique<CheckResult>();
     check = std::make_unique<CheckWalk>(*checked, input->converter(), false);
   }
   WalkEnd walked = WalkEnd::kComplete;

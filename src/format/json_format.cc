@@ -39,9 +39,9 @@ class JsonWriter final : public OrganisationVisitor {
     return on_department_name(name, seen);
   }
   bool on_department_name(Name name, NameSeen& seen) {
-    char* at = out_.room(kBeforeSize + 1 + kJsonStringRoom);
-    std::memcpy(at, before_, kBeforeSize + 1);
-    const auto size = static_cast<std::size_t>(before_[kBeforeSize]);
+    char* at = out_.room(kBefore + kJsonStringRoom);
+    std::memcpy(at, before_, kBefore);
+    const auto size = static_cast<std::size_t>(before_[kBefore - 1]);
     out_.take_to(utf8_.write_json_string(name.text(), at + size, seen));
     before_ = kNext;
     return !out_.failed();
@@ -59,13 +59,13 @@ class JsonWriter final : public OrganisationVisitor {
  private:
   void close_college() { out_.write(before_ == kNext ? "\n      ]\n    }" : "]\n    }"); }
 
-  // What goes before a department's string, copied whole in one move: the
-  // comma after the department before, if any, and the indent; its size
-  // is its last byte.
-  static constexpr std::size_t kBeforeSize = 15;
-  static constexpr char kFirst[kBeforeSize + 2] = "\n        \0\0\0\0\0\0\x09";
-  static constexpr char kNext[kBeforeSize + 2] = ",\n        \0\0\0\0\0\x0A";
-  static_assert(kFirst[kBeforeSize] == 9 && kNext[kBeforeSize] == 10);
+  // What goes before a department's string, kBefore bytes copied whole in
+  // one move: the comma after the department before, if any, and the
+  // indent; the last byte tells how many of them are text.
+  static constexpr std::size_t kBefore = 16;
+  static constexpr char kFirst[kBefore + 1] = "\n        \0\0\0\0\0\0\x09";
+  static constexpr char kNext[kBefore + 1] = ",\n        \0\0\0\0\0\x0A";
+  static_assert(kFirst[kBefore - 1] == 9 && kNext[kBefore - 1] == 10);
 
   // `before` and the string of `name`.
   void write_string(std::string_view before, Name name) {

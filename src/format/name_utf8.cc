@@ -17,8 +17,12 @@ namespace orglist {
 namespace {
 
 using Piece = NameUtf8::Piece;
-using name_utf8::key_of;
 using name_utf8::needs_guard;
+
+// The key of two bytes read at once, in the machine's own order.
+constexpr unsigned key_of(unsigned first, unsigned second) {
+  return std::endian::native == std::endian::little ? second << 8 | first : first << 8 | second;
+}
 
 struct Pieces {
   // Every pair, as cp950::decode reads it: its character, or U+FFFD where
@@ -28,10 +32,11 @@ struct Pieces {
     // cp950::kToUnicode holds the pairs in this order.
     const std::uint16_t* code = cp950::kToUnicode;
     for (unsigned lead = cp950::kFirstLead; lead <= cp950::kLastLead; ++lead) {
-      // Every trail byte below is one: its pair is plain where its lead's
-      // first is.
-      const bool plain = is_plain_pair(static_cast<unsigned char>(lead),
-                                       static_cast<unsigned char>(cp950::kLowTrailFirst));
+      // Every trail byte below is one: its pair is plain, and quiet, where
+      // its lead's first is.
+      const auto first = static_cast<unsigned char>(cp950::kLowTrailFirst);
+      const bool plain = is_plain_pair(static_cast<unsigned char>(lead), first);
+      const bool quiet = CheckWalk::is_quiet_pair(static_cast<unsigned char>(lead), first);
       for (unsigned trail = cp950::kLowTrailFirst; trail <= cp950::kHighTrailLast; ++trail) {
         if (trail == cp950::kLowTrailLast + 1) trail = cp950::kHighTrailFirst;
         const char32_t character = *code != 0 ? *code : cp950::kReplacement;
@@ -40,8 +45,6 @@ struct Pieces {
         Piece& piece = all[key_of(lead, trail)];
         char utf8[4];
         const std::size_t size = encode_utf8(character, utf8);
-        const bool quiet = CheckWalk::is_quiet_pair(static_cast<unsigned char>(lead),
-                                                    static_cast<unsigned char>(trail));
         piece.shape = static_cast<unsigned char>(size | (plain ? Piece::kPlain : 0) |
                                                  (quiet ? Piece::kQuiet : 0));
         std::memcpy(piece.bytes, utf8, 3);

@@ -3,14 +3,15 @@
 // made once, mapped or not: 4 bytes for each two bytes, found by the two
 // bytes read at once as one 16-bit key, in the machine's own order (65,536
 // entries, 256 KiB, of which only those of the lead bytes 0x81-0xFE, 126
-// KiB, are ever written or read). A run of plain pairs (big5_character.h)
-// of three UTF-8 bytes each, nearly every name, has a loop of its own; the
-// ASCII between pairs is copied as it is. Each name is told plain or not on
-// the way, for a check that goes along (check.h). A name holding a character that is
-// quoted, escaped or spelled out, a CSV field that needs quotes, and a name
-// with a lead byte alone or a byte that is not Big5 is written a character
-// at a time instead, by the rules below, which are the formats' own: the
-// table only makes the common name cheap.
+// KiB, are ever written or read). A name of quiet pairs alone
+// (CheckWalk::is_quiet_pair) of three UTF-8 bytes each, nearly every name,
+// has a way of its own, a look-up a pair and nothing else; in any other,
+// the ASCII between pairs is copied as it is. What a check that goes along
+// (check.h) is to learn of each name is told on the way. A name holding a
+// character that is quoted, escaped or spelled out, a CSV field that needs
+// quotes, and a name with a lead byte alone or a byte that is not Big5 is
+// written a character at a time instead, by the rules below, which are the
+// formats' own: the table only makes the common name cheap.
 #ifndef ORGLIST_FORMAT_NAME_UTF8_H_
 #define ORGLIST_FORMAT_NAME_UTF8_H_
 
@@ -46,10 +47,9 @@ class NameUtf8 {
   // a comma or a quote; after a ' where it starts with =, +, -, @, a TAB, a
   // CR or a '; a control character as \xHH.
   std::size_t csv_field(std::string_view name, char* out) const;
-  // The same, and what the check that goes along learns of the name
-  // (check.h): the way of a department's name, the other for a school's
-  // and a college's.
-  // Returns where the field ends.
+  // The same, returning where the field ends, and what the check that
+  // goes along learns of the name (check.h): the way of a department's
+  // name, the other that of a school's and a college's.
   inline char* write_csv_field(std::string_view name, char* out, NameSeen& seen) const;
 
   // Writes the JSON string of `name` at `out` (room for kJsonStringRoom)
@@ -85,9 +85,9 @@ class NameUtf8 {
   inline char* write_quiet(const unsigned char* name, std::size_t size, char* at) const;
   // Writes the UTF-8 of `name` up to `end`, with nothing of it to quote,
   // escape or guard, at `at` and returns where it ends, with `seen` as
-  // csv_field tells it for a name that is not quiet; nullptr where some of
-  // it needs care: an ASCII byte that `stops`, or a character the table
-  // leaves out.
+  // write_csv_field tells it for a name that is not quiet; nullptr where
+  // some of it needs care: an ASCII byte that `stops`, or a character the
+  // table leaves out.
   inline char* write_rest(const unsigned char* name, const unsigned char* end, const bool* stops,
                           char* at, NameSeen& seen) const;
 
@@ -101,11 +101,6 @@ std::size_t json_string_by_character(std::string_view name, char* out);
 
 // What the common name's path, below, needs inline.
 namespace name_utf8 {
-
-// The key of two bytes read at once, in the machine's own order.
-constexpr unsigned key_of(unsigned first, unsigned second) {
-  return std::endian::native == std::endian::little ? second << 8 | first : first << 8 | second;
-}
 
 // A quiet pair of three UTF-8 bytes: what the loops of the common name
 // take. The shapes of pairs ANDed are this only where each is, as no shape
